@@ -1,0 +1,40 @@
+#pragma once
+// Reading and writing document files: plain text or Rich Text Format by extension.
+// The text stays bytes; the format records how those bytes are shown and saved.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace kelvo::documents {
+
+enum class TextEncoding { Cp949, Utf8 };
+
+struct TextFormat {
+    TextEncoding encoding = TextEncoding::Cp949; // how the bytes are decoded for display
+    bool utf8Bom = false;                        // saved with a UTF-8 byte-order mark
+    bool operator==(const TextFormat&) const = default;
+};
+
+struct TextDocument {
+    QByteArray text; // without any byte-order mark
+    TextFormat format;
+};
+
+// A failure to load or save; what() is the message for the user, UTF-8.
+class DocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws DocumentError("Cannot open file <path>") when the file cannot be opened and
+// DocumentError("Failed to Load Stream") when neither format reads it.
+TextDocument LoadDocument(const QString& path);
+
+// Atomic: the target is replaced only by a complete file. Throws DocumentError on failure,
+// leaving an existing target as it was.
+void SaveDocument(const QString& path, QByteArrayView text, TextFormat format);
+
+} // namespace kelvo::documents

@@ -1,0 +1,1 @@
+#include "ConvertText.h"
