@@ -1,11 +1,22 @@
 #include "formMain.h"
 
+#include <QFrame>
+
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {}
+// Placeholder window: only the option panel's container, so the panel can be built on it.
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName("Panel2");
+    Panel2->setGeometry(0, 241, 232, 224);
+    CreateOptionPanel();
+    CreateDocumentDialogs();
+    FormCreate();
+}
 TMainForm::~TMainForm() = default;
 
-void TMainForm::FormCreate() {}
+void TMainForm::FormCreate() { FDocumentPath.clear(); }
 void TMainForm::CheckBox112Click() {}
 void TMainForm::ToolButton6Click() { N7Click(); }
 void TMainForm::ToolButton7Click() {}
