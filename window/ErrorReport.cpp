@@ -1,0 +1,79 @@
+#include "ErrorReport.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+const QString ApplicationTitle = QStringLiteral("zaz uz er");
+
+TShownTextSink& ReportSink()
+{
+    static TShownTextSink sink;
+    return sink;
+}
+
+TShownTextSink& MessageSink()
+{
+    static TShownTextSink sink;
+    return sink;
+}
+
+// The last characters that need no period: every one up to '.' (controls, space, '!' to '.').
+bool EndsSentence(QChar last)
+{
+    return last.unicode() <= u'.' || last.category() == QChar::Other_Control;
+}
+
+void ShowBox(QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, ApplicationTitle, text, QMessageBox::Ok);
+    // Error texts carry paths and such; they must never be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
+QString ReportText(const QString& errorText)
+{
+    if (errorText.isEmpty() || EndsSentence(errorText.back()))
+        return errorText;
+    return errorText + u'.';
+}
+
+void ShowDefaultReport(const QString& errorText)
+{
+    const QString shown = ReportText(errorText);
+    if (ReportSink())
+        ReportSink()(shown);
+    else
+        ShowBox(QMessageBox::Critical, shown);
+}
+
+void ShowMessage(const QString& text)
+{
+    if (MessageSink())
+        MessageSink()(text);
+    else
+        ShowBox(QMessageBox::NoIcon, text);
+}
+
+void SetReportSink(TShownTextSink sink) { ReportSink() = std::move(sink); }
+void SetMessageSink(TShownTextSink sink) { MessageSink() = std::move(sink); }
+
+void ReportCurrentException() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            ShowDefaultReport(QString::fromUtf8(error.what()));
+        } catch (...) {
+            ShowDefaultReport(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+        // Showing the report failed too (out of memory); nothing is left to tell the user.
+    }
+}
