@@ -1,26 +1,87 @@
 #include "DocumentFile.h"
 
+#include "PathParts.h"
+#include "RichText.h"
+#include "TextEncoding.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kelvo::documents {
 
-TextDocument LoadDocument(const QString& path)
+namespace {
+
+[[noreturn]] void Fail(const QString& message)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DocumentError(("Cannot open file " + path).toStdString());
-    TextDocument document;
-    document.text = file.readAll();
-    return document;
+    throw DocumentError(message.toStdString());
 }
 
-void SaveDocument(const QString& path, QByteArrayView text, TextFormat)
+bool IsRichTextPath(const QString& path)
+{
+    const QString name = FileNamePart(path);
+    const qsizetype period = name.lastIndexOf(u'.');
+    return period >= 0 && QStringView(name).sliced(period + 1).compare(u"rtf", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    // Only regular files: a pipe would block the open and a device may never end.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        Fail("Cannot open file " + path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        Fail(QStringLiteral("Failed to Load Stream"));
+    return bytes;
+}
+
+// Decided by the permission bits as well, since the super-user may write anywhere.
+bool MayWrite(const QFileInfo& info)
+{
+    constexpr QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isWritable() && (info.permissions() & anyWrite);
+}
+
+// Refuses before anything is created: a read-only or non-regular target, or a folder that
+// is missing or not writable (the temporary file goes there).
+void RequireWritableTarget(const QString& path)
+{
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    const bool targetOk = !target.exists() || (target.isFile() && MayWrite(target));
+    if (!targetOk || !folder.isDir() || !MayWrite(folder))
+        Fail("Cannot save file " + path);
+}
+
+void WriteAtomically(const QString& path, QByteArrayView bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), text.size()) != text.size()
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()
         || !file.commit())
-        throw DocumentError(("Cannot save file " + path).toStdString());
+        Fail("Cannot save file " + path);
+}
+
+} // namespace
+
+TextDocument LoadDocument(const QString& path)
+{
+    const QByteArray bytes = ReadWholeFile(path);
+    // Plain text accepts any bytes, so it is the last resort for either format.
+    if (IsRichTextPath(path)) {
+        if (const std::optional<QString> text = ReadRichText(bytes))
+            return DocumentFromCharacters(*text);
+    }
+    return PlainTextDocument(bytes);
+}
+
+void SaveDocument(const QString& path, QByteArrayView text, TextFormat format)
+{
+    RequireWritableTarget(path);
+    const QByteArray file = IsRichTextPath(path) ? WriteRichText(DecodeText(text, format.encoding))
+                                                 : PlainTextFile(text, format);
+    WriteAtomically(path, file);
 }
 
 } // namespace kelvo::documents

@@ -14,7 +14,7 @@ enum class TextEncoding { Cp949, Utf8 };
 
 struct TextFormat {
     TextEncoding encoding = TextEncoding::Cp949; // how the bytes are decoded for display
-    bool utf8Bom = false;                        // saved with a UTF-8 byte-order mark
+    bool utf8Bom = false;                        // saved with a UTF-8 byte-order mark (UTF-8 only)
     bool operator==(const TextFormat&) const = default;
 };
 
@@ -29,10 +29,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws DocumentError("Cannot open file <path>") when the file cannot be opened and
-// DocumentError("Failed to Load Stream") when neither format reads it.
+// A file named "*.rtf" (any letter case) is read as Rich Text Format, falling back to plain
+// text when it is none; any other file is plain text. Throws DocumentError("Cannot open file
+// <path>") when the file cannot be opened and DocumentError("Failed to Load Stream") when
+// neither format reads it.
 TextDocument LoadDocument(const QString& path);
 
+// "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes.
 // Atomic: the target is replaced only by a complete file. Throws DocumentError on failure,
 // leaving an existing target as it was.
 void SaveDocument(const QString& path, QByteArrayView text, TextFormat format);

@@ -1,24 +1,107 @@
 #include "TextEncoding.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace kelvo::documents {
+
+namespace {
+
+// ICU's "CP949" is IBM's table, which reads '\' as the won sign and lacks the extended
+// Hangul syllables; Windows' code page 949 is "windows-949".
+constexpr const char* Cp949Name = "windows-949";
+constexpr int Cp949 = 949;
+constexpr int Utf8CodePage = 65001;
+
+constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+constexpr QByteArrayView Utf16LeBom("\xFF\xFE");
+constexpr QByteArrayView Utf16BeBom("\xFE\xFF");
+
+TextDocument Utf16Document(QByteArrayView withoutBom, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(withoutBom);
+    return {text.toUtf8(), {TextEncoding::Utf8, true}};
+}
+
+} // namespace
 
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
         return QString::fromUtf8(bytes);
-    QStringDecoder decoder("CP949");
-    return decoder.decode(bytes);
+    QStringDecoder decoder = CodePageDecoder(Cp949);
+    return DecodeComplete(decoder, bytes);
 }
 
 QByteArray EncodeText(QStringView text, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
         return text.toUtf8();
-    QStringEncoder encoder("CP949");
+    QStringEncoder encoder(Cp949Name);
     return encoder.encode(text);
+}
+
+std::optional<QByteArray> EncodeCp949(QStringView text)
+{
+    QStringEncoder encoder(Cp949Name);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
+
+QStringDecoder CodePageDecoder(int codePage)
+{
+    if (codePage == Utf8CodePage)
+        return QStringDecoder(QStringDecoder::Utf8);
+    if (codePage != Cp949) {
+        QStringDecoder named(("windows-" + QByteArray::number(codePage)).constData());
+        if (named.isValid())
+            return named;
+    }
+    return QStringDecoder(Cp949Name);
+}
+
+QString DecodeComplete(QStringDecoder& decoder, QByteArrayView bytes)
+{
+    QString text = decoder.decode(bytes);
+    // A decoder keeps an incomplete sequence back for more input; a line feed ends it as
+    // U+FFFD and is taken off again.
+    text += decoder.decode(QByteArrayView("\n"));
+    text.chop(1);
+    return text;
+}
+
+TextDocument PlainTextDocument(QByteArrayView fileBytes)
+{
+    if (fileBytes.startsWith(Utf8Bom))
+        return {fileBytes.sliced(Utf8Bom.size()).toByteArray(), {TextEncoding::Utf8, true}};
+    if (fileBytes.startsWith(Utf16LeBom))
+        return Utf16Document(fileBytes.sliced(Utf16LeBom.size()), QStringConverter::Utf16LE);
+    if (fileBytes.startsWith(Utf16BeBom))
+        return Utf16Document(fileBytes.sliced(Utf16BeBom.size()), QStringConverter::Utf16BE);
+    const TextEncoding encoding = fileBytes.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Cp949;
+    return {fileBytes.toByteArray(), {encoding, false}};
+}
+
+QByteArray PlainTextFile(QByteArrayView text, TextFormat format)
+{
+    // A mark in front of code-page-949 bytes would make them read back as UTF-8.
+    const bool withBom = format.utf8Bom && format.encoding == TextEncoding::Utf8;
+    QByteArray file;
+    file.reserve(text.size() + Utf8Bom.size());
+    if (withBom)
+        file += Utf8Bom;
+    file += text;
+    return file;
+}
+
+TextDocument DocumentFromCharacters(QStringView text)
+{
+    if (std::optional<QByteArray> cp949 = EncodeCp949(text))
+        return {*std::move(cp949), {TextEncoding::Cp949, false}};
+    return {text.toUtf8(), {TextEncoding::Utf8, false}};
 }
 
 } // namespace kelvo::documents

@@ -1,14 +1,38 @@
 #pragma once
-// Turning document bytes into characters for display, and characters back into bytes.
+// Turning document bytes into characters for display, and characters back into bytes;
+// recognising the encoding of a plain-text file.
 
 #include "DocumentFile.h"
 
 #include <QString>
+#include <QStringDecoder>
+#include <optional>
 
 namespace kelvo::documents {
 
 // Bytes that form no character show as U+FFFD.
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
+// Characters without a code in code page 949 become '?'.
 QByteArray EncodeText(QStringView text, TextEncoding encoding);
+
+// The bytes in code page 949; nothing when a character has no code there.
+std::optional<QByteArray> EncodeCp949(QStringView text);
+
+// A decoder for a Windows code page number (949, 1252, 65001, ...); code page 949 for a
+// number that names no known code page.
+QStringDecoder CodePageDecoder(int codePage);
+// Decodes bytes as a whole: an incomplete sequence at the end shows as U+FFFD.
+QString DecodeComplete(QStringDecoder& decoder, QByteArrayView bytes);
+
+// A plain-text file's bytes as a document: valid UTF-8 (a UTF-8 byte-order mark is taken
+// off and remembered), UTF-16 with a byte-order mark (turned into UTF-8 with a mark),
+// anything else code page 949.
+TextDocument PlainTextDocument(QByteArrayView fileBytes);
+// The bytes of a plain-text file holding the text: the text itself, after a UTF-8 byte-order
+// mark when the format asks for one.
+QByteArray PlainTextFile(QByteArrayView text, TextFormat format);
+
+// Characters as a document: in code page 949 when it has every one of them, otherwise UTF-8.
+TextDocument DocumentFromCharacters(QStringView text);
 
 } // namespace kelvo::documents
