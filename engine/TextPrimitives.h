@@ -29,7 +29,8 @@ ByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count);
 // With ignoreCase, only a-z are folded to A-Z.
 bool HasPrefix(std::string_view s, std::string_view prefix, bool ignoreCase);
 
-// Every non-overlapping occurrence of find (never empty), left to right.
+// Every non-overlapping occurrence of find, left to right; the replacement is not searched
+// again. An empty find (no caller passes one) gives the text unchanged.
 ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
                       bool ignoreCase);
 

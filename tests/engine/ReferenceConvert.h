@@ -1,0 +1,11 @@
+#pragma once
+// The conversion composed plainly from the primitives, pass by pass over whole line lists:
+// the yardstick for the fused ConvertText.
+
+#include "ConvertText.h"
+
+namespace kelvo::test {
+
+ByteString ReferenceConvertText(std::string_view text, const TConvertOptions& options);
+
+} // namespace kelvo::test
