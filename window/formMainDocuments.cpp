@@ -1,7 +1,91 @@
 #include "formMain.h"
 
-void TMainForm::CreateDocumentDialogs() {}
-void TMainForm::ToolButton4Click() {}
-void TMainForm::ToolButton1Click() {}
-void TMainForm::ToolButton3Click() {}
-void TMainForm::ToolButton2Click() {}
+#include "DocumentView.h"
+#include "ErrorReport.h"
+#include "FileDialogs.h"
+#include "PathParts.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <QToolButton>
+
+using kelvo::documents::FileNamePart;
+using kelvo::documents::FolderPart;
+
+namespace {
+
+const QString InitialCaption = QStringLiteral("Kelvo v^^u");
+constexpr int SourcePage = 0;
+constexpr int ConvertedPage = 1;
+
+// The hourglass for the lifetime of the guard, so that a failing step also restores the cursor.
+class TBusyCursor {
+public:
+    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+} // namespace
+
+void TMainForm::CreateDocumentDialogs()
+{
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->setObjectName("OpenDialog1");
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->setObjectName("SaveDialog1");
+}
+
+void TMainForm::ToolButton4Click()
+{
+    ResetOptions();
+    FDocumentPath.clear();
+    RxRichEdit1->Clear();
+    ToolButton3->setEnabled(false);
+    ToolButton2->setEnabled(false);
+    N9->setEnabled(false);
+    C1->setEnabled(false);
+    setWindowTitle(InitialCaption);
+}
+
+void TMainForm::ToolButton1Click()
+{
+    if (!OpenDialog1->Execute())
+        return;
+    FDocumentPath = OpenDialog1->FileName();
+    PageControl1->setCurrentIndex(SourcePage);
+    RxRichEdit1->LoadFromFile(FDocumentPath);
+    setWindowTitle(FileNamePart(FDocumentPath));
+    N9->setEnabled(true);
+    C1->setEnabled(true);
+    ToolButton3->setEnabled(true);
+    ToolButton2->setEnabled(true);
+}
+
+void TMainForm::ToolButton3Click()
+{
+    const TBusyCursor busy;
+    const QByteArray& source = RxRichEdit1->Text();
+    const kelvo::TConvertOptions options = ReadOptions();
+    const kelvo::ByteString converted =
+        kelvo::ConvertText(std::string_view(source.constData(), source.size()), options);
+    PageControl1->setCurrentIndex(ConvertedPage);
+    RxRichEdit2->Clear();
+    // The converted bytes are shown and saved in the encoding of the document they came from.
+    RxRichEdit2->SetText(QByteArray::fromStdString(converted), RxRichEdit1->Format());
+}
+
+void TMainForm::ToolButton2Click()
+{
+    SaveDialog1->SetInitialDir(FolderPart(FDocumentPath));
+    SaveDialog1->SetFileName(QStringLiteral("[변환] ") + FileNamePart(FDocumentPath));
+    if (!SaveDialog1->Execute())
+        return;
+    try {
+        RxRichEdit2->SaveToFile(SaveDialog1->FileName());
+    } catch (...) {
+        ShowMessage(QStringLiteral("저장하지 못했습니다!"));
+    }
+}

@@ -1,0 +1,100 @@
+#include "FileDialogs.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+namespace {
+
+struct TFileType {
+    QString name;
+    QStringList patterns;
+};
+
+// "*.*" stands for every file, one without an extension included; Qt would read it literally.
+const QList<TFileType>& FileTypes()
+{
+    static const QList<TFileType> types{
+        {QStringLiteral("텍스트 파일(*.txt)"), {QStringLiteral("*.txt")}},
+        {QStringLiteral("모든 파일(*.*)"), {QStringLiteral("*")}},
+    };
+    return types;
+}
+
+QStringList FileTypeNames()
+{
+    QStringList names;
+    for (const TFileType& type : FileTypes())
+        names << type.name;
+    return names;
+}
+
+// A part of Qt's dialog, by the object name Qt gives it.
+template <class T>
+T* DialogPart(const QFileDialog* dialog, const char* name)
+{
+    T* part = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!part)
+        qFatal("The file dialog has no part %s", name);
+    return part;
+}
+
+} // namespace
+
+TFileDialog::TFileDialog(QWidget* parent, AcceptMode mode)
+    : QFileDialog(parent)
+{
+    setOption(DontUseNativeDialog);
+    setAcceptMode(mode);
+    setFileMode(AnyFile); // a typed name need not exist
+    setDefaultSuffix(QStringLiteral("txt"));
+    setNameFilters(FileTypeNames());
+    FFileTypeCombo = DialogPart<QComboBox>(this, "fileTypeCombo");
+    FFileNameEdit = DialogPart<QLineEdit>(this, "fileNameEdit");
+    FFiles = DialogPart<QFileSystemModel>(this, "qt_filesystem_model");
+    // Qt's own handler would apply "*.*" literally and, in a save dialog, turn "a.txt" into "a.*".
+    disconnect(FFileTypeCombo, &QComboBox::activated, this, nullptr);
+    connect(FFileTypeCombo, &QComboBox::activated, this, &TFileDialog::UseFileType);
+}
+
+bool TFileDialog::Execute()
+{
+    FFileTypeCombo->setCurrentIndex(FFileType);
+    UseFileType(FFileType);
+    if (!FInitialDir.isEmpty())
+        setDirectory(FInitialDir);
+    ShowFileName();
+    if (exec() != Accepted)
+        return false;
+    FFileName = selectedFiles().constFirst();
+    FFileType = FFileTypeCombo->currentIndex();
+    return true;
+}
+
+void TFileDialog::UseFileType(int index)
+{
+    FFiles->setNameFilters(FileTypes().at(index).patterns);
+}
+
+void TFileDialog::ShowFileName()
+{
+    if (FFileName.isEmpty())
+        FFileNameEdit->clear();
+    else
+        selectFile(FFileName);
+}
+
+TOpenDialog::TOpenDialog(QWidget* parent)
+    : TFileDialog(parent, AcceptOpen)
+{
+    setWindowTitle(QStringLiteral("문서파일 선택(여러게 선택가능)"));
+    // The mode that lets a typed name through selects one file only; its views take several.
+    for (const char* view : {"listView", "treeView"})
+        DialogPart<QAbstractItemView>(this, view)->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+TSaveDialog::TSaveDialog(QWidget* parent)
+    : TFileDialog(parent, AcceptSave)
+{
+}
