@@ -1,28 +1,265 @@
 #include "formMain.h"
 
+#include "DocumentView.h"
+#include "ErrorReport.h"
+#include "ImageList.h"
+#include "WindowFont.h"
+#include "formAbout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 TMainForm* MainForm = nullptr;
 
-// Placeholder window: only the option panel's container, so the panel can be built on it.
+namespace {
+
+// Places and sizes within the client area, which is the area below the menu bar.
+constexpr QSize ClientSize(232, 484);
+constexpr QPoint StartPlace(417, 183);
+constexpr int ToolBarHeight = 29;
+constexpr int PanelHeight = 224;
+constexpr int StatusBarHeight = 19;
+constexpr QRect WordWrapPlace(111, 31, 86, 17);
+constexpr int ToolButtonTop = 2;
+constexpr int ToolButtonSize = 23;
+constexpr QRect SeparatorPlace(92, 2, 8, 23);
+
+// A tool bar with an etched edge line along its top.
+class TEdgedToolBar : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolBar::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(0, 0, width(), 0);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, 1, width(), 1);
+    }
+};
+
+struct TToolButtonSpec {
+    QToolButton* TMainForm::*button;
+    const char* name;
+    int left;
+    TToolImage image;
+    const char* hint; // nullptr: no tool tip
+    bool enabled;
+    void (TMainForm::*handler)();
+};
+
+// The buttons left and right of the separator.
+const TToolButtonSpec DocumentButtons[] = {
+    {&TMainForm::ToolButton4, "ToolButton4", 0, TToolImage::New, "새 작업", true, &TMainForm::ToolButton4Click},
+    {&TMainForm::ToolButton1, "ToolButton1", 23, TToolImage::Open, "열기", true, &TMainForm::ToolButton1Click},
+    {&TMainForm::ToolButton3, "ToolButton3", 46, TToolImage::Convert, "변환", false, &TMainForm::ToolButton3Click},
+    {&TMainForm::ToolButton2, "ToolButton2", 69, TToolImage::Save, "저장", false, &TMainForm::ToolButton2Click},
+};
+const TToolButtonSpec ProgramButtons[] = {
+    {&TMainForm::ToolButton6, "ToolButton6", 100, TToolImage::About, nullptr, true, &TMainForm::ToolButton6Click},
+    {&TMainForm::ToolButton7, "ToolButton7", 123, TToolImage::Exit, nullptr, true, &TMainForm::ToolButton7Click},
+};
+
+struct TMenuItemSpec {
+    QAction* TMainForm::*item;
+    const char* name;
+    const char* caption; // nullptr: a separator
+    QKeyCombination shortcut;
+    bool enabled;
+    void (TMainForm::*handler)();
+};
+
+const TMenuItemSpec FileMenuItems[] = {
+    {&TMainForm::N2, "N2", "새 작업", Qt::CTRL | Qt::Key_N, true, &TMainForm::N2Click},
+    {&TMainForm::N3, "N3", "문서 열기", Qt::CTRL | Qt::Key_O, true, &TMainForm::N3Click},
+    {&TMainForm::N9, "N9", "문서 저장", Qt::CTRL | Qt::Key_S, false, &TMainForm::N9Click},
+    {&TMainForm::N4, "N4", nullptr, {}, true, nullptr},
+    {&TMainForm::C1, "C1", "변환", Qt::CTRL | Qt::Key_R, false, &TMainForm::C1Click},
+    {&TMainForm::N5, "N5", nullptr, {}, true, nullptr},
+    {&TMainForm::N6, "N6", "종료", Qt::ALT | Qt::Key_F4, true, &TMainForm::N6Click},
+};
+
+const TMenuItemSpec HelpMenuItems[] = {
+    {&TMainForm::N7, "N7", "문서변환기는..", Qt::Key_F1, true, &TMainForm::N7Click},
+};
+
+template <class T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+void AddToolButton(TMainForm& form, const TToolButtonSpec& spec)
+{
+    QToolButton* button = Named(new QToolButton(form.ToolBar1), spec.name);
+    button->setGeometry(spec.left, ToolButtonTop, ToolButtonSize, ToolButtonSize);
+    button->setIcon(ToolImage(spec.image));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (spec.hint)
+        button->setToolTip(QString::fromUtf8(spec.hint));
+    button->setEnabled(spec.enabled);
+    ConnectReported(button, &QToolButton::clicked, &form, spec.handler);
+    form.*spec.button = button;
+}
+
+void CreateToolBar(TMainForm& form, QWidget& clientArea)
+{
+    form.ToolBar1 = Named<QToolBar>(new TEdgedToolBar(&clientArea), "ToolBar1");
+    form.ToolBar1->setFixedHeight(ToolBarHeight);
+    form.ToolBar1->setMovable(false);
+    form.ToolBar1->setFloatable(false);
+    // The buttons keep their fixed places, so they are children placed by hand rather
+    // than items of the tool bar's own layout.
+    for (const TToolButtonSpec& spec : DocumentButtons)
+        AddToolButton(form, spec);
+    auto* separator = Named(new QFrame(form.ToolBar1), "ToolButton5");
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setGeometry(SeparatorPlace);
+    form.ToolButton5 = separator;
+    for (const TToolButtonSpec& spec : ProgramButtons)
+        AddToolButton(form, spec);
+}
+
+template <std::size_t N>
+QMenu* AddMenu(TMainForm& form, const char* name, const char* caption, const TMenuItemSpec (&items)[N])
+{
+    QMenu* menu = Named(form.MainMenu1->addMenu(QString::fromUtf8(caption)), name);
+    for (const TMenuItemSpec& spec : items) {
+        QAction* item = spec.caption ? menu->addAction(QString::fromUtf8(spec.caption)) : menu->addSeparator();
+        Named(item, spec.name);
+        item->setEnabled(spec.enabled);
+        if (spec.handler) {
+            item->setShortcut(QKeySequence(spec.shortcut));
+            ConnectReported(item, &QAction::triggered, &form, spec.handler);
+        }
+        form.*spec.item = item;
+    }
+    return menu;
+}
+
+void CreateMenu(TMainForm& form)
+{
+    form.MainMenu1 = Named(new QMenuBar(&form), "MainMenu1");
+    form.setMenuBar(form.MainMenu1);
+    form.N1 = AddMenu(form, "N1", "파일(&F)", FileMenuItems);
+    form.H1 = AddMenu(form, "H1", "도움말(&H)", HelpMenuItems);
+}
+
+TDocumentView* AddPage(QTabWidget& pages, QWidget*& sheet, const char* sheetName, const char* caption,
+                       const char* viewName)
+{
+    sheet = Named(new QWidget(&pages), sheetName);
+    auto* view = Named(new TDocumentView(sheet), viewName);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    pages.addTab(sheet, QString::fromUtf8(caption));
+    return view;
+}
+
+void CreatePages(TMainForm& form, QWidget& clientArea)
+{
+    form.PageControl1 = Named(new QTabWidget(&clientArea), "PageControl1");
+    form.PageControl1->setTabPosition(QTabWidget::North);
+    // Only the page control grows and shrinks with the window; it must not hold the window
+    // larger than its start size.
+    form.PageControl1->setMinimumSize(1, 1);
+    form.RxRichEdit1 = AddPage(*form.PageControl1, form.TabSheet1, "TabSheet1", "원본", "RxRichEdit1");
+    form.RxRichEdit2 = AddPage(*form.PageControl1, form.TabSheet2, "TabSheet2", "변환", "RxRichEdit2");
+}
+
+// Top to bottom: tool bar, page control, option panel, status bar.
+void LayOut(TMainForm& form, QWidget& clientArea)
+{
+    auto* layout = new QVBoxLayout(&clientArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(form.ToolBar1);
+    layout->addWidget(form.PageControl1, 1);
+    layout->addWidget(form.Panel2);
+    layout->addWidget(form.StatusBar1);
+}
+
+} // namespace
+
+// Components are created in the order that fixes their stacking and the focus chain:
+// tool bar, status bar, option panel, page control with the views, word-wrap toggle.
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName("Panel2");
-    Panel2->setGeometry(0, 241, 232, 224);
+    setFont(WindowFont());
+    setWindowIcon(ApplicationIcon());
+    setWindowTitle(QStringLiteral("Kelvo v^^u"));
+    CreateMenu(*this);
+
+    auto* clientArea = Named(new QWidget(this), "ClientArea");
+    clientArea->setMinimumSize(ClientSize);
+    setCentralWidget(clientArea);
+
+    CreateToolBar(*this, *clientArea);
+
+    StatusBar1 = Named(new QStatusBar(clientArea), "StatusBar1");
+    StatusBar1->setFixedHeight(StatusBarHeight);
+    StatusBar1->setSizeGripEnabled(true);
+
+    Panel2 = Named(new QFrame(clientArea), "Panel2");
+    Panel2->setFrameShape(QFrame::NoFrame);
+    Panel2->setFixedHeight(PanelHeight);
     CreateOptionPanel();
+
+    CreatePages(*this, *clientArea);
+
+    CheckBox112 = Named(new QCheckBox(QStringLiteral("워드랩 모드"), clientArea), "CheckBox112");
+    CheckBox112->setGeometry(WordWrapPlace);
+    ConnectReported(CheckBox112, &QCheckBox::toggled, this, &TMainForm::CheckBox112Click);
+
+    LayOut(*this, *clientArea);
     CreateDocumentDialogs();
+
+    resize(minimumSizeHint());
+    move(StartPlace);
     FormCreate();
 }
+
 TMainForm::~TMainForm() = default;
 
-void TMainForm::FormCreate() { FDocumentPath.clear(); }
-void TMainForm::CheckBox112Click() {}
+void TMainForm::FormCreate()
+{
+    PageControl1->setCurrentIndex(0);
+    FDocumentPath.clear();
+}
+
+void TMainForm::CheckBox112Click()
+{
+    RxRichEdit1->SetWordWrap(CheckBox112->isChecked());
+    RxRichEdit2->SetWordWrap(CheckBox112->isChecked());
+}
+
 void TMainForm::ToolButton6Click() { N7Click(); }
-void TMainForm::ToolButton7Click() {}
+void TMainForm::ToolButton7Click() { QCoreApplication::exit(0); }
 void TMainForm::N2Click() { ToolButton4Click(); }
 void TMainForm::N3Click() { ToolButton1Click(); }
 void TMainForm::N9Click() { ToolButton2Click(); }
 void TMainForm::C1Click() { ToolButton3Click(); }
-void TMainForm::N6Click() {}
-void TMainForm::N7Click() {}
+void TMainForm::N6Click() { QCoreApplication::exit(0); }
+
+void TMainForm::N7Click()
+{
+    TAboutForm box(this);
+    box.exec();
+}

@@ -1,9 +1,27 @@
+#include "ImageList.h"
+#include "TextPrimitives.h"
+#include "WindowFont.h"
 #include "formMain.h"
 
 #include <QApplication>
 
+#include <memory>
+
+// The program reads no arguments and keeps no settings.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    // The name towards the desktop. No display name is set: Qt would append it to every
+    // window title, and the main window's title is exactly the caption.
+    QApplication::setApplicationName(QStringLiteral("zaz uz er"));
+    QApplication::setWindowIcon(ApplicationIcon());
+    QApplication::setFont(WindowFont());
+    kelvo::CaseTable();
+
+    auto form = std::make_unique<TMainForm>();
+    MainForm = form.get();
+    MainForm->show();
+    const int exitCode = QApplication::exec();
+    MainForm = nullptr;
+    return exitCode;
 }

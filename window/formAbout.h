@@ -1,0 +1,32 @@
+#pragma once
+// The About box: name and version, a description of the program, the contact line and a
+// button that closes it. Each About command creates one, shows it modally and frees it.
+
+#include <QDialog>
+
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class TAboutForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAboutForm(QWidget* owner);
+    ~TAboutForm() override;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+    void Button1Click(); // closes the box
+    void Memo1Enter();   // gives the focus to Button1, so the memo never keeps it
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The box from its creation until it is freed; nullptr at any other time.
+extern TAboutForm* AboutForm;
