@@ -1,1 +1,61 @@
-int main() { return 0; }
+// kelvo-convert: the conversion of the window program, for batch work and scripts.
+
+#include "CommandLine.h"
+#include "ConvertJob.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+constexpr const char* programName = "kelvo-convert";
+
+void Complain(const std::string& message)
+{
+    std::cerr << programName << ": " << message << '\n';
+}
+
+int ConvertAll(const kelvo::cli::TCommandLine& line)
+{
+    using namespace kelvo::cli;
+    const std::vector<std::string> inputs = line.files.empty() ? std::vector<std::string>{std::string(standardStream)}
+                                                               : line.files;
+    int status = 0;
+    for (const std::string& input : inputs) {
+        const std::string output = line.output ? *line.output
+                                   : input == standardStream ? std::string(standardStream)
+                                                             : DefaultOutputPath(input);
+        try {
+            ConvertOne(input, output, line.force, line.options);
+        } catch (const JobError& error) {
+            Complain(error.what());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kelvo::cli;
+    TCommandLine line;
+    try {
+        line = ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        Complain(error.what());
+        std::cerr << "Try '" << programName << " --help' for more information.\n";
+        return 2;
+    }
+    if (line.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (line.version) {
+        std::cout << programName << ' ' << KELVO_VERSION << '\n';
+        return 0;
+    }
+    kelvo::CaseTable(); // built once, before the first conversion
+    return ConvertAll(line);
+}

@@ -18,6 +18,7 @@ struct TConvertOptions {
     bool JoinAddSpace = false;
     bool JoinSkipPrefixes = false;
     std::vector<ByteString> SkipPrefixes; // in order, empty entries kept (they never match)
+    bool operator==(const TConvertOptions&) const = default;
 };
 
 // The converted text: every line followed by CR LF, or empty when no line is left.

@@ -1,0 +1,26 @@
+#pragma once
+// One conversion of kelvo-convert: an input file or standard input to an output file or
+// standard output.
+
+#include "ConvertText.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kelvo::cli {
+
+// A conversion that failed; what() names the file and says why, in one line.
+class JobError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The name the window proposes: "[변환] " followed by the input's file name, in its folder.
+std::string DefaultOutputPath(const std::string& input);
+
+// input and output are paths as bytes, or "-" for the standard streams. Named files are read
+// and written through the document module, so their format follows the extension. An output
+// file that exists is replaced only when force is set. Throws JobError; nothing is written then.
+void ConvertOne(const std::string& input, const std::string& output, bool force, const TConvertOptions& options);
+
+} // namespace kelvo::cli
