@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 
@@ -53,6 +54,8 @@ TFileDialog::TFileDialog(QWidget* parent, AcceptMode mode)
     FFileTypeCombo = DialogPart<QComboBox>(this, "fileTypeCombo");
     FFileNameEdit = DialogPart<QLineEdit>(this, "fileNameEdit");
     FFiles = DialogPart<QFileSystemModel>(this, "qt_filesystem_model");
+    // Emitted only for a confirmed choice, with the first file when several were chosen.
+    connect(this, &QFileDialog::fileSelected, this, [this](const QString& file) { FFileName = file; });
     // Qt's own handler would apply "*.*" literally and, in a save dialog, turn "a.txt" into "a.*".
     disconnect(FFileTypeCombo, &QComboBox::activated, this, nullptr);
     connect(FFileTypeCombo, &QComboBox::activated, this, &TFileDialog::UseFileType);
@@ -67,9 +70,13 @@ bool TFileDialog::Execute()
     ShowFileName();
     if (exec() != Accepted)
         return false;
-    FFileName = selectedFiles().constFirst();
     FFileType = FFileTypeCombo->currentIndex();
     return true;
+}
+
+QString TFileDialog::TypedName() const
+{
+    return FFileNameEdit->text();
 }
 
 void TFileDialog::UseFileType(int index)
@@ -92,6 +99,19 @@ TOpenDialog::TOpenDialog(QWidget* parent)
     // The mode that lets a typed name through selects one file only; its views take several.
     for (const char* view : {"listView", "treeView"})
         DialogPart<QAbstractItemView>(this, view)->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+// The name of an existing file, typed without an extension, means that file rather than
+// the name with the default extension.
+void TOpenDialog::accept()
+{
+    const QString suffix = defaultSuffix();
+    const QString typed = TypedName();
+    const bool existsAsTyped = !typed.isEmpty() && QFileInfo(directory().filePath(typed)).isFile();
+    if (existsAsTyped)
+        setDefaultSuffix({});
+    TFileDialog::accept();
+    setDefaultSuffix(suffix);
 }
 
 TSaveDialog::TSaveDialog(QWidget* parent)

@@ -27,6 +27,7 @@ public:
 
 protected:
     TFileDialog(QWidget* parent, AcceptMode mode);
+    QString TypedName() const;
 
 private:
     void UseFileType(int index);
@@ -46,6 +47,8 @@ class TOpenDialog : public TFileDialog {
 
 public:
     explicit TOpenDialog(QWidget* parent);
+
+    void accept() override;
 };
 
 // Choosing an existing file asks whether to replace it; a refusal returns to the dialog.

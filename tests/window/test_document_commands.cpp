@@ -1,0 +1,665 @@
+// The document commands through the window's own handlers, with real files and the real
+// file dialogs, which a scripted user drives.
+
+#include "DocumentView.h"
+#include "ErrorReport.h"
+#include "FileDialogs.h"
+#include "formMain.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString TextType = QStringLiteral("텍스트 파일(*.txt)");
+const QString AllFilesType = QStringLiteral("모든 파일(*.*)");
+const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
+
+QByteArray Cp949(const QString& text)
+{
+    QStringEncoder encoder("CP949");
+    return encoder.encode(text);
+}
+
+QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// ---- the scripted user: each step acts on the dialog that the next modal loop shows
+
+using TFileDialogStep = std::function<void(QFileDialog&)>;
+
+QLineEdit& FileNameEdit(QFileDialog& dialog) { return *dialog.findChild<QLineEdit*>("fileNameEdit"); }
+
+void ChooseFileType(QFileDialog& dialog, int index)
+{
+    auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo");
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void ClickAccept(QFileDialog& dialog)
+{
+    const auto button = dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                       : QDialogButtonBox::Save;
+    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+}
+
+// A step that leaves its dialog open (a refused replacement, a failed check) is followed by
+// Cancel, so that no test can hang in a dialog.
+void OnFileDialog(TFileDialogStep step)
+{
+    QTimer::singleShot(0, qApp, [step] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTest::qFail("no file dialog is shown", __FILE__, __LINE__);
+            return;
+        }
+        step(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+void AnswerQuestion(QMessageBox::StandardButton answer)
+{
+    QTimer::singleShot(0, qApp, [answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTest::qFail("no question is asked", __FILE__, __LINE__);
+            return;
+        }
+        box->button(answer)->click();
+    });
+}
+
+// Types name (a full path or a name in the dialog's folder) and confirms.
+TFileDialogStep Choose(const QString& name)
+{
+    return [name](QFileDialog& dialog) {
+        FileNameEdit(dialog).setText(name);
+        ClickAccept(dialog);
+    };
+}
+
+// Confirms an existing file's name and answers the question whether to replace it.
+TFileDialogStep ChooseExisting(const QString& name, QMessageBox::StandardButton answer)
+{
+    return [name, answer](QFileDialog& dialog) {
+        AnswerQuestion(answer);
+        Choose(name)(dialog);
+    };
+}
+
+TFileDialogStep ConfirmAsProposed()
+{
+    return [](QFileDialog& dialog) { ClickAccept(dialog); };
+}
+
+TFileDialogStep Cancel()
+{
+    return [](QFileDialog& dialog) { dialog.reject(); };
+}
+
+// What a dialog showed when it opened.
+struct TDialogView {
+    QString folder;
+    QString fileName;
+    QString fileType;
+};
+
+TFileDialogStep LookAt(TDialogView& seen, TFileDialogStep then = Cancel())
+{
+    return [&seen, then](QFileDialog& dialog) {
+        seen = {dialog.directory().absolutePath(), FileNameEdit(dialog).text(),
+                dialog.selectedNameFilter()};
+        then(dialog);
+    };
+}
+
+// True when the dialog's file list shows a file of that name.
+bool Lists(QFileDialog& dialog, const QString& name)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>("qt_filesystem_model");
+    const QModelIndex folder = model->index(dialog.directory().absolutePath());
+    for (int row = 0; row < model->rowCount(folder); ++row)
+        if (model->index(row, 0, folder).data().toString() == name)
+            return true;
+    return false;
+}
+
+// ---- the window's state of the command table
+
+struct TWindowState {
+    QString caption;
+    QString documentPath;
+    QByteArray source;
+    QByteArray converted;
+    bool convertButton, convertItem, saveButton, saveItem;
+    int page;
+    bool operator==(const TWindowState&) const = default;
+};
+
+char* toString(const TWindowState& s)
+{
+    return QTest::toString(QStringLiteral("caption '%1', path '%2', source %3 bytes, converted %4 "
+                                          "bytes, convert %5/%6, save %7/%8, page %9")
+                               .arg(s.caption, s.documentPath)
+                               .arg(s.source.size())
+                               .arg(s.converted.size())
+                               .arg(s.convertButton)
+                               .arg(s.convertItem)
+                               .arg(s.saveButton)
+                               .arg(s.saveItem)
+                               .arg(s.page));
+}
+
+TWindowState StateOf(const TMainForm& form)
+{
+    return {form.windowTitle(),
+            form.DocumentPath(),
+            form.RxRichEdit1->Text(),
+            form.RxRichEdit2->Text(),
+            form.ToolButton3->isEnabled(),
+            form.C1->isEnabled(),
+            form.ToolButton2->isEnabled(),
+            form.N9->isEnabled(),
+            form.PageControl1->currentIndex()};
+}
+
+} // namespace
+
+class TestDocumentCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dialogsAreSetUpAsStated();
+    void dialogsKeepOnlyConfirmedChoices();
+    void allFilesTypeListsEveryFileAndKeepsTheName();
+
+    void openConvertSave_data();
+    void openConvertSave();
+    void openCancelledChangesNothing();
+    void openOfMissingFileIsReported();
+    void openTakesFirstOfSeveralFiles();
+    void openTypedName_data();
+    void openTypedName();
+    void convertReplacesOnlyTheConvertedText();
+    void newResetsTheDocument();
+
+    void saveCancelledWritesNothing();
+    void saveAsksBeforeReplacing();
+    void saveOntoReadOnlyFileShowsOnlyTheMessage();
+    void saveRightAfterOpenWritesEmptyFile();
+    void saveKeepsConversionThroughNewAndOpen();
+    void saveProposal_data();
+    void saveProposal();
+    void saveAddsDefaultExtension();
+    void richTextIsReadAndWritten();
+
+private:
+    QString Path(const QString& name) const { return FFolder->filePath(name); }
+    // Writes a document and opens it through the open dialog.
+    void OpenDocument(const QString& name, const QByteArray& bytes);
+    void Tick(const QStringList& checkBoxes);
+
+    std::unique_ptr<QTemporaryDir> FFolder;
+    std::unique_ptr<TMainForm> FForm;
+    QStringList FReports;
+    QStringList FMessages;
+};
+
+void TestDocumentCommands::initTestCase()
+{
+    // Qt's file dialog remembers folders in the user's settings; keep those of the tester apart.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestDocumentCommands::init()
+{
+    FFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(FFolder->isValid());
+    FReports.clear();
+    FMessages.clear();
+    SetReportSink([this](const QString& text) { FReports << text; });
+    SetMessageSink([this](const QString& text) { FMessages << text; });
+    FForm = std::make_unique<TMainForm>();
+}
+
+void TestDocumentCommands::cleanup()
+{
+    // A step whose dialog never came fails here rather than in a later test.
+    QCoreApplication::processEvents();
+    FForm.reset();
+    SetReportSink(nullptr);
+    SetMessageSink(nullptr);
+    FFolder.reset();
+}
+
+void TestDocumentCommands::OpenDocument(const QString& name, const QByteArray& bytes)
+{
+    WriteFile(Path(name), bytes);
+    OnFileDialog(Choose(Path(name)));
+    FForm->ToolButton1Click();
+}
+
+void TestDocumentCommands::Tick(const QStringList& checkBoxes)
+{
+    for (const QString& name : checkBoxes) {
+        auto* box = FForm->findChild<QCheckBox*>(name);
+        QVERIFY2(box, qPrintable(name));
+        box->setChecked(true);
+    }
+}
+
+void TestDocumentCommands::dialogsAreSetUpAsStated()
+{
+    const QStringList fileTypes{TextType, AllFilesType};
+    TOpenDialog& open = *FForm->OpenDialog1;
+    TSaveDialog& save = *FForm->SaveDialog1;
+    for (QFileDialog* dialog : {static_cast<QFileDialog*>(&open), static_cast<QFileDialog*>(&save)}) {
+        QCOMPARE(dialog->parent(), FForm.get());
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->nameFilters(), fileTypes);
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    }
+    QCOMPARE(open.objectName(), QStringLiteral("OpenDialog1"));
+    QCOMPARE(save.objectName(), QStringLiteral("SaveDialog1"));
+    QCOMPARE(open.windowTitle(), QStringLiteral("문서파일 선택(여러게 선택가능)"));
+    QCOMPARE(save.windowTitle(), QStringLiteral("Save As")); // Qt's own
+    QCOMPARE(open.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(save.acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(!save.testOption(QFileDialog::DontConfirmOverwrite));
+    for (const char* view : {"listView", "treeView"})
+        QCOMPARE(open.findChild<QAbstractItemView*>(view)->selectionMode(),
+                 QAbstractItemView::ExtendedSelection);
+
+    TDialogView seen;
+    OnFileDialog(LookAt(seen));
+    QVERIFY(!open.Execute());
+    QCOMPARE(seen.fileType, TextType);
+    QCOMPARE(seen.fileName, QString());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestDocumentCommands::dialogsKeepOnlyConfirmedChoices()
+{
+    TOpenDialog& open = *FForm->OpenDialog1;
+    const QString chosen = Path("a.txt");
+    WriteFile(chosen, "a");
+    OnFileDialog([&](QFileDialog& dialog) {
+        ChooseFileType(dialog, 1);
+        Choose(chosen)(dialog);
+    });
+    QVERIFY(open.Execute());
+    QCOMPARE(open.FileName(), chosen);
+
+    // The next use starts from the kept choice; what a cancelled use changed is dropped.
+    TDialogView second;
+    OnFileDialog(LookAt(second, [](QFileDialog& dialog) {
+        ChooseFileType(dialog, 0);
+        FileNameEdit(dialog).setText("other.txt");
+        dialog.reject();
+    }));
+    QVERIFY(!open.Execute());
+    TDialogView third;
+    OnFileDialog(LookAt(third));
+    QVERIFY(!open.Execute());
+
+    const TDialogView kept{FFolder->path(), "a.txt", AllFilesType};
+    for (const TDialogView& seen : {second, third}) {
+        QCOMPARE(seen.folder, kept.folder);
+        QCOMPARE(seen.fileName, kept.fileName);
+        QCOMPARE(seen.fileType, kept.fileType);
+    }
+    QCOMPARE(open.FileName(), chosen);
+}
+
+void TestDocumentCommands::allFilesTypeListsEveryFileAndKeepsTheName()
+{
+    WriteFile(Path("a.txt"), "a");
+    WriteFile(Path("README"), "r");
+    TSaveDialog& save = *FForm->SaveDialog1;
+    save.SetInitialDir(FFolder->path());
+    save.SetFileName("b.txt");
+    bool readmeAmongText = true;
+    bool readmeAmongAll = false;
+    QString nameAfterSwitch;
+    OnFileDialog([&](QFileDialog& dialog) {
+        QTRY_VERIFY(Lists(dialog, "a.txt"));
+        readmeAmongText = Lists(dialog, "README");
+        ChooseFileType(dialog, 1);
+        nameAfterSwitch = FileNameEdit(dialog).text();
+        QTRY_VERIFY(Lists(dialog, "README"));
+        readmeAmongAll = true;
+    });
+    QVERIFY(!save.Execute());
+    QVERIFY(!readmeAmongText);
+    QVERIFY(readmeAmongAll);
+    QCOMPARE(nameAfterSwitch, QStringLiteral("b.txt"));
+}
+
+void TestDocumentCommands::openConvertSave_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("cp949, mixed breaks, no option")
+        << Cp949("가나\r\n다라\r마바\n사아") << QStringList{}
+        << Cp949("가나\r\n다라\r\n마바\r\n사아\r\n");
+    QTest::newRow("cp949, mixed breaks, joined with spaces")
+        << Cp949("가나\r\n다라\r마바\n\n사아\r") << QStringList{"CheckBox9", "CheckBox13"}
+        << Cp949(" 가나 다라 마바\r\n 사아\r\n");
+    QTest::newRow("utf-8, blank lines collapsed")
+        << Utf8("첫 줄\n\n\r\n\n둘째 줄") << QStringList{"CheckBox8"}
+        << Utf8("첫 줄\r\n\r\n둘째 줄\r\n");
+    QTest::newRow("utf-8 with byte-order mark, joined")
+        << "\xEF\xBB\xBF" + Utf8("첫 줄\n둘째 줄\n") << QStringList{"CheckBox9"}
+        << "\xEF\xBB\xBF" + Utf8("첫 줄둘째 줄\r\n");
+}
+
+void TestDocumentCommands::openConvertSave()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, ticked);
+    QFETCH(QByteArray, saved);
+
+    OpenDocument("novel.txt", document);
+    QCOMPARE(FReports, QStringList{});
+    Tick(ticked);
+    FForm->ToolButton3Click();
+    QCOMPARE(FForm->PageControl1->currentIndex(), 1);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    OnFileDialog(Choose("out.txt"));
+    FForm->ToolButton2Click();
+    QCOMPARE(ReadFile(Path("out.txt")), saved);
+    QCOMPARE(FMessages, QStringList{});
+}
+
+void TestDocumentCommands::openCancelledChangesNothing()
+{
+    OpenDocument("novel.txt", "a\r\nb");
+    FForm->ToolButton3Click();
+    const TWindowState before = StateOf(*FForm);
+
+    OnFileDialog(Cancel());
+    FForm->ToolButton1Click();
+    QCOMPARE(StateOf(*FForm), before);
+}
+
+void TestDocumentCommands::openOfMissingFileIsReported()
+{
+    OpenDocument("novel.txt", "a\r\nb");
+    FForm->ToolButton3Click();
+    TWindowState expected = StateOf(*FForm);
+
+    const QString missing = Path("missing.txt");
+    OnFileDialog(Choose(missing));
+    FForm->ToolButton1->click(); // through the window's connection, which reports
+
+    QCOMPARE(FReports, QStringList{"Cannot open file " + missing + "."});
+    expected.documentPath = missing;
+    expected.page = 0;
+    QCOMPARE(StateOf(*FForm), expected);
+}
+
+void TestDocumentCommands::openTakesFirstOfSeveralFiles()
+{
+    const QStringList names{"one.txt", "two.txt", "three.txt"};
+    for (const QString& name : names)
+        WriteFile(Path(name), name.toUtf8());
+    QString firstReturned;
+    OnFileDialog([&](QFileDialog& dialog) {
+        dialog.setDirectory(FFolder->path());
+        auto* model = dialog.findChild<QFileSystemModel*>("qt_filesystem_model");
+        QItemSelectionModel* selection = dialog.findChild<QAbstractItemView*>("listView")->selectionModel();
+        for (const QString& name : names)
+            selection->select(model->index(Path(name)),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        firstReturned = dialog.selectedFiles().value(0);
+        if (dialog.selectedFiles().size() == names.size())
+            ClickAccept(dialog);
+    });
+    FForm->ToolButton1Click();
+
+    QVERIFY(names.contains(QFileInfo(firstReturned).fileName()));
+    QCOMPARE(FForm->DocumentPath(), firstReturned);
+    QCOMPARE(FForm->windowTitle(), QFileInfo(firstReturned).fileName());
+    QCOMPARE(FForm->RxRichEdit1->Text(), QFileInfo(firstReturned).fileName().toUtf8());
+}
+
+void TestDocumentCommands::openTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("with extension") << "novel.txt" << "novel.txt";
+    QTest::newRow("other extension") << "novel.rtf" << "novel.rtf";
+    QTest::newRow("existing, without extension") << "novel" << "novel";
+    QTest::newRow("missing, without extension") << "draft" << "draft.txt";
+}
+
+void TestDocumentCommands::openTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    WriteFile(Path("novel"), "plain");
+    FForm->OpenDialog1->SetFileName(Path("novel"));
+    OnFileDialog(Choose(typed));
+    RunReported([this] { FForm->ToolButton1Click(); });
+    QCOMPARE(FForm->DocumentPath(), Path(opened));
+}
+
+void TestDocumentCommands::convertReplacesOnlyTheConvertedText()
+{
+    OpenDocument("novel.txt", "a\nb\n");
+    TWindowState expected = StateOf(*FForm);
+    Tick({"CheckBox9"});
+    FForm->ToolButton3Click();
+    FForm->CheckBox9->setChecked(false);
+    FForm->ToolButton3Click();
+
+    expected.converted = "a\r\nb\r\n";
+    expected.page = 1;
+    QCOMPARE(StateOf(*FForm), expected);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestDocumentCommands::newResetsTheDocument()
+{
+    OpenDocument("novel.txt", "a\nb\n");
+    Tick({"CheckBox9", "CheckBox13", "CheckBox8"});
+    FForm->ToolButton3Click();
+    FForm->CheckBox112->setChecked(true);
+    const QString openDialogName = FForm->OpenDialog1->FileName();
+    TWindowState expected = StateOf(*FForm);
+
+    FForm->ToolButton4Click();
+
+    expected.caption = "Kelvo v^^u";
+    expected.documentPath.clear();
+    expected.source.clear();
+    expected.convertButton = expected.convertItem = expected.saveButton = expected.saveItem = false;
+    QCOMPARE(StateOf(*FForm), expected);
+    for (auto* box : FForm->Panel2->findChildren<QCheckBox*>())
+        QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    QVERIFY(FForm->CheckBox112->isChecked());
+    QVERIFY(FForm->RxRichEdit1->WordWrap());
+    QCOMPARE(FForm->OpenDialog1->FileName(), openDialogName);
+}
+
+void TestDocumentCommands::saveCancelledWritesNothing()
+{
+    OpenDocument("novel.txt", "a");
+    FForm->ToolButton3Click();
+    const TWindowState before = StateOf(*FForm);
+
+    OnFileDialog(Cancel());
+    FForm->ToolButton2Click();
+    QCOMPARE(QDir(FFolder->path()).entryList(QDir::Files), QStringList{"novel.txt"});
+    QCOMPARE(StateOf(*FForm), before);
+    QCOMPARE(FMessages, QStringList{});
+}
+
+void TestDocumentCommands::saveAsksBeforeReplacing()
+{
+    OpenDocument("novel.txt", "a");
+    FForm->ToolButton3Click();
+    WriteFile(Path("old.txt"), "old");
+    bool backInDialog = false;
+    OnFileDialog([&](QFileDialog& dialog) {
+        ChooseExisting("old.txt", QMessageBox::No)(dialog);
+        backInDialog = dialog.isVisible();
+    });
+    FForm->ToolButton2Click();
+    QVERIFY(backInDialog);
+    QCOMPARE(ReadFile(Path("old.txt")), QByteArray("old"));
+
+    OnFileDialog(ChooseExisting("old.txt", QMessageBox::Yes));
+    FForm->ToolButton2Click();
+    QCOMPARE(ReadFile(Path("old.txt")), QByteArray("a\r\n"));
+}
+
+void TestDocumentCommands::saveOntoReadOnlyFileShowsOnlyTheMessage()
+{
+    OpenDocument("novel.txt", "a");
+    FForm->ToolButton3Click();
+    const TWindowState before = StateOf(*FForm);
+    const QString target = Path("locked.txt");
+    WriteFile(target, "old");
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    OnFileDialog(ChooseExisting(target, QMessageBox::Yes));
+    FForm->ToolButton2Click();
+    QCOMPARE(FMessages, QStringList{SaveFailed});
+    QCOMPARE(FReports, QStringList{});
+    QCOMPARE(ReadFile(target), QByteArray("old"));
+    QCOMPARE(QDir(FFolder->path()).entryList(QDir::Files), (QStringList{"locked.txt", "novel.txt"}));
+    QCOMPARE(StateOf(*FForm), before);
+}
+
+void TestDocumentCommands::saveRightAfterOpenWritesEmptyFile()
+{
+    OpenDocument("novel.txt", "a\r\nb\r\n");
+    OnFileDialog(Choose("out.txt"));
+    FForm->ToolButton2Click();
+    QVERIFY(QFileInfo::exists(Path("out.txt")));
+    QCOMPARE(ReadFile(Path("out.txt")), QByteArray());
+}
+
+void TestDocumentCommands::saveKeepsConversionThroughNewAndOpen()
+{
+    OpenDocument("first.txt", "first\n");
+    FForm->ToolButton3Click();
+    FForm->ToolButton4Click();
+    QVERIFY(QDir(FFolder->path()).mkdir("later"));
+    OpenDocument("later/second.txt", "second\n");
+
+    TDialogView seen;
+    OnFileDialog(LookAt(seen, ConfirmAsProposed()));
+    FForm->ToolButton2Click();
+    QCOMPARE(seen.folder, Path("later"));
+    QCOMPARE(seen.fileName, QStringLiteral("[변환] second.txt"));
+    QCOMPARE(ReadFile(Path("later/[변환] second.txt")), QByteArray("first\r\n"));
+}
+
+void TestDocumentCommands::saveProposal_data()
+{
+    QTest::addColumn<QString>("document"); // "{dir}" is the test's folder
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("in a folder") << "{dir}/글/소설.txt" << "{dir}/글" << "[변환] 소설.txt";
+    QTest::newRow("without extension") << "{dir}/novel" << "{dir}" << "[변환] novel";
+    QTest::newRow("rich text") << "{dir}/novel.RTF" << "{dir}" << "[변환] novel.RTF";
+    QTest::newRow("root folder") << "/kelvo-test-absent.txt" << "/" << "[변환] kelvo-test-absent.txt";
+}
+
+void TestDocumentCommands::saveProposal()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, folder);
+    QFETCH(QString, fileName);
+    document.replace("{dir}", FFolder->path());
+    folder.replace("{dir}", FFolder->path());
+    QVERIFY(QDir().mkpath(folder));
+    if (folder.startsWith(FFolder->path()))
+        WriteFile(document, "text");
+
+    // Open sets the path even when the file does not load.
+    OnFileDialog(Choose(document));
+    RunReported([this] { FForm->ToolButton1Click(); });
+    QCOMPARE(FForm->DocumentPath(), document);
+
+    TDialogView seen;
+    OnFileDialog(LookAt(seen));
+    FForm->ToolButton2Click();
+    QCOMPARE(seen.folder, folder);
+    QCOMPARE(seen.fileName, fileName);
+}
+
+void TestDocumentCommands::saveAddsDefaultExtension()
+{
+    OpenDocument("novel", "a");
+    FForm->ToolButton3Click();
+    OnFileDialog(ConfirmAsProposed());
+    FForm->ToolButton2Click();
+    QCOMPARE(ReadFile(Path("[변환] novel.txt")), QByteArray("a\r\n"));
+}
+
+void TestDocumentCommands::richTextIsReadAndWritten()
+{
+    OpenDocument("novel.rtf", "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fcharset129 Gulim;}}"
+                              "\\f0 \\'b0\\'a1\\'b3\\'aa\\par \\'b4\\'d9\\'b6\\'f3\\par}");
+    QCOMPARE(FReports, QStringList{});
+    FForm->ToolButton3Click();
+    const QByteArray converted = Cp949("가나\r\n다라\r\n");
+    QCOMPARE(FForm->RxRichEdit2->Text(), converted);
+
+    OnFileDialog(ConfirmAsProposed());
+    FForm->ToolButton2Click();
+    const QString saved = Path("[변환] novel.rtf");
+    QVERIFY(ReadFile(saved).startsWith("{\\rtf"));
+
+    OnFileDialog(Choose(saved));
+    FForm->ToolButton1Click();
+    FForm->ToolButton3Click();
+    QCOMPARE(FForm->RxRichEdit2->Text(), converted);
+}
+
+QTEST_MAIN(TestDocumentCommands)
+#include "test_document_commands.moc"
