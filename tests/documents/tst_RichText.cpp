@@ -79,6 +79,13 @@ void RichTextTest::testRead_data()
     QTest::newRow("unknown word ignored") << "{\\rtf1\\madeup7 a}"_ba << u"a"_s;
     QTest::newRow("bytes after the end ignored") << "{\\rtf1 a}junk{"_ba << u"a"_s;
     QTest::newRow("nested 500 deep") << Nested(500) << u"x"_s;
+    QTest::newRow("wordpad document")
+        << "{\\rtf1\\ansi\\ansicpg949\\deff0\\nouicompat\\deflang1033\\deflangfe1042"
+           "{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}\r\n"
+           "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+           "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang18 \\'c7\\'d1\\'b1\\'db \\'b9\\'ae"
+           "\\'bc\\'ad\\par\r\n\\par\r\n  \\u9731?\\par\r\n}\r\n\0"_ba
+        << u"한글 문서\r\n\r\n  ☃\r\n"_s;
 }
 
 void RichTextTest::testRead()
