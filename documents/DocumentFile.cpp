@@ -45,11 +45,12 @@ bool MayWrite(const QFileInfo& info)
 }
 
 // Refuses before anything is created: a read-only or non-regular target, or a folder that
-// is missing or not writable (the temporary file goes there).
+// is missing or not writable (the temporary file goes there, next to a link's target).
 void RequireWritableTarget(const QString& path)
 {
     const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
+    const QFileInfo folder(target.exists() ? QFileInfo(target.canonicalFilePath()).absolutePath()
+                                           : target.absolutePath());
     const bool targetOk = !target.exists() || (target.isFile() && MayWrite(target));
     if (!targetOk || !folder.isDir() || !MayWrite(folder))
         Fail("Cannot save file " + path);

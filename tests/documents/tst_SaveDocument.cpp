@@ -17,7 +17,14 @@ Q_DECLARE_METATYPE(kelvo::documents::TextEncoding)
 
 namespace {
 
-enum class Obstacle { ReadOnlyFile, ReadOnlyFolder, FolderPath, MissingFolder, PipeTarget };
+enum class Obstacle {
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    LinkIntoReadOnlyFolder,
+    FolderPath,
+    MissingFolder,
+    PipeTarget,
+};
 
 constexpr QFileDevice::Permissions ReadAndSearch =
     QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
@@ -48,6 +55,11 @@ QString Prepare(const TestFolder& folder, Obstacle obstacle)
         QDir(folder.path({})).mkdir(u"locked"_s);
         QFile::setPermissions(folder.path(u"locked"_s), ReadAndSearch);
         return folder.path(u"locked/a.txt"_s);
+    case Obstacle::LinkIntoReadOnlyFolder:
+        QDir(folder.path({})).mkdir(u"locked"_s);
+        QFile::link(folder.write(u"locked/real.txt"_s, "old"), target);
+        QFile::setPermissions(folder.path(u"locked"_s), ReadAndSearch);
+        return target;
     case Obstacle::FolderPath:
         QDir(folder.path({})).mkdir(u"a.txt"_s);
         return target;
@@ -186,6 +198,7 @@ void SaveDocumentTest::testRefused_data()
 
     QTest::newRow("read-only file") << Obstacle::ReadOnlyFile;
     QTest::newRow("read-only folder") << Obstacle::ReadOnlyFolder;
+    QTest::newRow("link into a read-only folder") << Obstacle::LinkIntoReadOnlyFolder;
     QTest::newRow("path names a folder") << Obstacle::FolderPath;
     QTest::newRow("missing folder") << Obstacle::MissingFolder;
     QTest::newRow("pipe") << Obstacle::PipeTarget;
