@@ -124,3 +124,10 @@ void TAboutForm::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+// The box takes the keyboard at once, also where no window manager hands it over.
+void TAboutForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    activateWindow();
+}

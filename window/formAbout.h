@@ -8,6 +8,7 @@ class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
 
 class TAboutForm : public QDialog {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 // The box from its creation until it is freed; nullptr at any other time.

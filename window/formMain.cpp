@@ -262,4 +262,6 @@ void TMainForm::N7Click()
 {
     TAboutForm box(this);
     box.exec();
+    // The main window takes the keyboard back, also where no window manager hands it back.
+    activateWindow();
 }

@@ -1,0 +1,175 @@
+// The About box: its controls, how it opens and closes, where the focus goes, and that
+// each About command shows a fresh box, one at a time.
+
+#include "formAbout.h"
+#include "formMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class TestAboutBox : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMainForm> form;
+
+    // Runs the About command; probe acts on the box while it is shown. Returns whether the
+    // box was still open after probe; it is closed then, so a failing probe cannot hang.
+    bool WhileShown(const std::function<void(TAboutForm&)>& probe)
+    {
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            TAboutForm* box = AboutForm;
+            QVERIFY(box);
+            QTRY_VERIFY(box->isActiveWindow());
+            probe(*box);
+            stillOpen = AboutForm && AboutForm->isVisible();
+            if (stillOpen)
+                AboutForm->done(QDialog::Rejected);
+        });
+        form->N7Click();
+        return stillOpen;
+    }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void controls()
+    {
+        WhileShown([](TAboutForm& box) {
+            QCOMPARE(box.windowTitle(), QString("이 프로그램은..."));
+            QCOMPARE(box.size(), QSize(257, 304));
+            QCOMPARE(box.minimumSize(), box.maximumSize());
+            QVERIFY(!(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(box.windowFlags() & Qt::WindowCloseButtonHint);
+            QCOMPARE(box.font().pixelSize(), 12);
+
+            QCOMPARE(box.Label1->text(), QString("Kelvo v^^u Ver 0.5"));
+            QCOMPARE(box.Label1->pos(), QPoint(8, 8));
+            QVERIFY(box.Label1->font().bold());
+            QCOMPARE(box.Label2->pos(), QPoint(56, 248));
+            QVERIFY(box.Label2->text().contains("Kelvo"));
+            QVERIFY(box.Label2->text().contains("@example.org"));
+            QVERIFY(box.Label2->geometry().right() < box.width());
+
+            QCOMPARE(box.Button1->text(), QString("확인"));
+            QCOMPARE(box.Button1->geometry(), QRect(88, 272, 75, 25));
+            QVERIFY(box.Button1->isDefault());
+
+            QCOMPARE(box.Memo1->geometry(), QRect(8, 24, 241, 209));
+            QCOMPARE(box.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QVERIFY(box.Memo1->verticalScrollBar()->isVisible());
+            QVERIFY2(box.Memo1->verticalScrollBar()->maximum() > 0, "the description scrolls");
+            QVERIFY(box.Memo1->toPlainText().contains("@example.org"));
+        });
+    }
+
+    void shownModallyCentredOverTheMainWindow()
+    {
+        form->move(30, 40);
+        form->resize(form->size() + QSize(300, 100));
+        WhileShown([this](TAboutForm& box) {
+            QCOMPARE(box.parentWidget(), form.get());
+            QVERIFY(box.isModal());
+            QCOMPARE(QApplication::activeModalWidget(), &box);
+            QVERIFY((box.geometry().center() - form->geometry().center()).manhattanLength() <= 2);
+        });
+    }
+
+    void closeKeys_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+        QTest::newRow("Space") << Qt::Key_Space << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Alt+F4") << Qt::Key_F4 << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::newRow("Escape") << Qt::Key_Escape << Qt::KeyboardModifiers() << false;
+    }
+
+    void closeKeys()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, closes);
+        const bool stillOpen = WhileShown([&](TAboutForm& box) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, key, modifiers);
+        });
+        QCOMPARE(stillOpen, !closes);
+        QVERIFY(!AboutForm);
+        QVERIFY2(form->isVisible(), "only the box closes");
+    }
+
+    void closedByItsButtonAndItsCloseBox_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("확인") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void closedByItsButtonAndItsCloseBox()
+    {
+        QFETCH(bool, closeBox);
+        QVERIFY(!WhileShown([closeBox](TAboutForm& box) {
+            if (closeBox)
+                box.close();
+            else
+                QTest::mouseClick(box.Button1, Qt::LeftButton);
+        }));
+    }
+
+    void theMemoNeverKeepsTheFocus()
+    {
+        QVERIFY(!WhileShown([](TAboutForm& box) {
+            QCOMPARE(QApplication::focusWidget(), box.Button1);
+            QTest::mouseClick(box.Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+            QCOMPARE(QApplication::focusWidget(), box.Button1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box.Button1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }));
+    }
+
+    void oneBoxAtATime()
+    {
+        WhileShown([this](TAboutForm& box) {
+            QTest::keyClick(&box, Qt::Key_F1);
+            QTest::keyClick(box.Button1, Qt::Key_F1);
+            QCOMPARE(AboutForm, &box);
+            QCOMPARE(QApplication::activeModalWidget(), &box);
+            QVERIFY2(!form->isActiveWindow(), "the main window takes no input");
+        });
+    }
+
+    void eachShowingStartsAfresh()
+    {
+        WhileShown([](TAboutForm& box) {
+            box.Memo1->verticalScrollBar()->setValue(box.Memo1->verticalScrollBar()->maximum());
+            box.Memo1->moveCursor(QTextCursor::End);
+        });
+        WhileShown([](TAboutForm& box) {
+            QCOMPARE(box.Memo1->verticalScrollBar()->value(), 0);
+            QCOMPARE(QApplication::focusWidget(), box.Button1);
+        });
+        QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    }
+};
+
+QTEST_MAIN(TestAboutBox)
+#include "test_about_box.moc"
