@@ -3,6 +3,7 @@
 #include "SpinButton.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QStyle>
 
@@ -118,11 +119,28 @@ void TSpinEdit::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
+int TSpinEdit::FrameWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+}
+
+int TSpinEdit::FittingWidth() const
+{
+    constexpr int lineEditMargin = 2; // QLineEdit keeps this much free on each side of its text
+    const int text = qCeil(QFontMetricsF(font()).horizontalAdvance(QString::number(MaxValue)))
+                     + style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    return 2 * (FrameWidth() + lineEditMargin) + text + ButtonSide();
+}
+
+// The button is a square filling the height inside the frame.
+int TSpinEdit::ButtonSide() const
+{
+    return std::max(0, height() - 2 * FrameWidth());
+}
+
 void TSpinEdit::resizeEvent(QResizeEvent* event)
 {
     QLineEdit::resizeEvent(event);
-    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    const int side = std::max(0, height() - 2 * frame);
-    FButton->setGeometry(width() - frame - side, frame, side, side);
-    setTextMargins(0, 0, side, 0);
+    FButton->setGeometry(width() - FrameWidth() - ButtonSide(), FrameWidth(), ButtonSide(), ButtonSide());
+    setTextMargins(0, 0, ButtonSide(), 0);
 }

@@ -23,6 +23,9 @@ public:
     // Steps from the number in the text (0 when none) and writes the result back.
     void Step(int delta);
 
+    // The narrowest width that shows the widest count whole beside the step button.
+    int FittingWidth() const;
+
     TSpinButton* Button() const { return FButton; }
 
 signals:
@@ -36,5 +39,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int FrameWidth() const;
+    int ButtonSide() const;
+
     TSpinButton* FButton;
 };

@@ -4,8 +4,8 @@
 #include "formMain.h"
 
 #include "DocumentView.h"
+#include "CountCheckBox.h"
 #include "ErrorReport.h"
-#include "SpaceRunPlacement.h"
 #include "SpinEdit.h"
 #include "StartStrings.h"
 
@@ -14,26 +14,30 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
-QCheckBox* NewCheckBox(QWidget* panel, const char* name, const QString& caption, QRect place)
+template <class TBox = QCheckBox>
+TBox* NewCheckBox(QWidget* panel, const char* name, const QString& caption, QRect place)
 {
-    auto* box = new QCheckBox(caption, panel);
+    auto* box = new TBox(caption, panel);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
     return box;
 }
 
-// Created after its box, so it lies above the box's caption.
-TSpinEdit* NewCountField(QWidget* panel, const char* name, QRect place, QCheckBox& box)
+// Created after its box, so it lies above the box's caption. Wider than place where the
+// font's digits need it, so that "100" shows whole.
+TSpinEdit* NewCountField(QWidget* panel, const char* name, QRect place, TCountCheckBox& box)
 {
     auto* field = new TSpinEdit(panel);
     field->setObjectName(QLatin1String(name));
     field->setGeometry(place);
+    field->resize(std::max(place.width(), field->FittingWidth()), place.height());
     field->setEnabled(false);
-    PlaceOverSpaceRun(box, *field);
+    box.PlaceField(*field);
     return field;
 }
 
@@ -68,12 +72,14 @@ std::array<QCheckBox*, 5> JoinOptionBoxes(const TMainForm& form)
 
 void TMainForm::CreateOptionPanel()
 {
-    CheckBox2 = NewCheckBox(Panel2, "CheckBox2", QStringLiteral("문장의 첫부분 공백          개 제거"),
-                            {5, 5, 204, 17});
-    RxSpinEdit1 = NewCountField(Panel2, "RxSpinEdit1", {131, 4, 36, 18}, *CheckBox2);
-    CheckBox4 = NewCheckBox(Panel2, "CheckBox4", QStringLiteral("탭을 공백          개로 변환"),
-                            {5, 22, 172, 17});
-    RxSpinEdit2 = NewCountField(Panel2, "RxSpinEdit2", {78, 21, 36, 18}, *CheckBox4);
+    auto* leadingSpaces = NewCheckBox<TCountCheckBox>(
+        Panel2, "CheckBox2", QStringLiteral("문장의 첫부분 공백          개 제거"), {5, 5, 204, 17});
+    CheckBox2 = leadingSpaces;
+    RxSpinEdit1 = NewCountField(Panel2, "RxSpinEdit1", {131, 4, 36, 18}, *leadingSpaces);
+    auto* tabSpaces = NewCheckBox<TCountCheckBox>(
+        Panel2, "CheckBox4", QStringLiteral("탭을 공백          개로 변환"), {5, 22, 172, 17});
+    CheckBox4 = tabSpaces;
+    RxSpinEdit2 = NewCountField(Panel2, "RxSpinEdit2", {78, 21, 36, 18}, *tabSpaces);
     CheckBox6 = NewCheckBox(Panel2, "CheckBox6", QStringLiteral("연속된 공백,탭을 공백1개로 변환"),
                             {5, 38, 204, 17});
     CheckBox8 = NewCheckBox(Panel2, "CheckBox8", QStringLiteral("연속된 빈줄을 1개의 빈줄로 변환"),

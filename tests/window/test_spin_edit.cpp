@@ -80,6 +80,31 @@ private slots:
         QCOMPARE(F->field->text(), text); // reading never rewrites
     }
 
+    // Drawn at its fitting width, "100" starts where "10" starts and ends one digit further
+    // on, before the button: nothing is scrolled away or hidden.
+    void showsTheWidestCountWhole()
+    {
+        F->field->resize(F->field->FittingWidth(), 18);
+        const auto inkColumns = [this](const char* text) {
+            F->field->setText("");
+            const QImage none = F->field->grab().toImage();
+            F->field->setText(text);
+            const QImage drawn = F->field->grab().toImage();
+            QList<int> columns;
+            for (int x = 0; x < F->field->Button()->x(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    if (drawn.pixel(x, y) != none.pixel(x, y)) {
+                        columns << x;
+                        break;
+                    }
+            return columns;
+        };
+        const QList<int> two = inkColumns("10"), three = inkColumns("100");
+        QVERIFY(!two.isEmpty() && !three.isEmpty());
+        QCOMPARE(three.front(), two.front());
+        QVERIFY(three.back() - two.back() >= F->field->fontMetrics().horizontalAdvance(u'0') - 1);
+    }
+
     void typing_data()
     {
         QTest::addColumn<QString>("start");
