@@ -3,8 +3,8 @@
 
 #include "formMain.h"
 
-#include "DocumentView.h"
 #include "CountCheckBox.h"
+#include "DocumentView.h"
 #include "ErrorReport.h"
 #include "SpinEdit.h"
 #include "StartStrings.h"
