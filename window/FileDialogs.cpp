@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -68,7 +69,11 @@ bool TFileDialog::Execute()
     if (!FInitialDir.isEmpty())
         setDirectory(FInitialDir);
     ShowFileName();
-    if (exec() != Accepted)
+    const bool confirmed = exec() == Accepted;
+    // Enter in the name completion's list confirms the dialog but leaves the list open; as
+    // the dialog lives on, the list would stay on screen and hold the input.
+    FFileNameEdit->completer()->popup()->hide();
+    if (!confirmed)
         return false;
     FFileType = FFileTypeCombo->currentIndex();
     return true;
