@@ -20,7 +20,7 @@ TShownTextSink& MessageSink()
     return sink;
 }
 
-// The last characters that need no period: every one up to '.' (controls, space, '!' to '.').
+// A text ending in a control character, a space or one of '!' to '.' gets no period.
 bool EndsSentence(QChar last)
 {
     return last.unicode() <= u'.' || last.category() == QChar::Other_Control;

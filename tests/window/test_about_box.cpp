@@ -108,12 +108,13 @@ private slots:
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, closes);
+        QSignalSpy exit(form->N6, &QAction::triggered);
         const bool stillOpen = WhileShown([&](TAboutForm& box) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, key, modifiers);
         });
         QCOMPARE(stillOpen, !closes);
         QVERIFY(!AboutForm);
-        QVERIFY2(form->isVisible(), "only the box closes");
+        QVERIFY2(exit.isEmpty(), "only the box closes");
     }
 
     void closedByItsButtonAndItsCloseBox_data()
@@ -148,6 +149,7 @@ private slots:
 
     void oneBoxAtATime()
     {
+        QSignalSpy about(form->N7, &QAction::triggered);
         WhileShown([this](TAboutForm& box) {
             QTest::keyClick(&box, Qt::Key_F1);
             QTest::keyClick(box.Button1, Qt::Key_F1);
@@ -155,6 +157,7 @@ private slots:
             QCOMPARE(QApplication::activeModalWidget(), &box);
             QVERIFY2(!form->isActiveWindow(), "the main window takes no input");
         });
+        QVERIFY(about.isEmpty());
     }
 
     void eachShowingStartsAfresh()

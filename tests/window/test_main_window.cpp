@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFrame>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -28,6 +29,18 @@ namespace {
 const QString StartCaption = QStringLiteral("Kelvo v^^u");
 
 enum class TEffect { CaptionReset, OpenDialog, ConvertedPage, SaveDialog, AboutBox, Exit };
+
+bool HasTransparentAndOpaquePixels(const QImage& image)
+{
+    bool transparent = false, opaque = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = image.pixelColor(x, y).alpha();
+            transparent |= alpha == 0;
+            opaque |= alpha == 255;
+        }
+    return transparent && opaque;
+}
 
 QWidget& ClientArea(TMainForm& form) { return *form.findChild<QWidget*>("ClientArea"); }
 
@@ -82,8 +95,8 @@ class TestMainWindow : public QObject {
 
     void EnableConvertAndSave()
     {
-        for (QWidget* button : {static_cast<QWidget*>(form->ToolButton3), static_cast<QWidget*>(form->ToolButton2)})
-            button->setEnabled(true);
+        form->ToolButton3->setEnabled(true);
+        form->ToolButton2->setEnabled(true);
         form->C1->setEnabled(true);
         form->N9->setEnabled(true);
     }
@@ -186,7 +199,7 @@ private slots:
     void windowAtStart()
     {
         QCOMPARE(form->windowTitle(), StartCaption);
-        QVERIFY(!form->windowIcon().isNull());
+        QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
         QCOMPARE(form->windowState(), Qt::WindowNoState);
         QCOMPARE(form->font().pixelSize(), 12);
         QCOMPARE(form->font().families().value(0), QString("굴림"));
@@ -225,8 +238,10 @@ private slots:
         auto* button = form->findChild<QToolButton*>(name);
         QCOMPARE(button->toolTip(), hint);
         QCOMPARE(button->isEnabled(), enabled);
-        QVERIFY(!button->icon().isNull());
         QCOMPARE(button->iconSize(), QSize(16, 16));
+        const QImage image = button->icon().pixmap(16, 16).toImage();
+        QCOMPARE(image.size(), QSize(16, 16));
+        QVERIFY2(HasTransparentAndOpaquePixels(image), "a picture with transparency");
         QVERIFY(button->text().isEmpty());
         QVERIFY(!button->autoRaise());
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
