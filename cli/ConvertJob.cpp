@@ -7,10 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 namespace kelvo::cli {
 
@@ -33,15 +32,15 @@ std::string BytesOf(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Read whole at once when it is a regular file: QFile knows its size then.
 TextDocument ReadStandardInput()
 {
+    QFile in;
     TextDocument document;
-    char chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
-        document.text.append(chunk, static_cast<qsizetype>(got));
-    if (std::ferror(stdin))
-        Fail("standard input", std::strerror(errno));
+    if (in.open(STDIN_FILENO, QIODevice::ReadOnly))
+        document.text = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        Fail("standard input", in.errorString().toStdString());
     return document;
 }
 
@@ -58,8 +57,10 @@ TextDocument Read(const std::string& input)
 
 void WriteStandardOutput(std::string_view bytes)
 {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        Fail("standard output", std::strerror(errno));
+    QFile out;
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
+        || !out.flush())
+        Fail("standard output", out.errorString().toStdString());
 }
 
 void Write(const std::string& output, std::string_view bytes, documents::TextFormat format)

@@ -1,10 +1,10 @@
 #include "ConvertText.h"
 
+#include "ByteFinder.h"
 #include "LineScan.h"
+#include "MemoryHints.h"
 
 #include <algorithm>
-#include <limits>
-#include <new>
 
 // The four passes run fused in one scan over the text: every line goes through pass 1, is
 // seen as pass 2 would leave it, passes the filter of pass 3 and is written straight to the
@@ -67,20 +67,40 @@ public:
         return matched == prefix.size();
     }
 
-    void AppendTo(ByteString& out) const
-    {
-        std::string_view rest = bytes_;
-        if (tabWidth_ > 0)
-            for (std::size_t tab; (tab = rest.find('\t')) != std::string_view::npos; rest.remove_prefix(tab + 1)) {
-                out.append(rest.substr(0, tab));
-                out.append(tabWidth_, ' ');
-            }
-        out.append(rest);
-    }
-
 private:
     std::string_view bytes_;
     std::size_t tabWidth_;
+};
+
+// Writes lines into the result as pass 2 leaves them. The lines must lie within the text,
+// in order, for the tabs are found in the text as a whole.
+class TLineWriter {
+public:
+    TLineWriter(std::string_view text, std::size_t tabWidth, ByteString& result)
+        : base_(text.data()), tabs_(text), tabWidth_(tabWidth), result_(result)
+    {
+    }
+
+    void Write(std::string_view line)
+    {
+        if (tabWidth_ == 0) {
+            result_.append(line);
+            return;
+        }
+        std::size_t at = static_cast<std::size_t>(line.data() - base_);
+        const std::size_t end = at + line.size();
+        for (std::size_t tab; (tab = tabs_.Next(at)) < end; at = tab + 1) {
+            result_.append(base_ + at, tab - at);
+            result_.append(tabWidth_, ' ');
+        }
+        result_.append(base_ + at, end - at);
+    }
+
+private:
+    const char* base_;
+    TByteFinder<'\t'> tabs_;
+    std::size_t tabWidth_;
+    ByteString& result_;
 };
 
 // Pass 4's test for a line that starts a new output line instead of being joined.
@@ -141,22 +161,14 @@ std::string_view WithoutLeadingSpaces(std::string_view line, std::size_t count)
     return line.substr(count);
 }
 
-// Room for the result, so that it is never reallocated: each line gains at most two bytes
-// (CR LF, or one joining space and at worst a CR LF less), each tab tabWidth - 1 bytes, and
-// pass 4 adds one CR LF at the end; every line but the last gives up at least one break byte.
-std::size_t ResultBound(std::string_view text, std::size_t tabWidth)
+// Room for the result of all but tab-heavy texts, so that it is seldom reallocated: each line
+// gains at most two bytes (CR LF, or one joining space and at worst a CR LF less), pass 4 adds
+// one CR LF at the end, and every line but the last gives up at least one break byte, so twice
+// the text is enough unless tabs become more than two spaces. The pages of the reserve that
+// stay unwritten cost address space only.
+std::size_t ResultCapacity(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
-    const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')
-                                                 + std::count(text.begin(), text.end(), '\n'));
-    std::size_t bound = text.size() + breaks + 4;
-    if (tabWidth > 1) {
-        const auto tabs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t'));
-        if (tabs > 0 && tabWidth - 1 > (std::numeric_limits<std::size_t>::max() - bound) / tabs)
-            throw std::bad_alloc();
-        bound += tabs * (tabWidth - 1);
-    }
-    return bound;
+    return 2 * text.size() + 4;
 }
 
 } // namespace
@@ -169,7 +181,9 @@ ByteString ConvertText(std::string_view text, const TConvertOptions& options)
     TBlankRunFilter blankRuns;
 
     ByteString result;
-    result.reserve(ResultBound(text, tabWidth));
+    result.reserve(ResultCapacity(text));
+    PreferHugePages(result.data(), result.capacity());
+    TLineWriter writer(text, tabWidth, result);
     ForEachLine(text, [&](std::string_view bytes) {
         bytes = WithoutLeadingSpaces(bytes, leadingSpaces);
         const bool blank = IsBlankLine(bytes);
@@ -177,7 +191,7 @@ ByteString ConvertText(std::string_view text, const TConvertOptions& options)
             return;
         const TExpandedLine line(bytes, tabWidth);
         if (!options.JoinLines) {
-            line.AppendTo(result);
+            writer.Write(bytes);
             result += "\r\n";
             return;
         }
@@ -186,7 +200,7 @@ ByteString ConvertText(std::string_view text, const TConvertOptions& options)
             result += "\r\n";
         else if (options.JoinAddSpace)
             result += ' ';
-        line.AppendTo(result);
+        writer.Write(bytes);
     });
     if (options.JoinLines)
         result += "\r\n";

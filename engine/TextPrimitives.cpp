@@ -62,12 +62,6 @@ ByteString LinesToText(const LineList& lines)
     return text;
 }
 
-bool IsBlankLine(std::string_view line)
-{
-    return std::all_of(line.begin(), line.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
-}
-
 ByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count)
 {
     const std::size_t first = static_cast<std::size_t>(std::max(index, std::int32_t{1})) - 1;

@@ -20,8 +20,15 @@ LineList TextToLines(std::string_view text);
 // Every line followed by CR LF, the last one included.
 ByteString LinesToText(const LineList& lines);
 
-// True when every byte is 0x00..0x20 (the empty line included).
-bool IsBlankLine(std::string_view line);
+// True when every byte is 0x00..0x20 (the empty line included). Inline: it runs once per
+// line in the conversion.
+inline bool IsBlankLine(std::string_view line)
+{
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) > 0x20)
+            return false;
+    return true;
+}
 
 // Bytes from the 1-based index on, at most count of them.
 ByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count);

@@ -63,6 +63,7 @@ const QByteArray trickyTexts[] = {
     QByteArray("1. a\r\nb\r\n#c\r\n\"d\"\r\n`e\r\n_f\r\n\x7fg\r\n\xa1\xa1h\r\n\xb0\xa1i"),
     QByteArray("\t#a\r\n  #b\r\n\t\tc\r\n\t \t\r\nQq\r\nqQ\r\nab\r\nabc"),
     QByteArray("a  \r\n  b\r\n\x1a\r\n@\r\n[\r\n{\r\n9\r\n:\r\n/"),
+    QByteArray(62, 'x') + "\t\r\n\t" + QByteArray(60, ' ') + "\t\t\n\r" + QByteArray(64, '\t') + "\r",
 };
 
 const std::pair<int, int> countPairs[] = {{2, 4}, {1, 1}, {3, 2}, {0, 0}, {-1, 100}};
@@ -83,7 +84,7 @@ QByteArray RandomText(std::mt19937& random)
     };
     const std::size_t pieceCount = std::size(pieces);
     QByteArray text;
-    const unsigned length = random() % 40;
+    const unsigned length = random() % 120; // up to about 200 bytes: several 64-byte blocks
     for (unsigned i = 0; i < length; ++i)
         text += pieces[random() % pieceCount];
     if (random() % 8 == 0 && !text.isEmpty())

@@ -1,0 +1,74 @@
+#pragma once
+// Finding the bytes of a small set in a text, front to back, without looking at each byte in
+// turn: every block of 64 bytes is turned into a bit mask once (16 bytes per step where SSE2
+// exists), and each search is then a bit scan. The conversion makes one search per line, so
+// this is what its speed rests on.
+
+#include <bit>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelvo {
+
+template <char... Bytes>
+class TByteFinder {
+public:
+    explicit TByteFinder(std::string_view text) : text_(text) { Load(0); }
+
+    // Offset of the first byte of the set at or after from, or the text's size when there is
+    // none. Searches must not go backwards: from never falls below the previous from.
+    std::size_t Next(std::size_t from)
+    {
+        while (from < text_.size()) {
+            if (from - blockStart_ >= blockSize)
+                Load(from - from % blockSize);
+            const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - blockStart_));
+            if (ahead != 0)
+                return blockStart_ + static_cast<std::size_t>(std::countr_zero(ahead));
+            from = blockStart_ + blockSize;
+        }
+        return text_.size();
+    }
+
+private:
+    static constexpr std::size_t blockSize = 64;
+
+    static bool InSet(char c) { return ((c == Bytes) || ...); }
+
+    // Bit i is set when byte i of the block is in the set.
+    static std::uint64_t BlockMask(std::string_view block)
+    {
+#if defined(__SSE2__)
+        if (block.size() == blockSize) {
+            std::uint64_t mask = 0;
+            for (std::size_t part = 0; part < blockSize / 16; ++part) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + 16 * part));
+                __m128i hits = _mm_setzero_si128();
+                ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Bytes)))), ...);
+                mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))} << (16 * part);
+            }
+            return mask;
+        }
+#endif
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < block.size(); ++i)
+            mask |= std::uint64_t{InSet(block[i])} << i;
+        return mask;
+    }
+
+    void Load(std::size_t start)
+    {
+        blockStart_ = start;
+        mask_ = BlockMask(text_.substr(start, blockSize));
+    }
+
+    std::string_view text_;
+    std::size_t blockStart_ = 0;
+    std::uint64_t mask_ = 0;
+};
+
+} // namespace kelvo
