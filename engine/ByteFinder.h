@@ -34,6 +34,15 @@ public:
         return text_.size();
     }
 
+    // How many bytes of the set the text holds.
+    static std::size_t Count(std::string_view text)
+    {
+        std::size_t count = 0;
+        for (std::size_t start = 0; start < text.size(); start += blockSize)
+            count += static_cast<std::size_t>(std::popcount(BlockMask(text.substr(start, blockSize))));
+        return count;
+    }
+
 private:
     static constexpr std::size_t blockSize = 64;
 

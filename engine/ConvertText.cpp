@@ -5,6 +5,8 @@
 #include "MemoryHints.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 // The four passes run fused in one scan over the text: every line goes through pass 1, is
 // seen as pass 2 would leave it, passes the filter of pass 3 and is written straight to the
@@ -161,14 +163,19 @@ std::string_view WithoutLeadingSpaces(std::string_view line, std::size_t count)
     return line.substr(count);
 }
 
-// Room for the result of all but tab-heavy texts, so that it is seldom reallocated: each line
-// gains at most two bytes (CR LF, or one joining space and at worst a CR LF less), pass 4 adds
-// one CR LF at the end, and every line but the last gives up at least one break byte, so twice
-// the text is enough unless tabs become more than two spaces. The pages of the reserve that
-// stay unwritten cost address space only.
-std::size_t ResultCapacity(std::string_view text)
+// Room for the whole result, so that it is never reallocated: each line gains at most two
+// bytes (CR LF, or one joining space and at worst a CR LF less), each tab tabWidth - 1 bytes,
+// and pass 4 adds one CR LF at the end; every line but the last gives up at least one break byte.
+std::size_t ResultBound(std::string_view text, std::size_t tabWidth)
 {
-    return 2 * text.size() + 4;
+    std::size_t bound = text.size() + TByteFinder<'\r', '\n'>::Count(text) + 4;
+    if (tabWidth > 1) {
+        const std::size_t tabs = TByteFinder<'\t'>::Count(text);
+        if (tabs > 0 && tabWidth - 1 > (std::numeric_limits<std::size_t>::max() - bound) / tabs)
+            throw std::bad_alloc();
+        bound += tabs * (tabWidth - 1);
+    }
+    return bound;
 }
 
 } // namespace
@@ -181,7 +188,7 @@ ByteString ConvertText(std::string_view text, const TConvertOptions& options)
     TBlankRunFilter blankRuns;
 
     ByteString result;
-    result.reserve(ResultCapacity(text));
+    result.reserve(ResultBound(text, tabWidth));
     PreferHugePages(result.data(), result.capacity());
     TLineWriter writer(text, tabWidth, result);
     ForEachLine(text, [&](std::string_view bytes) {

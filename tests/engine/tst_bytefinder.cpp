@@ -1,4 +1,4 @@
-// TByteFinder against a plain byte-by-byte search, around its 64-byte blocks.
+// TByteFinder against a plain byte-by-byte search and count, around its 64-byte blocks.
 
 #include "ByteFinder.h"
 
@@ -60,6 +60,7 @@ void TestByteFinder::findsEveryMatchInOrder()
     TByteFinder<'\r', '\n'> finder(view);
     for (std::size_t from = 0; from <= view.size(); ++from)
         QCOMPARE(finder.Next(from), PlainNext(view, from));
+    QCOMPARE(TByteFinder<'\r', '\n'>::Count(view), std::size_t(text.count('\r') + text.count('\n')));
 }
 
 void TestByteFinder::skipsAheadLikeThePlainSearch()
