@@ -19,6 +19,8 @@ private slots:
 
 namespace {
 
+using TBreakFinder = TByteFinder<'\r', '\n'>;
+
 std::size_t PlainNext(std::string_view text, std::size_t from)
 {
     const std::size_t found = text.find_first_of("\r\n", from);
@@ -57,10 +59,10 @@ void TestByteFinder::findsEveryMatchInOrder()
 {
     QFETCH(QByteArray, text);
     const std::string_view view(text.constData(), std::size_t(text.size()));
-    TByteFinder<'\r', '\n'> finder(view);
+    TBreakFinder finder(view);
     for (std::size_t from = 0; from <= view.size(); ++from)
         QCOMPARE(finder.Next(from), PlainNext(view, from));
-    QCOMPARE(TByteFinder<'\r', '\n'>::Count(view), std::size_t(text.count('\r') + text.count('\n')));
+    QCOMPARE(TBreakFinder::Count(view), std::size_t(text.count('\r') + text.count('\n')));
 }
 
 void TestByteFinder::skipsAheadLikeThePlainSearch()
@@ -71,7 +73,7 @@ void TestByteFinder::skipsAheadLikeThePlainSearch()
         for (char& c : text)
             c = random() % 20 == 0 ? "\r\n"[random() % 2] : char(random() % 256 | 0x10);
         const std::string_view view(text.constData(), std::size_t(text.size()));
-        TByteFinder<'\r', '\n'> finder(view);
+        TBreakFinder finder(view);
         for (std::size_t from = 0; from <= view.size(); from += random() % 150)
             QCOMPARE(finder.Next(from), PlainNext(view, from));
     }
