@@ -4,6 +4,7 @@
 #include "DocumentView.h"
 #include "ErrorReport.h"
 #include "FileDialogs.h"
+#include "TextEncoding.h"
 #include "formMain.h"
 
 #include <QAbstractItemView>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,8 +33,7 @@ const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
 
 QByteArray Cp949(const QString& text)
 {
-    QStringEncoder encoder("CP949");
-    return encoder.encode(text);
+    return kelvo::documents::EncodeText(text, kelvo::documents::TextEncoding::Cp949);
 }
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
