@@ -12,8 +12,9 @@
 // seen as pass 2 would leave it, passes the filter of pass 3 and is written straight to the
 // result by pass 4. No line is copied on the way: the line breaks, the joining space and
 // the expanded tabs are written to the result directly, and pass 4's accumulator is simply
-// the tail of the result. Pass 2 cannot change blankness (a tab and its spaces are both
-// blank bytes) nor line breaks, so the later passes may look at the unexpanded line.
+// the tail of the result. Pass 2 changes neither blankness (a tab and its spaces are all
+// blank bytes) nor line breaks, so blankness is tested on the line as it stands; the start
+// strings and the first byte are tested on the line as pass 2 leaves it (TExpandedLine).
 
 namespace kelvo {
 
