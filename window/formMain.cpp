@@ -22,9 +22,10 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+// The outer top-left corner on the screen at start.
+constexpr QPoint StartPlace(417, 183);
 // Places and sizes within the client area, which is the area below the menu bar.
 constexpr QSize ClientSize(232, 484);
-constexpr QPoint StartPlace(417, 183);
 constexpr int ToolBarHeight = 29;
 constexpr int PanelHeight = 224;
 constexpr int StatusBarHeight = 19;

@@ -215,6 +215,7 @@ private slots:
         QVERIFY(!form->RxRichEdit2->WordWrap());
         QVERIFY(form->StatusBar1->currentMessage().isEmpty());
         QVERIFY(form->StatusBar1->isSizeGripEnabled());
+        QCOMPARE(form->Panel2->frameShape(), QFrame::NoFrame);
     }
 
     void toolButtonsAtStart_data()
