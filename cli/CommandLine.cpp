@@ -83,8 +83,8 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
 const TOptionSpec& FindOption(std::string_view spelling)
 {
     const bool isLong = spelling.starts_with("--");
-    const auto found = std::find_if(std::begin(optionSpecs), std::end(optionSpecs), [&](const TOptionSpec& spec) {
-        return isLong ? spelling.substr(2) == spec.longName : spec.shortName != '\0' && spelling[1] == spec.shortName;
+    const auto found = std::find_if(std::begin(optionSpecs), std::end(optionSpecs), [&](const TOptionSpec& option) {
+        return isLong ? spelling.substr(2) == option.longName : option.shortName != '\0' && spelling[1] == option.shortName;
     });
     if (found == std::end(optionSpecs))
         throw UsageError("unknown option " + Quoted(spelling));
@@ -121,13 +121,13 @@ private:
     {
         const std::size_t equals = arg.find('=');
         const std::string_view spelling = arg.substr(0, equals);
-        const TOptionSpec& spec = FindOption(spelling);
-        if (equals != std::string_view::npos && !spec.takesValue)
+        const TOptionSpec& option = FindOption(spelling);
+        if (equals != std::string_view::npos && !option.takesValue)
             throw UsageError(Quoted(spelling) + " takes no value");
         if (equals != std::string_view::npos)
-            Take(spec, spelling, arg.substr(equals + 1));
+            Take(option, spelling, arg.substr(equals + 1));
         else
-            Take(spec, spelling, spec.takesValue ? NextValue(spelling) : std::string_view());
+            Take(option, spelling, option.takesValue ? NextValue(spelling) : std::string_view());
     }
 
     // -bj is -b -j; a value may follow its letter directly (-l2) or as the next argument.
@@ -135,13 +135,13 @@ private:
     {
         for (std::size_t at = 1; at < arg.size(); ++at) {
             const std::string spelling = {'-', arg[at]};
-            const TOptionSpec& spec = FindOption(spelling);
-            if (!spec.takesValue) {
-                Take(spec, spelling, {});
+            const TOptionSpec& option = FindOption(spelling);
+            if (!option.takesValue) {
+                Take(option, spelling, {});
                 continue;
             }
             const std::string_view attached = arg.substr(at + 1);
-            Take(spec, spelling, attached.empty() ? NextValue(spelling) : attached);
+            Take(option, spelling, attached.empty() ? NextValue(spelling) : attached);
             return;
         }
     }
@@ -153,11 +153,11 @@ private:
         return args_[next_++];
     }
 
-    void Take(const TOptionSpec& spec, std::string_view spelling, std::string_view value)
+    void Take(const TOptionSpec& option, std::string_view spelling, std::string_view value)
     {
-        if (spec.needsJoin && firstJoinOption_.empty())
+        if (option.needsJoin && firstJoinOption_.empty())
             firstJoinOption_ = spelling;
-        Apply(line_, spelling, spec.id, value);
+        Apply(line_, spelling, option.id, value);
     }
 
     const std::vector<std::string_view>& args_;
