@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString ApplicationTitle = QStringLiteral("zaz uz er");
-
 TShownTextSink& ReportSink()
 {
     static TShownTextSink sink;

@@ -9,6 +9,10 @@
 #include <functional>
 #include <utility>
 
+// The application title: the program's name towards the desktop and the caption of every
+// message box.
+inline const QString ApplicationTitle = QStringLiteral("zaz uz er");
+
 // The text the default report shows: errorText with a period added, unless it ends in a
 // control character, a space or one of '!' to '.' (an empty text stays empty).
 QString ReportText(const QString& errorText);

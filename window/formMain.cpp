@@ -205,7 +205,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setFont(WindowFont());
     setWindowIcon(ApplicationIcon());
-    setWindowTitle(QStringLiteral("Kelvo v^^u"));
+    setWindowTitle(InitialCaption);
     CreateMenu(*this);
 
     auto* clientArea = Named(new QWidget(this), "ClientArea");

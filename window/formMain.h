@@ -25,6 +25,9 @@ class TSpinEdit;
 class TOpenDialog;
 class TSaveDialog;
 
+// The window's caption at start and after New.
+inline const QString InitialCaption = QStringLiteral("Kelvo v^^u");
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 

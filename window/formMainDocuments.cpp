@@ -15,7 +15,6 @@ using kelvo::documents::FolderPart;
 
 namespace {
 
-const QString InitialCaption = QStringLiteral("Kelvo v^^u");
 constexpr int SourcePage = 0;
 constexpr int ConvertedPage = 1;
 

@@ -1,3 +1,4 @@
+#include "ErrorReport.h"
 #include "ImageList.h"
 #include "TextPrimitives.h"
 #include "WindowFont.h"
@@ -13,7 +14,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The name towards the desktop. No display name is set: Qt would append it to every
     // window title, and the main window's title is exactly the caption.
-    QApplication::setApplicationName(QStringLiteral("zaz uz er"));
+    QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setFont(WindowFont());
     kelvo::CaseTable();
