@@ -1,5 +1,6 @@
 #include "DocumentFile.h"
 
+#include "MemoryHints.h"
 #include "PathParts.h"
 #include "RichText.h"
 #include "TextEncoding.h"
@@ -7,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace kelvo::documents {
 
@@ -24,13 +28,19 @@ bool IsRichTextPath(const QString& path)
     return period >= 0 && QStringView(name).sliced(period + 1).compare(u"rtf", Qt::CaseInsensitive) == 0;
 }
 
+// Reads into one buffer of the size the file has when opened, which saves readAll's growing
+// and is hinted to take huge pages; whatever a growing file gained meanwhile is appended.
 QByteArray ReadWholeFile(const QString& path)
 {
     // Only regular files: a pipe would block the open and a device may never end.
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         Fail("Cannot open file " + path);
-    QByteArray bytes = file.readAll();
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    PreferHugePages(bytes.data(), std::size_t(bytes.size()));
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    bytes.truncate(std::max<qint64>(read, 0)); // a file may shrink after it was opened
+    bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(QStringLiteral("Failed to Load Stream"));
     return bytes;
@@ -56,11 +66,12 @@ void RequireWritableTarget(const QString& path)
         Fail("Cannot save file " + path);
 }
 
-void WriteAtomically(const QString& path, QByteArrayView bytes)
+// The parts are written one after the other, straight from the caller's memory.
+void WriteAtomically(const QString& path, std::initializer_list<QByteArrayView> parts)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()
-        || !file.commit())
+    const auto writeWhole = [&file](QByteArrayView part) { return file.write(part.data(), part.size()) == part.size(); };
+    if (!file.open(QIODevice::WriteOnly) || !std::all_of(parts.begin(), parts.end(), writeWhole) || !file.commit())
         Fail("Cannot save file " + path);
 }
 
@@ -68,21 +79,22 @@ void WriteAtomically(const QString& path, QByteArrayView bytes)
 
 TextDocument LoadDocument(const QString& path)
 {
-    const QByteArray bytes = ReadWholeFile(path);
+    QByteArray bytes = ReadWholeFile(path);
     // Plain text accepts any bytes, so it is the last resort for either format.
     if (IsRichTextPath(path)) {
         if (const std::optional<QString> text = ReadRichText(bytes))
             return DocumentFromCharacters(*text);
     }
-    return PlainTextDocument(bytes);
+    return PlainTextDocument(std::move(bytes));
 }
 
 void SaveDocument(const QString& path, QByteArrayView text, TextFormat format)
 {
     RequireWritableTarget(path);
-    const QByteArray file = IsRichTextPath(path) ? WriteRichText(DecodeText(text, format.encoding))
-                                                 : PlainTextFile(text, format);
-    WriteAtomically(path, file);
+    if (IsRichTextPath(path))
+        WriteAtomically(path, {WriteRichText(DecodeText(text, format.encoding))});
+    else
+        WriteAtomically(path, {PlainTextFileMark(format), text});
 }
 
 } // namespace kelvo::documents

@@ -73,28 +73,24 @@ QString DecodeComplete(QStringDecoder& decoder, QByteArrayView bytes)
     return text;
 }
 
-TextDocument PlainTextDocument(QByteArrayView fileBytes)
+TextDocument PlainTextDocument(QByteArray fileBytes)
 {
-    if (fileBytes.startsWith(Utf8Bom))
-        return {fileBytes.sliced(Utf8Bom.size()).toByteArray(), {TextEncoding::Utf8, true}};
+    if (fileBytes.startsWith(Utf8Bom)) {
+        fileBytes.remove(0, Utf8Bom.size()); // in place: a QByteArray drops leading bytes by moving its start
+        return {std::move(fileBytes), {TextEncoding::Utf8, true}};
+    }
     if (fileBytes.startsWith(Utf16LeBom))
-        return Utf16Document(fileBytes.sliced(Utf16LeBom.size()), QStringConverter::Utf16LE);
+        return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16LeBom.size()), QStringConverter::Utf16LE);
     if (fileBytes.startsWith(Utf16BeBom))
-        return Utf16Document(fileBytes.sliced(Utf16BeBom.size()), QStringConverter::Utf16BE);
+        return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16BeBom.size()), QStringConverter::Utf16BE);
     const TextEncoding encoding = fileBytes.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Cp949;
-    return {fileBytes.toByteArray(), {encoding, false}};
+    return {std::move(fileBytes), {encoding, false}};
 }
 
-QByteArray PlainTextFile(QByteArrayView text, TextFormat format)
+QByteArrayView PlainTextFileMark(TextFormat format)
 {
     // A mark in front of code-page-949 bytes would make them read back as UTF-8.
-    const bool withBom = format.utf8Bom && format.encoding == TextEncoding::Utf8;
-    QByteArray file;
-    file.reserve(text.size() + Utf8Bom.size());
-    if (withBom)
-        file += Utf8Bom;
-    file += text;
-    return file;
+    return format.utf8Bom && format.encoding == TextEncoding::Utf8 ? Utf8Bom : QByteArrayView();
 }
 
 TextDocument DocumentFromCharacters(QStringView text)

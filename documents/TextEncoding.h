@@ -26,11 +26,11 @@ QString DecodeComplete(QStringDecoder& decoder, QByteArrayView bytes);
 
 // A plain-text file's bytes as a document: valid UTF-8 (a UTF-8 byte-order mark is taken
 // off and remembered), UTF-16 with a byte-order mark (turned into UTF-8 with a mark),
-// anything else code page 949.
-TextDocument PlainTextDocument(QByteArrayView fileBytes);
-// The bytes of a plain-text file holding the text: the text itself, after a UTF-8 byte-order
-// mark when the format asks for one.
-QByteArray PlainTextFile(QByteArrayView text, TextFormat format);
+// anything else code page 949. Except for UTF-16, the document adopts the bytes as they are.
+TextDocument PlainTextDocument(QByteArray fileBytes);
+// What a plain-text file holds in front of the text: a UTF-8 byte-order mark when the format
+// asks for one, otherwise nothing.
+QByteArrayView PlainTextFileMark(TextFormat format);
 
 // Characters as a document: in code page 949 when it has every one of them, otherwise UTF-8.
 TextDocument DocumentFromCharacters(QStringView text);

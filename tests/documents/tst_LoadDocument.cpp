@@ -32,6 +32,7 @@ private slots:
     void testCannotOpen_data();
     void testCannotOpen();
     void testUnreadableStream();
+    void testFileLongerThanItsSize();
 
 private:
     TestFolder m_folder;
@@ -143,6 +144,16 @@ void LoadDocumentTest::testUnreadableStream()
     } catch (const DocumentError& error) {
         QCOMPARE(error.what(), "Failed to Load Stream");
     }
+}
+
+void LoadDocumentTest::testFileLongerThanItsSize()
+{
+    // A regular file whose size reads as 0 while it holds text, like a file that grows.
+    const QString path = u"/proc/version"_s;
+    QCOMPARE(QFileInfo(path).size(), 0);
+    const TextDocument document = LoadDocument(path);
+    QVERIFY(!document.text.isEmpty());
+    QCOMPARE(document.text, TestFolder::read(path));
 }
 
 QTEST_GUILESS_MAIN(LoadDocumentTest)

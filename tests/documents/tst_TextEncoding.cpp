@@ -19,6 +19,8 @@ private slots:
     void testEncode();
     void testEncodeCp949Exactly_data();
     void testEncodeCp949Exactly();
+    void testPlainTextAdoptsBytes_data();
+    void testPlainTextAdoptsBytes();
 };
 
 void TextEncodingTest::testDecode_data()
@@ -83,6 +85,28 @@ void TextEncodingTest::testEncodeCp949Exactly()
     QFETCH(QString, text);
     QFETCH(std::optional<QByteArray>, bytes);
     QCOMPARE(EncodeCp949(text), bytes);
+}
+
+void TextEncodingTest::testPlainTextAdoptsBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qsizetype>("markSize");
+
+    QTest::newRow("cp949") << "\xb0\xa1\r\n"_ba << qsizetype(0);
+    QTest::newRow("utf-8") << "가\r\n"_ba << qsizetype(0);
+    QTest::newRow("utf-8 with mark") << "\xef\xbb\xbf가\r\n"_ba << qsizetype(3);
+}
+
+// A document of tens of megabytes must not be copied on its way from the file.
+void TextEncodingTest::testPlainTextAdoptsBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qsizetype, markSize);
+
+    file.detach(); // the table holds the row's bytes too
+    const char* start = file.constData();
+    const TextDocument document = PlainTextDocument(std::move(file));
+    QCOMPARE(static_cast<const void*>(document.text.constData()), static_cast<const void*>(start + markSize));
 }
 
 QTEST_GUILESS_MAIN(TextEncodingTest)
