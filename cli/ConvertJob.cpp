@@ -38,7 +38,7 @@ TextDocument ReadStandardInput()
     QFile in;
     TextDocument document;
     if (in.open(STDIN_FILENO, QIODevice::ReadOnly))
-        document.text = in.readAll();
+        document.text = documents::ReadToEnd(in);
     if (in.error() != QFileDevice::NoError)
         Fail("standard input", in.errorString().toStdString());
     return document;

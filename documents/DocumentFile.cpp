@@ -28,19 +28,13 @@ bool IsRichTextPath(const QString& path)
     return period >= 0 && QStringView(name).sliced(period + 1).compare(u"rtf", Qt::CaseInsensitive) == 0;
 }
 
-// Reads into one buffer of the size the file has when opened, which saves readAll's growing
-// and is hinted to take huge pages; whatever a growing file gained meanwhile is appended.
 QByteArray ReadWholeFile(const QString& path)
 {
     // Only regular files: a pipe would block the open and a device may never end.
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         Fail("Cannot open file " + path);
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    PreferHugePages(bytes.data(), std::size_t(bytes.size()));
-    const qint64 read = file.read(bytes.data(), bytes.size());
-    bytes.truncate(std::max<qint64>(read, 0)); // a file may shrink after it was opened
-    bytes += file.readAll();
+    QByteArray bytes = ReadToEnd(file);
     if (file.error() != QFileDevice::NoError)
         Fail(QStringLiteral("Failed to Load Stream"));
     return bytes;
@@ -76,6 +70,16 @@ void WriteAtomically(const QString& path, std::initializer_list<QByteArrayView> 
 }
 
 } // namespace
+
+QByteArray ReadToEnd(QFile& file)
+{
+    QByteArray bytes(std::max<qint64>(file.size() - file.pos(), 0), Qt::Uninitialized);
+    PreferHugePages(bytes.data(), std::size_t(bytes.size()));
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    bytes.truncate(std::max<qint64>(read, 0)); // the file may have shrunk
+    bytes += file.readAll();
+    return bytes;
+}
 
 TextDocument LoadDocument(const QString& path)
 {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,12 @@ public:
 // <path>") when the file cannot be opened and DocumentError("Failed to Load Stream") when
 // neither format reads it.
 TextDocument LoadDocument(const QString& path);
+
+// Everything from the file's position on. When the file knows its size, the bytes are read in
+// one go into a buffer of that size (hinted to take huge pages) instead of a growing one; what
+// lies beyond it, in a file that grows or whose size reads as 0, follows. file.error() tells
+// whether reading failed.
+QByteArray ReadToEnd(QFile& file);
 
 // "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes.
 // Atomic: the target is replaced only by a complete file. Throws DocumentError on failure,
