@@ -247,4 +247,4 @@ void TestKelvoConvert::printsVersionAndHelp()
 }
 
 QTEST_GUILESS_MAIN(TestKelvoConvert)
-#include "tst_kelvoconvert.moc"
+#include "test_kelvo_convert.moc"

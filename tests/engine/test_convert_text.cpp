@@ -181,4 +181,4 @@ void TestConvertText::firstByteClass()
 }
 
 QTEST_APPLESS_MAIN(TestConvertText)
-#include "tst_converttext.moc"
+#include "test_convert_text.moc"

@@ -110,4 +110,4 @@ void TextEncodingTest::testPlainTextAdoptsBytes()
 }
 
 QTEST_GUILESS_MAIN(TextEncodingTest)
-#include "tst_TextEncoding.moc"
+#include "test_text_encoding.moc"

@@ -145,4 +145,4 @@ void TestCommandLine::helpAndVersionSkipChecks()
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)
-#include "tst_commandline.moc"
+#include "test_command_line.moc"

@@ -157,4 +157,4 @@ void LoadDocumentTest::testFileLongerThanItsSize()
 }
 
 QTEST_GUILESS_MAIN(LoadDocumentTest)
-#include "tst_LoadDocument.moc"
+#include "test_load_document.moc"

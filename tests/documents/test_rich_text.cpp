@@ -172,4 +172,4 @@ void RichTextTest::testWrittenForm()
 }
 
 QTEST_GUILESS_MAIN(RichTextTest)
-#include "tst_RichText.moc"
+#include "test_rich_text.moc"

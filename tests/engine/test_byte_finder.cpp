@@ -80,4 +80,4 @@ void TestByteFinder::skipsAheadLikeThePlainSearch()
 }
 
 QTEST_APPLESS_MAIN(TestByteFinder)
-#include "tst_bytefinder.moc"
+#include "test_byte_finder.moc"

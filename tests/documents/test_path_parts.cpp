@@ -41,4 +41,4 @@ void PathPartsTest::testParts()
 }
 
 QTEST_GUILESS_MAIN(PathPartsTest)
-#include "tst_PathParts.moc"
+#include "test_path_parts.moc"

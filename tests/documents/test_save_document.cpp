@@ -243,4 +243,4 @@ void SaveDocumentTest::testFailureMidwayKeepsOldFile()
 }
 
 QTEST_GUILESS_MAIN(SaveDocumentTest)
-#include "tst_SaveDocument.moc"
+#include "test_save_document.moc"

@@ -239,4 +239,4 @@ void TestTextPrimitives::caseTableFoldsOnlyAsciiLetters()
 }
 
 QTEST_APPLESS_MAIN(TestTextPrimitives)
-#include "tst_textprimitives.moc"
+#include "test_text_primitives.moc"

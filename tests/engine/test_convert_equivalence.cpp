@@ -132,4 +132,4 @@ void TestConvertEquivalence::fusedMatchesReference()
 }
 
 QTEST_APPLESS_MAIN(TestConvertEquivalence)
-#include "tst_convertequivalence.moc"
+#include "test_convert_equivalence.moc"
