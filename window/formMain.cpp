@@ -103,19 +103,19 @@ T* Named(T* object, const char* name)
     return object;
 }
 
-void AddToolButton(TMainForm& form, const TToolButtonSpec& spec)
+void AddToolButton(TMainForm& form, const TToolButtonSpec& entry)
 {
-    QToolButton* button = Named(new QToolButton(form.ToolBar1), spec.name);
-    button->setGeometry(spec.left, ToolButtonTop, ToolButtonSize, ToolButtonSize);
-    button->setIcon(ToolImage(spec.image));
+    QToolButton* button = Named(new QToolButton(form.ToolBar1), entry.name);
+    button->setGeometry(entry.left, ToolButtonTop, ToolButtonSize, ToolButtonSize);
+    button->setIcon(ToolImage(entry.image));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
-    if (spec.hint)
-        button->setToolTip(QString::fromUtf8(spec.hint));
-    button->setEnabled(spec.enabled);
-    ConnectReported(button, &QToolButton::clicked, &form, spec.handler);
-    form.*spec.button = button;
+    if (entry.hint)
+        button->setToolTip(QString::fromUtf8(entry.hint));
+    button->setEnabled(entry.enabled);
+    ConnectReported(button, &QToolButton::clicked, &form, entry.handler);
+    form.*entry.button = button;
 }
 
 void CreateToolBar(TMainForm& form, QWidget& clientArea)
@@ -126,30 +126,30 @@ void CreateToolBar(TMainForm& form, QWidget& clientArea)
     form.ToolBar1->setFloatable(false);
     // The buttons keep their fixed places, so they are children placed by hand rather
     // than items of the tool bar's own layout.
-    for (const TToolButtonSpec& spec : DocumentButtons)
-        AddToolButton(form, spec);
+    for (const TToolButtonSpec& entry : DocumentButtons)
+        AddToolButton(form, entry);
     auto* separator = Named(new QFrame(form.ToolBar1), "ToolButton5");
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
     separator->setGeometry(SeparatorPlace);
     form.ToolButton5 = separator;
-    for (const TToolButtonSpec& spec : ProgramButtons)
-        AddToolButton(form, spec);
+    for (const TToolButtonSpec& entry : ProgramButtons)
+        AddToolButton(form, entry);
 }
 
 template <std::size_t N>
 QMenu* AddMenu(TMainForm& form, const char* name, const char* caption, const TMenuItemSpec (&items)[N])
 {
     QMenu* menu = Named(form.MainMenu1->addMenu(QString::fromUtf8(caption)), name);
-    for (const TMenuItemSpec& spec : items) {
-        QAction* item = spec.caption ? menu->addAction(QString::fromUtf8(spec.caption)) : menu->addSeparator();
-        Named(item, spec.name);
-        item->setEnabled(spec.enabled);
-        if (spec.handler) {
-            item->setShortcut(QKeySequence(spec.shortcut));
-            ConnectReported(item, &QAction::triggered, &form, spec.handler);
+    for (const TMenuItemSpec& entry : items) {
+        QAction* item = entry.caption ? menu->addAction(QString::fromUtf8(entry.caption)) : menu->addSeparator();
+        Named(item, entry.name);
+        item->setEnabled(entry.enabled);
+        if (entry.handler) {
+            item->setShortcut(QKeySequence(entry.shortcut));
+            ConnectReported(item, &QAction::triggered, &form, entry.handler);
         }
-        form.*spec.item = item;
+        form.*entry.item = item;
     }
     return menu;
 }

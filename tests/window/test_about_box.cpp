@@ -74,7 +74,7 @@ private slots:
             QCOMPARE(box.Memo1->geometry(), QRect(8, 24, 241, 209));
             QCOMPARE(box.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QVERIFY(box.Memo1->verticalScrollBar()->isVisible());
-            QVERIFY2(box.Memo1->verticalScrollBar()->maximum() > 0, "the description scrolls");
+            QVERIFY2(box.Memo1->verticalScrollBar()->maximum() > 0, "the memo text scrolls");
             QVERIFY(box.Memo1->toPlainText().contains("@example.org"));
         });
     }
