@@ -1,35 +1,15 @@
 #include "DocumentView.h"
 
+#include "TextCanvas.h"
 #include "TextEncoding.h"
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using kelvo::documents::TextFormat;
 
 namespace {
-
-// Read-only plain text in the parent's colour, selection shown only while focused.
-void SetUpEditor(QPlainTextEdit& editor)
-{
-    editor.setReadOnly(true);
-    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
-    editor.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    editor.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Input methods are kept on: Qt offers no switch to a named one per control.
-    editor.setAttribute(Qt::WA_InputMethodEnabled, true);
-
-    QPalette palette = editor.palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setBrush(group, QPalette::Base, palette.brush(group, QPalette::Window));
-    // The text control paints the selection in the inactive colours while it lacks focus.
-    palette.setBrush(QPalette::Inactive, QPalette::Highlight, Qt::NoBrush);
-    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.brush(QPalette::Inactive, QPalette::Text));
-    editor.setPalette(palette);
-}
 
 bool IsTabKey(const QEvent& event)
 {
@@ -41,14 +21,13 @@ bool IsTabKey(const QEvent& event)
 
 } // namespace
 
-TDocumentView::TDocumentView(QWidget* parent) : QWidget(parent), FEditor(new QPlainTextEdit(this))
+TDocumentView::TDocumentView(QWidget* parent) : QWidget(parent), FCanvas(new TTextCanvas(this))
 {
-    SetUpEditor(*FEditor);
-    FEditor->installEventFilter(this);
+    FCanvas->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FEditor);
-    setFocusProxy(FEditor);
+    layout->addWidget(FCanvas);
+    setFocusProxy(FCanvas);
 }
 
 void TDocumentView::Clear() { SetText({}, {}); }
@@ -57,9 +36,7 @@ void TDocumentView::SetText(const QByteArray& bytes, TextFormat format)
 {
     FText = bytes;
     FFormat = format;
-    FEditor->setPlainText(kelvo::documents::DecodeText(FText, FFormat.encoding));
-    FEditor->moveCursor(QTextCursor::Start);
-    FEditor->ensureCursorVisible();
+    FCanvas->SetText(kelvo::documents::DecodeText(FText, FFormat.encoding));
 }
 
 void TDocumentView::LoadFromFile(const QString& path)
@@ -73,18 +50,15 @@ void TDocumentView::SaveToFile(const QString& path) const
     kelvo::documents::SaveDocument(path, FText, FFormat);
 }
 
-void TDocumentView::SetWordWrap(bool on)
-{
-    FEditor->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-}
+void TDocumentView::SetWordWrap(bool on) { FCanvas->SetWordWrap(on); }
 
-bool TDocumentView::WordWrap() const { return FEditor->lineWrapMode() != QPlainTextEdit::NoWrap; }
+bool TDocumentView::WordWrap() const { return FCanvas->WordWrap(); }
 
 // The view keeps Tab, with or without Shift or Ctrl, so the key never moves the focus out
 // of it nor switches pages; being read-only it does nothing with it.
 bool TDocumentView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FEditor && IsTabKey(*event)) {
+    if (watched == FCanvas && IsTabKey(*event)) {
         event->accept();
         return true;
     }

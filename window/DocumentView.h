@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-class QPlainTextEdit;
+class TTextCanvas;
 
 class TDocumentView : public QWidget {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     void Clear();
     const QByteArray& Text() const { return FText; }
     kelvo::documents::TextFormat Format() const { return FFormat; }
-    // Replaces the whole text; the caret goes to the start and the view shows the beginning.
+    // Replaces the whole text; the selection goes and the view shows the beginning.
     void SetText(const QByteArray& bytes, kelvo::documents::TextFormat format);
 
     // Loads through kelvo::documents::LoadDocument, like SetText. Throws DocumentError;
@@ -39,7 +39,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPlainTextEdit* FEditor;
+    TTextCanvas* FCanvas;
     QByteArray FText;
     kelvo::documents::TextFormat FFormat;
 };

@@ -1,15 +1,15 @@
-// The read-only document view: bytes kept as given and shown decoded, files, word wrap,
-// the Tab key, selection shown only while focused.
+// The read-only document view: bytes kept as given and shown decoded, lines and wrapped rows,
+// scroll bars and scrolling keys, files, the Tab key, selection and copying, the selection
+// shown only while focused.
 
 #include "DocumentView.h"
+#include "TextCanvas.h"
 
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,10 +22,31 @@ namespace {
 const QByteArray HangulCp949("\xc7\xd1\xb1\xdb"); // 한글
 const QByteArray HangulUtf8("\xed\x95\x9c\xea\xb8\x80");
 
-// What the view draws lives in its text editor; the tests read it there.
-QPlainTextEdit& Editor(TDocumentView& view) { return *view.findChild<QPlainTextEdit*>(); }
+// What the view draws lives in its canvas; the tests read it there.
+TTextCanvas& Canvas(TDocumentView& view) { return *view.findChild<TTextCanvas*>(); }
 
-QString Shown(TDocumentView& view) { return Editor(view).toPlainText(); }
+QString Shown(TDocumentView& view)
+{
+    QStringList lines;
+    for (qsizetype line = 0; line < Canvas(view).LineCount(); ++line)
+        lines << Canvas(view).Line(line);
+    return lines.join(u'\n');
+}
+
+QString Rows(TTextCanvas& canvas)
+{
+    QString rows;
+    for (qsizetype row = 0; row < canvas.RowCount(); ++row)
+        rows += canvas.Row(row);
+    return rows;
+}
+
+// The centre of the given end of a row in the viewport.
+QPoint RowStart(TTextCanvas& canvas, qsizetype row) { return {1, canvas.RowRect(row).center().y()}; }
+QPoint RowEnd(TTextCanvas& canvas, qsizetype row)
+{
+    return {canvas.viewport()->width() - 2, canvas.RowRect(row).center().y()};
+}
 
 QByteArray LongLines(int lines)
 {
@@ -79,6 +100,12 @@ private slots:
         QTest::newRow("UTF-8") << HangulUtf8 << TextEncoding::Utf8 << "한글";
         QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\rc\nd") << TextEncoding::Cp949
                                            << "a\nb\nc\nd";
+        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb") << TextEncoding::Cp949 << "a\n\nb";
+        QTest::newRow("LF before CR") << QByteArray("a\n\rb") << TextEncoding::Cp949 << "a\n\nb";
+        QTest::newRow("break at the end") << QByteArray("a\r\n") << TextEncoding::Cp949 << "a\n";
+        QTest::newRow("only breaks") << QByteArray("\r\n\r\n") << TextEncoding::Cp949 << "\n\n";
+        QTest::newRow("tab and NUL kept") << QByteArray("a\tb\0c", 5) << TextEncoding::Cp949
+                                          << QString::fromUtf16(u"a\tb\0c", 5);
         QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << "";
     }
 
@@ -111,16 +138,17 @@ private slots:
         view.resize(150, 80);
         view.show();
         view.SetText(LongLines(50), {});
-        QPlainTextEdit& editor = Editor(view);
-        editor.moveCursor(QTextCursor::End);
-        editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum());
-        editor.horizontalScrollBar()->setValue(editor.horizontalScrollBar()->maximum());
-        QVERIFY(editor.verticalScrollBar()->value() > 0);
+        TTextCanvas& canvas = Canvas(view);
+        canvas.SelectAll();
+        canvas.verticalScrollBar()->setValue(canvas.verticalScrollBar()->maximum());
+        canvas.horizontalScrollBar()->setValue(canvas.horizontalScrollBar()->maximum());
+        QVERIFY(canvas.verticalScrollBar()->value() > 0);
+        QVERIFY(canvas.horizontalScrollBar()->value() > 0);
 
         view.SetText(LongLines(40), {});
-        QCOMPARE(editor.textCursor().position(), 0);
-        QCOMPARE(editor.verticalScrollBar()->value(), 0);
-        QCOMPARE(editor.horizontalScrollBar()->value(), 0);
+        QVERIFY(canvas.SelectedText().isEmpty());
+        QCOMPARE(canvas.verticalScrollBar()->value(), 0);
+        QCOMPARE(canvas.horizontalScrollBar()->value(), 0);
     }
 
     void userCannotChangeTheText()
@@ -128,8 +156,11 @@ private slots:
         TViewWindow w;
         w.view->SetText("abc", {});
         w.view->setFocus();
-        QTest::keyClicks(&Editor(*w.view), "xyz");
-        QTest::keyClick(&Editor(*w.view), Qt::Key_Delete);
+        QTest::keyClicks(&Canvas(*w.view), "xyz");
+        QTest::keyClick(&Canvas(*w.view), Qt::Key_Delete);
+        QTest::keyClick(&Canvas(*w.view), Qt::Key_Backspace);
+        QTest::keyClick(&Canvas(*w.view), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(&Canvas(*w.view), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Shown(*w.view), QString("abc"));
         QCOMPARE(w.view->Text(), QByteArray("abc"));
     }
@@ -147,7 +178,7 @@ private slots:
         TDocumentView view;
         view.LoadFromFile(source);
         QCOMPARE(Shown(view), QString("한글\nline"));
-        QCOMPARE(Editor(view).textCursor().position(), 0);
+        QCOMPARE(Canvas(view).verticalScrollBar()->value(), 0);
 
         const QString target = dir.filePath("target.txt");
         view.SaveToFile(target);
@@ -197,8 +228,8 @@ private slots:
         w.view->SetWordWrap(wrap);
         QCOMPARE(w.view->WordWrap(), wrap);
         QCoreApplication::processEvents();
-        QCOMPARE(Editor(*w.view).horizontalScrollBar()->isVisible(), !wrap);
-        QCOMPARE(Editor(*w.view).document()->firstBlock().layout()->lineCount() > 1, wrap);
+        QCOMPARE(Canvas(*w.view).horizontalScrollBar()->isVisible(), !wrap);
+        QCOMPARE(Canvas(*w.view).Row(0).size() < 300, wrap); // the first line continues on more rows
         QCOMPARE(w.view->Text(), LongLines(1));
     }
 
@@ -231,14 +262,229 @@ private slots:
     {
         TViewWindow w;
         w.view->SetText("selected text", {});
-        Editor(*w.view).selectAll();
-        const QColor highlight = Editor(*w.view).palette().color(QPalette::Active, QPalette::Highlight);
+        TTextCanvas& canvas = Canvas(*w.view);
+        canvas.SelectAll();
+        const QColor highlight = canvas.palette().color(QPalette::Active, QPalette::Highlight);
 
         w.view->setFocus();
-        QVERIFY(Contains(Editor(*w.view).viewport()->grab().toImage(), highlight));
+        QVERIFY(Contains(canvas.viewport()->grab().toImage(), highlight));
         w.after->setFocus();
-        QVERIFY(!Contains(Editor(*w.view).viewport()->grab().toImage(), highlight));
-        QVERIFY(Editor(*w.view).textCursor().hasSelection());
+        QVERIFY(!Contains(canvas.viewport()->grab().toImage(), highlight));
+        QCOMPARE(canvas.SelectedText(), QString("selected text"));
+    }
+
+    void scrollBarsShowOnlyWhileNeeded_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("short text") << QByteArray("abc") << false << false << false;
+        QTest::newRow("one long line") << LongLines(1) << false << false << true;
+        QTest::newRow("many short lines") << QByteArray("x\r\n").repeated(50) << false << true << false;
+        QTest::newRow("many long lines") << LongLines(50) << false << true << true;
+        QTest::newRow("many long lines wrapped") << LongLines(50) << true << true << false;
+    }
+
+    void scrollBarsShowOnlyWhileNeeded()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, wrap);
+        QFETCH(bool, vertical);
+        QFETCH(bool, horizontal);
+        TViewWindow w;
+        w.view->SetWordWrap(wrap);
+        w.view->SetText(text, {});
+        QCoreApplication::processEvents();
+        QCOMPARE(Canvas(*w.view).verticalScrollBar()->isVisible(), vertical);
+        QCOMPARE(Canvas(*w.view).horizontalScrollBar()->isVisible(), horizontal);
+    }
+
+    void horizontalRangeFollowsTheWidestLine()
+    {
+        TViewWindow w;
+        TTextCanvas& canvas = Canvas(*w.view);
+        const auto range = [&](int width) {
+            w.view->SetText("a\r\n" + QByteArray(width, 'x') + "\r\nb", {});
+            return canvas.horizontalScrollBar()->maximum();
+        };
+        const qreal advance = QFontMetricsF(canvas.font()).horizontalAdvance(u'x');
+        const int narrow = range(300);
+        const int wide = range(600);
+        QVERIFY(narrow > 0);
+        QVERIFY2(qAbs(wide - narrow - 300 * advance) <= 1, qPrintable(QString::number(wide - narrow)));
+    }
+
+    void wrappedRowsBreakAtTheLastSpace_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("spaces");
+        QTest::newRow("words") << QString("word ").repeated(80) << true;
+        QTest::newRow("Hangul words") << QString("한글 문장 ").repeated(40) << true;
+        QTest::newRow("tabs") << QString("ab\t").repeated(80) << true;
+        QTest::newRow("one long word") << QString(300, u'x') << false;
+        QTest::newRow("surrogate pairs") << QString("😀").repeated(150) << false;
+    }
+
+    void wrappedRowsBreakAtTheLastSpace()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, spaces);
+        TViewWindow w;
+        w.view->SetWordWrap(true);
+        w.view->SetText(line.toUtf8(), {TextEncoding::Utf8, false});
+        TTextCanvas& canvas = Canvas(*w.view);
+        QVERIFY(canvas.RowCount() > 1);
+        QCOMPARE(Rows(canvas), line);
+        const QFontMetricsF metrics(canvas.font());
+        for (qsizetype row = 0; row < canvas.RowCount(); ++row) {
+            const QString shown = canvas.Row(row);
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(!shown.back().isHighSurrogate(), "a surrogate pair stays on one row");
+            if (!shown.contains(u'\t'))
+                QVERIFY(metrics.horizontalAdvance(shown.trimmed()) <= canvas.viewport()->width());
+            if (spaces && row + 1 < canvas.RowCount())
+                QVERIFY2(shown.back().isSpace(), qPrintable(shown));
+        }
+    }
+
+    void resizingBreaksTheRowsAgain()
+    {
+        TDocumentView view;
+        view.resize(200, 100);
+        view.show();
+        view.SetWordWrap(true);
+        const QString line = QString("word ").repeated(80);
+        view.SetText(line.toUtf8(), {});
+        TTextCanvas& canvas = Canvas(view);
+        const qsizetype narrowRows = canvas.RowCount();
+
+        view.resize(400, 100);
+        QCoreApplication::processEvents();
+        QVERIFY(canvas.RowCount() < narrowRows);
+        QVERIFY(canvas.RowCount() > 1);
+        QCOMPARE(Rows(canvas), line);
+
+        view.SetWordWrap(false);
+        QCOMPARE(canvas.RowCount(), 1);
+    }
+
+    void selectsWithTheMouseAndCopies()
+    {
+        TViewWindow w;
+        w.view->SetText("abc\r\ndef\rghi", {});
+        TTextCanvas& canvas = Canvas(*w.view);
+        QWidget* viewport = canvas.viewport();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, RowStart(canvas, 0));
+        QTest::mouseMove(viewport, RowEnd(canvas, 1));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, RowEnd(canvas, 1));
+        QVERIFY(w.view->hasFocus());
+        QCOMPARE(canvas.SelectedText(), QString("abc\ndef"));
+
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, RowStart(canvas, 2));
+        QCOMPARE(canvas.SelectedText(), QString("abc\ndef\n"));
+        QTest::keyClick(&canvas, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("abc\ndef\n"));
+
+        QTest::keyClick(&canvas, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&canvas, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("abc\ndef\nghi"));
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, RowEnd(canvas, 1));
+        QVERIFY(canvas.SelectedText().isEmpty());
+        QTest::keyClick(&canvas, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QString("abc\ndef\nghi"));
+        QCOMPARE(w.view->Text(), QByteArray("abc\r\ndef\rghi"));
+    }
+
+    void selectsToTheEndOfALongLine()
+    {
+        TViewWindow w;
+        const QByteArray line(10000, 'x');
+        w.view->SetText(line + "\r\nshort", {});
+        TTextCanvas& canvas = Canvas(*w.view);
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, RowStart(canvas, 0));
+        QTest::keyClick(&canvas, Qt::Key_End);
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, Qt::ShiftModifier, RowEnd(canvas, 0));
+        QCOMPARE(canvas.SelectedText(), QString(line));
+        QTest::keyClick(&canvas, Qt::Key_Left);
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, Qt::ShiftModifier, RowEnd(canvas, 0));
+        QVERIFY(canvas.SelectedText().size() < line.size());
+        QVERIFY(canvas.SelectedText().size() > line.size() - 100);
+    }
+
+    void drawsOnTheParentsColour()
+    {
+        TViewWindow w;
+        w.view->SetText("abc", {});
+        const QImage drawn = Canvas(*w.view).viewport()->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2),
+                 w.pages->widget(0)->palette().color(QPalette::Window));
+    }
+
+    void keysScroll_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("vertical");
+        QTest::addColumn<QString>("horizontal");
+        QTest::newRow("Down") << Qt::Key_Down << Qt::KeyboardModifiers() << "+step" << "same";
+        QTest::newRow("Up") << Qt::Key_Up << Qt::KeyboardModifiers() << "-step" << "same";
+        QTest::newRow("PageDown") << Qt::Key_PageDown << Qt::KeyboardModifiers() << "+page" << "same";
+        QTest::newRow("PageUp") << Qt::Key_PageUp << Qt::KeyboardModifiers() << "-page" << "same";
+        QTest::newRow("Right") << Qt::Key_Right << Qt::KeyboardModifiers() << "same" << "+step";
+        QTest::newRow("Left") << Qt::Key_Left << Qt::KeyboardModifiers() << "same" << "-step";
+        QTest::newRow("Home") << Qt::Key_Home << Qt::KeyboardModifiers() << "same" << "min";
+        QTest::newRow("End") << Qt::Key_End << Qt::KeyboardModifiers() << "same" << "max";
+        QTest::newRow("Ctrl+Home") << Qt::Key_Home << Qt::KeyboardModifiers(Qt::ControlModifier) << "min" << "same";
+        QTest::newRow("Ctrl+End") << Qt::Key_End << Qt::KeyboardModifiers(Qt::ControlModifier) << "max" << "same";
+        QTest::newRow("a letter") << Qt::Key_J << Qt::KeyboardModifiers() << "same" << "same";
+    }
+
+    void keysScroll()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, vertical);
+        QFETCH(QString, horizontal);
+        TViewWindow w;
+        w.view->SetText(LongLines(50), {});
+        TTextCanvas& canvas = Canvas(*w.view);
+        QScrollBar& down = *canvas.verticalScrollBar();
+        QScrollBar& across = *canvas.horizontalScrollBar();
+        down.setValue(20);
+        across.setValue(100);
+        const auto expected = [](const QString& how, int start, const QScrollBar& bar) {
+            const QHash<QString, int> values{{"same", start},
+                                             {"+step", start + bar.singleStep()},
+                                             {"-step", start - bar.singleStep()},
+                                             {"+page", start + bar.pageStep()},
+                                             {"-page", start - bar.pageStep()},
+                                             {"min", bar.minimum()},
+                                             {"max", bar.maximum()}};
+            return values.value(how);
+        };
+        const int wantDown = expected(vertical, 20, down);
+        const int wantAcross = expected(horizontal, 100, across);
+        QVERIFY(down.maximum() > 20 + down.pageStep() && across.maximum() > 100 + across.singleStep());
+
+        QTest::keyClick(&canvas, key, modifiers);
+        QCOMPARE(down.value(), wantDown);
+        QCOMPARE(across.value(), wantAcross);
+    }
+
+    void wheelScrollsDown()
+    {
+        TViewWindow w;
+        w.view->SetText(LongLines(50), {});
+        TTextCanvas& canvas = Canvas(*w.view);
+        const QPoint centre = canvas.viewport()->rect().center();
+        QWheelEvent wheel(centre, canvas.viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas.viewport(), &wheel);
+        QVERIFY(canvas.verticalScrollBar()->value() > 0);
     }
 };
 

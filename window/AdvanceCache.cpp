@@ -1,0 +1,32 @@
+#include "AdvanceCache.h"
+
+namespace {
+
+constexpr qreal Unmeasured = -1;
+constexpr int TabColumns = 8;
+
+} // namespace
+
+TAdvanceCache::TAdvanceCache(const QFont& font)
+    : FMetrics(font), FTabStop(TabColumns * FMetrics.averageCharWidth()), FBmp(0x10000, Unmeasured)
+{
+    if (FTabStop <= 0)
+        FTabStop = TabColumns;
+}
+
+qreal TAdvanceCache::MeasureBmp(char16_t unit)
+{
+    return FBmp[unit] = IsControl(unit) ? 0 : FMetrics.horizontalAdvance(QString(QChar(unit)));
+}
+
+// A lone surrogate is drawn as whatever the font shows for it and measured alike.
+qreal TAdvanceCache::SurrogateAdvance(const QString& text, qsizetype i)
+{
+    if (Length(text, i) == 1)
+        return FMetrics.horizontalAdvance(text.mid(i, 1));
+    const char32_t codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+    auto known = FBeyondBmp.constFind(codePoint);
+    if (known != FBeyondBmp.constEnd())
+        return *known;
+    return FBeyondBmp[codePoint] = FMetrics.horizontalAdvance(text.mid(i, 2));
+}

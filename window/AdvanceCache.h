@@ -1,0 +1,46 @@
+#pragma once
+// TAdvanceCache: the width of each code point in one font, measured once, so that the width
+// of any stretch of text is a sum that needs no text layout.
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QString>
+#include <QtMath>
+
+#include <vector>
+
+class TAdvanceCache {
+public:
+    explicit TAdvanceCache(const QFont& font);
+
+    // Control characters other than the tab take no room and are not drawn.
+    static bool IsControl(char16_t unit) { return unit < 0x20 || (unit >= 0x7f && unit < 0xa0); }
+    // Code units of the code point at text[i]: 2 for a surrogate pair, else 1.
+    static qsizetype Length(const QString& text, qsizetype i)
+    {
+        return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    }
+
+    // Width of the code point at text[i] that starts x from the start of its row; a tab
+    // reaches the next multiple of eight average character widths.
+    qreal Advance(const QString& text, qsizetype i, qreal x)
+    {
+        const char16_t unit = text[i].unicode();
+        if (unit == u'\t')
+            return FTabStop * (qFloor(x / FTabStop) + 1) - x;
+        if (QChar::isSurrogate(unit))
+            return SurrogateAdvance(text, i);
+        const qreal known = FBmp[unit];
+        return known >= 0 ? known : MeasureBmp(unit);
+    }
+
+private:
+    qreal MeasureBmp(char16_t unit);
+    qreal SurrogateAdvance(const QString& text, qsizetype i);
+
+    QFontMetricsF FMetrics;
+    qreal FTabStop;
+    std::vector<qreal> FBmp; // negative until measured
+    QHash<char32_t, qreal> FBeyondBmp;
+};
