@@ -166,10 +166,12 @@ std::string_view WithoutLeadingSpaces(std::string_view line, std::size_t count)
 
 // Room for the whole result, so that it is never reallocated: each line gains at most two
 // bytes (CR LF, or one joining space and at worst a CR LF less), each tab tabWidth - 1 bytes,
-// and pass 4 adds one CR LF at the end; every line but the last gives up at least one break byte.
+// and pass 4 adds one CR LF at the end; every line but the last gives up at least one break
+// byte, so the text's size stands in for its number of breaks. Room never written is never
+// touched, so the generous bound costs address space only, and saves counting the breaks.
 std::size_t ResultBound(std::string_view text, std::size_t tabWidth)
 {
-    std::size_t bound = text.size() + TByteFinder<'\r', '\n'>::Count(text) + 4;
+    std::size_t bound = 2 * text.size() + 4;
     if (tabWidth > 1) {
         const std::size_t tabs = TByteFinder<'\t'>::Count(text);
         if (tabs > 0 && tabWidth - 1 > (std::numeric_limits<std::size_t>::max() - bound) / tabs)
