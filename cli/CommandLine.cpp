@@ -12,7 +12,7 @@ enum class TOptionId {
     SkipSymbolStart, AddSpace, SkipPrefix, Output, Force, Help, Version,
 };
 
-struct TOptionSpec {
+struct TOptionEntry {
     char shortName; // '\0': long form only
     std::string_view longName;
     bool takesValue;
@@ -20,7 +20,7 @@ struct TOptionSpec {
     TOptionId id;
 };
 
-constexpr TOptionSpec optionSpecs[] = {
+constexpr TOptionEntry optionEntries[] = {
     {'l', "remove-leading-spaces", true, false, TOptionId::RemoveLeadingSpaces},
     {'t', "expand-tabs", true, false, TOptionId::ExpandTabs},
     {'b', "collapse-blank-lines", false, false, TOptionId::CollapseBlankLines},
@@ -80,13 +80,13 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
     }
 }
 
-const TOptionSpec& FindOption(std::string_view spelling)
+const TOptionEntry& FindOption(std::string_view spelling)
 {
     const bool isLong = spelling.starts_with("--");
-    const auto found = std::find_if(std::begin(optionSpecs), std::end(optionSpecs), [&](const TOptionSpec& option) {
+    const auto found = std::find_if(std::begin(optionEntries), std::end(optionEntries), [&](const TOptionEntry& option) {
         return isLong ? spelling.substr(2) == option.longName : option.shortName != '\0' && spelling[1] == option.shortName;
     });
-    if (found == std::end(optionSpecs))
+    if (found == std::end(optionEntries))
         throw UsageError("unknown option " + Quoted(spelling));
     return *found;
 }
@@ -121,7 +121,7 @@ private:
     {
         const std::size_t equals = arg.find('=');
         const std::string_view spelling = arg.substr(0, equals);
-        const TOptionSpec& option = FindOption(spelling);
+        const TOptionEntry& option = FindOption(spelling);
         if (equals != std::string_view::npos && !option.takesValue)
             throw UsageError(Quoted(spelling) + " takes no value");
         if (equals != std::string_view::npos)
@@ -135,7 +135,7 @@ private:
     {
         for (std::size_t at = 1; at < arg.size(); ++at) {
             const std::string spelling = {'-', arg[at]};
-            const TOptionSpec& option = FindOption(spelling);
+            const TOptionEntry& option = FindOption(spelling);
             if (!option.takesValue) {
                 Take(option, spelling, {});
                 continue;
@@ -153,7 +153,7 @@ private:
         return args_[next_++];
     }
 
-    void Take(const TOptionSpec& option, std::string_view spelling, std::string_view value)
+    void Take(const TOptionEntry& option, std::string_view spelling, std::string_view value)
     {
         if (option.needsJoin && firstJoinOption_.empty())
             firstJoinOption_ = spelling;

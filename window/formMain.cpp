@@ -51,7 +51,7 @@ protected:
     }
 };
 
-struct TToolButtonSpec {
+struct TToolButtonEntry {
     QToolButton* TMainForm::*button;
     const char* name;
     int left;
@@ -62,18 +62,18 @@ struct TToolButtonSpec {
 };
 
 // The buttons left and right of the separator.
-const TToolButtonSpec DocumentButtons[] = {
+const TToolButtonEntry DocumentButtons[] = {
     {&TMainForm::ToolButton4, "ToolButton4", 0, TToolImage::New, "새 작업", true, &TMainForm::ToolButton4Click},
     {&TMainForm::ToolButton1, "ToolButton1", 23, TToolImage::Open, "열기", true, &TMainForm::ToolButton1Click},
     {&TMainForm::ToolButton3, "ToolButton3", 46, TToolImage::Convert, "변환", false, &TMainForm::ToolButton3Click},
     {&TMainForm::ToolButton2, "ToolButton2", 69, TToolImage::Save, "저장", false, &TMainForm::ToolButton2Click},
 };
-const TToolButtonSpec ProgramButtons[] = {
+const TToolButtonEntry ProgramButtons[] = {
     {&TMainForm::ToolButton6, "ToolButton6", 100, TToolImage::About, nullptr, true, &TMainForm::ToolButton6Click},
     {&TMainForm::ToolButton7, "ToolButton7", 123, TToolImage::Exit, nullptr, true, &TMainForm::ToolButton7Click},
 };
 
-struct TMenuItemSpec {
+struct TMenuItemEntry {
     QAction* TMainForm::*item;
     const char* name;
     const char* caption; // nullptr: a separator
@@ -82,7 +82,7 @@ struct TMenuItemSpec {
     void (TMainForm::*handler)();
 };
 
-const TMenuItemSpec FileMenuItems[] = {
+const TMenuItemEntry FileMenuItems[] = {
     {&TMainForm::N2, "N2", "새 작업", Qt::CTRL | Qt::Key_N, true, &TMainForm::N2Click},
     {&TMainForm::N3, "N3", "문서 열기", Qt::CTRL | Qt::Key_O, true, &TMainForm::N3Click},
     {&TMainForm::N9, "N9", "문서 저장", Qt::CTRL | Qt::Key_S, false, &TMainForm::N9Click},
@@ -92,7 +92,7 @@ const TMenuItemSpec FileMenuItems[] = {
     {&TMainForm::N6, "N6", "종료", Qt::ALT | Qt::Key_F4, true, &TMainForm::N6Click},
 };
 
-const TMenuItemSpec HelpMenuItems[] = {
+const TMenuItemEntry HelpMenuItems[] = {
     {&TMainForm::N7, "N7", "문서변환기는..", Qt::Key_F1, true, &TMainForm::N7Click},
 };
 
@@ -103,7 +103,7 @@ T* Named(T* object, const char* name)
     return object;
 }
 
-void AddToolButton(TMainForm& form, const TToolButtonSpec& entry)
+void AddToolButton(TMainForm& form, const TToolButtonEntry& entry)
 {
     QToolButton* button = Named(new QToolButton(form.ToolBar1), entry.name);
     button->setGeometry(entry.left, ToolButtonTop, ToolButtonSize, ToolButtonSize);
@@ -126,22 +126,22 @@ void CreateToolBar(TMainForm& form, QWidget& clientArea)
     form.ToolBar1->setFloatable(false);
     // The buttons keep their fixed places, so they are children placed by hand rather
     // than items of the tool bar's own layout.
-    for (const TToolButtonSpec& entry : DocumentButtons)
+    for (const TToolButtonEntry& entry : DocumentButtons)
         AddToolButton(form, entry);
     auto* separator = Named(new QFrame(form.ToolBar1), "ToolButton5");
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
     separator->setGeometry(SeparatorPlace);
     form.ToolButton5 = separator;
-    for (const TToolButtonSpec& entry : ProgramButtons)
+    for (const TToolButtonEntry& entry : ProgramButtons)
         AddToolButton(form, entry);
 }
 
 template <std::size_t N>
-QMenu* AddMenu(TMainForm& form, const char* name, const char* caption, const TMenuItemSpec (&items)[N])
+QMenu* AddMenu(TMainForm& form, const char* name, const char* caption, const TMenuItemEntry (&items)[N])
 {
     QMenu* menu = Named(form.MainMenu1->addMenu(QString::fromUtf8(caption)), name);
-    for (const TMenuItemSpec& entry : items) {
+    for (const TMenuItemEntry& entry : items) {
         QAction* item = entry.caption ? menu->addAction(QString::fromUtf8(entry.caption)) : menu->addSeparator();
         Named(item, entry.name);
         item->setEnabled(entry.enabled);
