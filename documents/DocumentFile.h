@@ -33,7 +33,7 @@ public:
 // A file named "*.rtf" (any letter case) is read as Rich Text Format, falling back to plain
 // text when it is none; any other file is plain text. Throws DocumentError("Cannot open file
 // <path>") when the file cannot be opened and DocumentError("Failed to Load Stream") when
-// neither format reads it.
+// reading it fails.
 TextDocument LoadDocument(const QString& path);
 
 // Everything from the file's position on. When the file knows its size, the bytes are read in
@@ -42,7 +42,8 @@ TextDocument LoadDocument(const QString& path);
 // whether reading failed.
 QByteArray ReadToEnd(QFile& file);
 
-// "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes.
+// "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes,
+// after a UTF-8 byte-order mark when the format asks for one.
 // Atomic: the target is replaced only by a complete file. Throws DocumentError on failure,
 // leaving an existing target as it was.
 void SaveDocument(const QString& path, QByteArrayView text, TextFormat format);

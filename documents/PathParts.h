@@ -1,5 +1,5 @@
 #pragma once
-// The file name part and the folder part of a path, with the platform's separators.
+// The file name part and the folder part of a path; '/' is the separator, as in Qt's paths.
 
 #include <QString>
 
