@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 #include "ConvertJob.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace {
