@@ -237,8 +237,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
-
 void TMainForm::FormCreate()
 {
     PageControl1->setCurrentIndex(0);

@@ -33,7 +33,6 @@ class TMainForm : public QMainWindow {
 
 public:
     explicit TMainForm(QWidget* parent = nullptr);
-    ~TMainForm() override;
 
     // ---- window (formMain.cpp)
     QToolBar* ToolBar1 = nullptr;
