@@ -199,14 +199,13 @@ ByteString ConvertText(std::string_view text, const TConvertOptions& options)
         const bool blank = IsBlankLine(bytes);
         if (options.CollapseBlankLines && !blankRuns.Passes(blank))
             return;
-        const TExpandedLine line(bytes, tabWidth);
         if (!options.JoinLines) {
             writer.Write(bytes);
             result += "\r\n";
             return;
         }
         // The result's tail is the accumulator: a break line ends it, any other line joins it.
-        if (blank || breakRule.Breaks(line))
+        if (blank || breakRule.Breaks(TExpandedLine(bytes, tabWidth)))
             result += "\r\n";
         else if (options.JoinAddSpace)
             result += ' ';
