@@ -34,9 +34,10 @@ void TDocumentView::Clear() { SetText({}, {}); }
 
 void TDocumentView::SetText(const QByteArray& bytes, TextFormat format)
 {
+    // Decoded and shown before the bytes are kept, so that a failure leaves the view as it was.
+    FCanvas->SetText(kelvo::documents::DecodeText(bytes, format.encoding));
     FText = bytes;
     FFormat = format;
-    FCanvas->SetText(kelvo::documents::DecodeText(FText, FFormat.encoding));
 }
 
 void TDocumentView::LoadFromFile(const QString& path)

@@ -39,12 +39,21 @@ TTextCanvas::TTextCanvas(QWidget* parent) : QAbstractScrollArea(parent), FLines{
 
 void TTextCanvas::SetText(const QString& text)
 {
+    // Everything is worked out before anything is replaced: running out of memory on the way
+    // leaves the old text with its own lines and rows.
+    std::vector<TSpan> lines = kelvo::window::SplitLines(text);
+    kelvo::window::TLineWidths widths = kelvo::window::MeasureLines(text, lines, FAdvances);
+    const qreal wrapWidth = WrapWidth();
+    std::vector<TSpan> wrappedRows = WrappedRows(text, lines, wrapWidth);
     FText = text;
-    FLines = kelvo::window::SplitLines(FText);
-    FWidths = kelvo::window::MeasureLines(FText, FLines, FAdvances);
+    FLines = std::move(lines);
+    FWidths = std::move(widths);
+    FWrapWidth = wrapWidth;
+    FWrappedRows = std::move(wrappedRows);
     FSelection = {};
     FSelecting = false;
-    LayOut();
+    UpdateScrollBars();
+    viewport()->update();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
 }
@@ -100,12 +109,16 @@ void TTextCanvas::ApplyFont()
 
 qreal TTextCanvas::WrapWidth() const { return std::max(1, viewport()->width() - 2 * Pad); }
 
+std::vector<TSpan> TTextCanvas::WrappedRows(const QString& text, const std::vector<TSpan>& lines, qreal width)
+{
+    return FWordWrap ? kelvo::window::WrapLines(text, lines, width, FAdvances) : std::vector<TSpan>{};
+}
+
 // Breaks the rows again when wrapping and fits the scroll bars to them.
 void TTextCanvas::LayOut()
 {
     FWrapWidth = WrapWidth();
-    FWrappedRows = FWordWrap ? kelvo::window::WrapLines(FText, FLines, FWrapWidth, FAdvances)
-                             : std::vector<TSpan>{};
+    FWrappedRows = WrappedRows(FText, FLines, FWrapWidth);
     UpdateScrollBars();
     viewport()->update();
 }

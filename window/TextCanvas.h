@@ -61,6 +61,9 @@ private:
     const std::vector<kelvo::window::TSpan>& Rows() const { return FWordWrap ? FWrappedRows : FLines; }
     QString Piece(kelvo::window::TSpan span) const { return FText.mid(span.start, span.end - span.start); }
     qreal WrapWidth() const;
+    // The rows of the lines broken at width while wrapping; none while not (the lines are the rows).
+    std::vector<kelvo::window::TSpan> WrappedRows(const QString& text, const std::vector<kelvo::window::TSpan>& lines,
+                                                  qreal width);
     QFont DrawingFont() const;
     void ApplyFont();
     void LayOut();
