@@ -32,7 +32,8 @@ std::string BytesOf(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// Read whole at once when it is a regular file: QFile knows its size then.
+// Read whole at once when it is a regular file: QFile knows its size then. The bytes stay as
+// they are; their encoding is only noted, for an output written as Rich Text Format.
 TextDocument ReadStandardInput()
 {
     QFile in;
@@ -41,6 +42,8 @@ TextDocument ReadStandardInput()
         document.text = documents::ReadToEnd(in);
     if (in.error() != QFileDevice::NoError)
         Fail("standard input", in.errorString().toStdString());
+    if (QByteArrayView(document.text).isValidUtf8())
+        document.format.encoding = documents::TextEncoding::Utf8;
     return document;
 }
 

@@ -181,6 +181,10 @@ void TestKelvoConvert::readsAndWritesRichTextByExtension()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(Contents("[변환] doc.rtf").startsWith("{\\rtf"));
     QCOMPARE(Run({"-j", "--add-space", "-o", "-", "doc.rtf"}).out, QByteArray(" one two\r\n"));
+
+    // Standard input in UTF-8 keeps its characters in a Rich Text Format output ("한글 줄").
+    QCOMPARE(Run({"-o", "piped.rtf"}, "\xED\x95\x9C\xEA\xB8\x80 \xEC\xA4\x84\n").exitCode, 0);
+    QCOMPARE(Run({"-o", "-", "piped.rtf"}).out, QByteArray("\xC7\xD1\xB1\xDB \xC1\xD9\r\n"));
 }
 
 void TestKelvoConvert::usageErrorsTouchNothing_data()
