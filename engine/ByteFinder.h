@@ -4,6 +4,7 @@
 // exists), and each search is then a bit scan. The conversion makes one search per line, so
 // this is what its speed rests on.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string_view>
@@ -19,20 +20,23 @@ class TByteFinder {
 public:
     explicit TByteFinder(std::string_view text) : text_(text) { Load(0); }
 
-    // Offset of the first byte of the set at or after from, or the text's size when there is
-    // none. Searches must not go backwards: from never falls below the previous from.
-    std::size_t Next(std::size_t from)
+    // Offset of the first byte of the set in [from, limit), or limit when there is none (the
+    // search stops there, so a search per line costs that line only). Searches must not go
+    // backwards: from never falls below the previous from.
+    std::size_t Next(std::size_t from, std::size_t limit)
     {
-        while (from < text_.size()) {
+        while (from < limit) {
             if (from - blockStart_ >= blockSize)
                 Load(from - from % blockSize);
             const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - blockStart_));
             if (ahead != 0)
-                return blockStart_ + static_cast<std::size_t>(std::countr_zero(ahead));
+                return std::min(limit, blockStart_ + static_cast<std::size_t>(std::countr_zero(ahead)));
             from = blockStart_ + blockSize;
         }
-        return text_.size();
+        return limit;
     }
+
+    std::size_t Next(std::size_t from) { return Next(from, text_.size()); }
 
     // How many bytes of the set the text holds.
     static std::size_t Count(std::string_view text)

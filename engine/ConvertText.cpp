@@ -92,7 +92,7 @@ public:
         }
         std::size_t at = static_cast<std::size_t>(line.data() - base_);
         const std::size_t end = at + line.size();
-        for (std::size_t tab; (tab = tabs_.Next(at)) < end; at = tab + 1) {
+        for (std::size_t tab; (tab = tabs_.Next(at, end)) < end; at = tab + 1) {
             result_.append(base_ + at, tab - at);
             result_.append(tabWidth_, ' ');
         }
