@@ -230,7 +230,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     ConnectReported(CheckBox112, &QCheckBox::toggled, this, &TMainForm::CheckBox112Click);
 
     LayOut(*this, *clientArea);
-    CreateDocumentDialogs();
 
     resize(minimumSizeHint());
     move(StartPlace);

@@ -79,8 +79,9 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
 
     // ---- document commands (formMainDocuments.cpp)
-    TOpenDialog* OpenDialog1 = nullptr;
-    TSaveDialog* SaveDialog1 = nullptr;
+    // The file dialogs, built at their first use: building them is a good part of the start-up.
+    TOpenDialog& OpenDialog1();
+    TSaveDialog& SaveDialog1();
 
     // The path of the document last chosen in Open; empty at start and after New.
     const QString& DocumentPath() const { return FDocumentPath; }
@@ -112,8 +113,9 @@ public:
 
 private:
     void CreateOptionPanel();     // formMainOptions.cpp: fills Panel2
-    void CreateDocumentDialogs(); // formMainDocuments.cpp
 
+    TOpenDialog* FOpenDialog = nullptr;
+    TSaveDialog* FSaveDialog = nullptr;
     QString FDocumentPath;
 };
 

@@ -27,15 +27,21 @@ public:
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
+template <class TDialog>
+TDialog& BuiltOnFirstUse(TDialog*& dialog, TMainForm* form, const char* name)
+{
+    if (!dialog) {
+        dialog = new TDialog(form);
+        dialog->setObjectName(QString::fromLatin1(name));
+    }
+    return *dialog;
+}
+
 } // namespace
 
-void TMainForm::CreateDocumentDialogs()
-{
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->setObjectName("OpenDialog1");
-    SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->setObjectName("SaveDialog1");
-}
+TOpenDialog& TMainForm::OpenDialog1() { return BuiltOnFirstUse(FOpenDialog, this, "OpenDialog1"); }
+
+TSaveDialog& TMainForm::SaveDialog1() { return BuiltOnFirstUse(FSaveDialog, this, "SaveDialog1"); }
 
 void TMainForm::ToolButton4Click()
 {
@@ -51,9 +57,9 @@ void TMainForm::ToolButton4Click()
 
 void TMainForm::ToolButton1Click()
 {
-    if (!OpenDialog1->Execute())
+    if (!OpenDialog1().Execute())
         return;
-    FDocumentPath = OpenDialog1->FileName();
+    FDocumentPath = OpenDialog1().FileName();
     PageControl1->setCurrentIndex(SourcePage);
     RxRichEdit1->LoadFromFile(FDocumentPath);
     setWindowTitle(FileNamePart(FDocumentPath));
@@ -78,12 +84,13 @@ void TMainForm::ToolButton3Click()
 
 void TMainForm::ToolButton2Click()
 {
-    SaveDialog1->SetInitialDir(FolderPart(FDocumentPath));
-    SaveDialog1->SetFileName(QStringLiteral("[변환] ") + FileNamePart(FDocumentPath));
-    if (!SaveDialog1->Execute())
+    TSaveDialog& dialog = SaveDialog1();
+    dialog.SetInitialDir(FolderPart(FDocumentPath));
+    dialog.SetFileName(QStringLiteral("[변환] ") + FileNamePart(FDocumentPath));
+    if (!dialog.Execute())
         return;
     try {
-        RxRichEdit2->SaveToFile(SaveDialog1->FileName());
+        RxRichEdit2->SaveToFile(dialog.FileName());
     } catch (...) {
         ShowMessage(QStringLiteral("저장하지 못했습니다!"));
     }

@@ -284,9 +284,14 @@ void TestDocumentCommands::Tick(const QStringList& checkBoxes)
 
 void TestDocumentCommands::dialogsAreSetUpAsStated()
 {
+    // Built at their first use only, then kept.
+    QVERIFY(FForm->findChildren<QFileDialog*>().isEmpty());
+    QCOMPARE(&FForm->OpenDialog1(), &FForm->OpenDialog1());
+    QCOMPARE(FForm->findChildren<QFileDialog*>().size(), 1);
+
     const QStringList fileTypes{TextType, AllFilesType};
-    TOpenDialog& open = *FForm->OpenDialog1;
-    TSaveDialog& save = *FForm->SaveDialog1;
+    TOpenDialog& open = FForm->OpenDialog1();
+    TSaveDialog& save = FForm->SaveDialog1();
     for (QFileDialog* dialog : {static_cast<QFileDialog*>(&open), static_cast<QFileDialog*>(&save)}) {
         QCOMPARE(dialog->parent(), FForm.get());
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
@@ -315,7 +320,7 @@ void TestDocumentCommands::dialogsAreSetUpAsStated()
 
 void TestDocumentCommands::dialogsKeepOnlyConfirmedChoices()
 {
-    TOpenDialog& open = *FForm->OpenDialog1;
+    TOpenDialog& open = FForm->OpenDialog1();
     const QString chosen = Path("a.txt");
     WriteFile(chosen, "a");
     OnFileDialog([&](QFileDialog& dialog) {
@@ -350,7 +355,7 @@ void TestDocumentCommands::allFilesTypeListsEveryFileAndKeepsTheName()
 {
     WriteFile(Path("a.txt"), "a");
     WriteFile(Path("README"), "r");
-    TSaveDialog& save = *FForm->SaveDialog1;
+    TSaveDialog& save = FForm->SaveDialog1();
     save.SetInitialDir(FFolder->path());
     save.SetFileName("b.txt");
     bool readmeAmongText = true;
@@ -477,7 +482,7 @@ void TestDocumentCommands::openTypedName()
     QFETCH(QString, typed);
     QFETCH(QString, opened);
     WriteFile(Path("novel"), "plain");
-    FForm->OpenDialog1->SetFileName(Path("novel"));
+    FForm->OpenDialog1().SetFileName(Path("novel"));
     OnFileDialog(Choose(typed));
     RunReported([this] { FForm->ToolButton1Click(); });
     QCOMPARE(FForm->DocumentPath(), Path(opened));
@@ -504,7 +509,7 @@ void TestDocumentCommands::newResetsTheDocument()
     Tick({"CheckBox9", "CheckBox13", "CheckBox8"});
     FForm->ToolButton3Click();
     FForm->CheckBox112->setChecked(true);
-    const QString openDialogName = FForm->OpenDialog1->FileName();
+    const QString openDialogName = FForm->OpenDialog1().FileName();
     TWindowState expected = StateOf(*FForm);
 
     FForm->ToolButton4Click();
@@ -518,7 +523,7 @@ void TestDocumentCommands::newResetsTheDocument()
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
     QVERIFY(FForm->CheckBox112->isChecked());
     QVERIFY(FForm->RxRichEdit1->WordWrap());
-    QCOMPARE(FForm->OpenDialog1->FileName(), openDialogName);
+    QCOMPARE(FForm->OpenDialog1().FileName(), openDialogName);
 }
 
 void TestDocumentCommands::saveCancelledWritesNothing()
