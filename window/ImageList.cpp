@@ -197,3 +197,5 @@ QIcon ToolImage(TToolImage image)
 }
 
 QIcon ApplicationIcon() { return IconOf(ChipPicture, 32); }
+
+QPixmap ApplicationIconPixmap(int pixels) { return Paint(ChipPicture, 32, pixels); }

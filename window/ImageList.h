@@ -12,3 +12,6 @@ QIcon ToolImage(TToolImage image);
 
 // 32 × 32: a black chip with yellow pins.
 QIcon ApplicationIcon();
+
+// The application icon's picture at any size, for the icon files installed with the program.
+QPixmap ApplicationIconPixmap(int pixels);

@@ -83,7 +83,7 @@ TAboutForm::TAboutForm(QWidget* owner)
     setFont(WindowFont());
     setFixedSize(257, 304);
 
-    Label1 = NewLabel(this, "Label1", QStringLiteral("Kelvo v^^u Ver 0.5"), QPoint(8, 8));
+    Label1 = NewLabel(this, "Label1", QStringLiteral("Kelvo v^^u Ver " KELVO_VERSION), QPoint(8, 8));
     QFont bold = font();
     bold.setBold(true);
     Label1->setFont(bold);
