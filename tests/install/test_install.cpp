@@ -2,6 +2,7 @@
 // desktop finds there: programs, desktop entry, icons, AppStream metainfo, manual pages,
 // copyright and changelog, each checked by content and by the desktop's own validators.
 
+#include "ErrorReport.h"
 #include "ImageList.h"
 
 #include <QDir>
@@ -65,6 +66,12 @@ QByteArray Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray Gunzipped(const QString& path)
+{
+    const TRun run = Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    return run.exitCode == 0 ? run.out : QByteArray();
+}
+
 // The keys of a desktop entry's main group.
 QMap<QString, QString> DesktopEntry(const QString& path)
 {
@@ -113,18 +120,16 @@ void TestInstall::initTestCase()
     QVERIFY(work.isValid());
     prefix = work.filePath(QStringLiteral("prefix"));
     staged = work.filePath(QStringLiteral("staged"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DESTDIR"));
-    const TRun plain = Run(QStringLiteral(CMAKE_COMMAND),
-                           {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), prefix},
-                           environment);
-    QVERIFY2(plain.exitCode == 0, plain.err.constData());
-    environment.insert(QStringLiteral("DESTDIR"), staged);
-    const TRun withDestDir = Run(QStringLiteral(CMAKE_COMMAND),
-                                 {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"),
-                                  QStringLiteral("/usr")},
-                                 environment);
-    QVERIFY2(withDestDir.exitCode == 0, withDestDir.err.constData());
+    for (const auto& [destDir, installPrefix] : {std::pair(QString(), prefix), std::pair(staged, QStringLiteral("/usr"))}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DESTDIR"));
+        if (!destDir.isEmpty())
+            environment.insert(QStringLiteral("DESTDIR"), destDir);
+        const TRun run = Run(QStringLiteral(CMAKE_COMMAND),
+                             {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), installPrefix},
+                             environment);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+    }
 }
 
 void TestInstall::installsExactlyTheProgramAndItsDesktopFiles_data()
@@ -175,6 +180,8 @@ void TestInstall::desktopEntryStartsTheProgram()
     const QMap<QString, QString> entry = DesktopEntry(path);
     QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("zaz uz er"));
+    // X11 window class of the running program: the application name.
+    QCOMPARE(entry.value(QStringLiteral("StartupWMClass")), ApplicationTitle);
     // The program opens no file named on its command line, so no %f or %u.
     QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("kelvo"));
     QVERIFY(QFileInfo(Installed(QStringLiteral("bin/kelvo"))).isExecutable());
@@ -274,11 +281,9 @@ void TestInstall::manualPageNamesEveryConverterOption()
 {
     const TRun help = Run(Installed(QStringLiteral("bin/kelvo-convert")), {QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
-    QProcess gunzip;
-    gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), Installed(QStringLiteral("share/man/man1/kelvo-convert.1.gz"))});
-    QVERIFY(gunzip.waitForFinished());
     // In troff source a hyphen is written \-.
-    const QString page = QString::fromUtf8(gunzip.readAllStandardOutput()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    const QString page = QString::fromUtf8(Gunzipped(Installed(QStringLiteral("share/man/man1/kelvo-convert.1.gz"))))
+                             .replace(QStringLiteral("\\-"), QStringLiteral("-"));
     const QRegularExpression longOption(QStringLiteral("--[a-z-]+"));
     int options = 0;
     for (const QRegularExpressionMatch& match : longOption.globalMatch(QString::fromUtf8(help.out))) {
@@ -295,10 +300,7 @@ void TestInstall::copyrightAndChangelog()
     QVERIFY(copyright.contains("\nCopyright: 2026 the Kelvo developers\nLicense: Expat\n Permission is hereby granted"));
     QVERIFY(copyright.endsWith(" SOFTWARE.\n"));
 
-    QProcess gunzip;
-    gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), Installed(QStringLiteral("share/doc/kelvo/changelog.gz"))});
-    QVERIFY(gunzip.waitForFinished());
-    QVERIFY(gunzip.readAllStandardOutput().startsWith("kelvo (" KELVO_VERSION ") "));
+    QVERIFY(Gunzipped(Installed(QStringLiteral("share/doc/kelvo/changelog.gz"))).startsWith("kelvo (" KELVO_VERSION ") "));
 }
 
 QTEST_MAIN(TestInstall)
