@@ -1,4 +1,5 @@
 #include "TextEncoding.h"
+#include "EncodingGuess.h"
 
 #include <QStringEncoder>
 
@@ -83,7 +84,9 @@ TextDocument PlainTextDocument(QByteArray fileBytes)
         return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16LeBom.size()), QStringConverter::Utf16LE);
     if (fileBytes.startsWith(Utf16BeBom))
         return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16BeBom.size()), QStringConverter::Utf16BE);
-    const TextEncoding encoding = fileBytes.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Cp949;
+    if (const std::optional<QStringConverter::Encoding> byteOrder = Utf16ByteOrder(fileBytes))
+        return Utf16Document(fileBytes, *byteOrder);
+    const TextEncoding encoding = ByteTextEncoding(fileBytes);
     return {std::move(fileBytes), {encoding, false}};
 }
 

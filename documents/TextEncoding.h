@@ -24,9 +24,10 @@ QStringDecoder CodePageDecoder(int codePage);
 // Decodes bytes as a whole: an incomplete sequence at the end shows as U+FFFD.
 QString DecodeComplete(QStringDecoder& decoder, QByteArrayView bytes);
 
-// A plain-text file's bytes as a document: valid UTF-8 (a UTF-8 byte-order mark is taken
-// off and remembered), UTF-16 with a byte-order mark (turned into UTF-8 with a mark),
-// anything else code page 949. Except for UTF-16, the document adopts the bytes as they are.
+// A plain-text file's bytes as a document: UTF-8 with a byte-order mark (the mark is taken
+// off and remembered), UTF-16 with a byte-order mark or without one (turned into UTF-8 with
+// a mark), otherwise by ByteTextEncoding. Except for UTF-16, the document adopts the bytes
+// as they are.
 TextDocument PlainTextDocument(QByteArray fileBytes);
 // What a plain-text file holds in front of the text: a UTF-8 byte-order mark when the format
 // asks for one, otherwise nothing.

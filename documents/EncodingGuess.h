@@ -1,0 +1,20 @@
+#pragma once
+// Telling the encoding of a plain text that carries no byte-order mark.
+
+#include "DocumentFile.h"
+
+#include <QByteArrayView>
+#include <QStringConverter>
+#include <optional>
+
+namespace kelvo::documents {
+
+// UTF-16 without a mark: the byte order whose high bytes are mostly NUL; nothing for any
+// other text.
+std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes);
+
+// UTF-8 for valid UTF-8, unless the bytes read better as code-page-949 Korean; code page 949
+// for anything else.
+TextEncoding ByteTextEncoding(QByteArrayView bytes);
+
+} // namespace kelvo::documents

@@ -1,0 +1,177 @@
+// Telling the encoding of plain text without a byte-order mark: code page 949 that is also
+// valid UTF-8, genuine UTF-8 of several scripts, UTF-16 without a mark.
+
+#include "EncodingGuess.h"
+#include "TextEncoding.h"
+
+#include <QTest>
+
+#include <vector>
+
+using namespace kelvo::documents;
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(kelvo::documents::TextEncoding)
+
+namespace {
+
+// The code-page-949 syllables that are valid two-byte UTF-8 as well: lead C2–C8, trail A1–BF.
+std::vector<QByteArray> AmbiguousSyllables()
+{
+    std::vector<QByteArray> syllables;
+    for (int lead = 0xC2; lead <= 0xC8; ++lead) {
+        for (int trail = 0xA1; trail <= 0xBF; ++trail) {
+            const char pair[] = {char(lead), char(trail)};
+            syllables.emplace_back(pair, 2);
+        }
+    }
+    return syllables;
+}
+
+QByteArray Utf16(const QString& text, QStringConverter::Encoding byteOrder)
+{
+    QStringEncoder encoder(byteOrder);
+    return encoder.encode(text);
+}
+
+} // namespace
+
+class EncodingGuessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testEveryAmbiguousPhraseIsCp949();
+    void testWords_data();
+    void testWords();
+    void testLongTextIsNotGuessed();
+    void testUtf16WithoutMark_data();
+    void testUtf16WithoutMark();
+    void testNoUtf16_data();
+    void testNoUtf16();
+};
+
+// Every phrase of one to three words of one syllable each, and every word of one to three
+// syllables, made of the syllables that are valid UTF-8 too.
+void EncodingGuessTest::testEveryAmbiguousPhraseIsCp949()
+{
+    const std::vector<QByteArray> syllables = AmbiguousSyllables();
+    QCOMPARE(syllables.size(), std::size_t(217));
+    qsizetype tried = 0;
+    std::vector<QByteArray> wrong;
+    const auto check = [&](const QByteArray& phrase) {
+        ++tried;
+        QVERIFY(phrase.isValidUtf8());
+        if (ByteTextEncoding(phrase) != TextEncoding::Cp949 && wrong.size() < 10)
+            wrong.push_back(phrase);
+    };
+    for (const QByteArray& separator : {" "_ba, ""_ba}) {
+        for (const QByteArray& a : syllables) {
+            check(a);
+            for (const QByteArray& b : syllables) {
+                const QByteArray ab = a + separator + b;
+                check(ab);
+                for (const QByteArray& c : syllables)
+                    check(ab + separator + c);
+            }
+        }
+    }
+    qInfo("%lld phrases, %zu read as UTF-8", qlonglong(tried), wrong.size());
+    QCOMPARE(wrong, std::vector<QByteArray>());
+}
+
+void EncodingGuessTest::testWords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+
+    const auto cp949 = [](const QString& text) { return *EncodeCp949(text); };
+    const auto korean = {
+        u"첫째 책 / 특징 / 호환 표"_s, u"1. 첫째 책\r\n2. 특징\r\n"_s, u"큰 창 (표 3)"_s,
+        u"PGP 키"_s, u"StarCalc 표"_s, u"키 strdup"_s, u"체크"_s,
+    };
+    for (const QString& text : korean)
+        QTest::newRow(qPrintable("cp949 " + text.simplified())) << cp949(text) << TextEncoding::Cp949;
+
+    const auto utf8 = {
+        u"café"_s, u"naïve"_s, u"Straße"_s, u"résumé"_s, u"Crème brûlée"_s, u"São Paulo"_s,
+        u"über"_s, u"smörgåsbord"_s, u"señor"_s, u"déjà vu"_s, u"Dvořák"_s, u"Łódź"_s,
+        u"Ele é bom"_s, u"10 °C"_s, u"Copyright © 2024 Kelvo"_s, u"«Bonjour»"_s,
+        u"καλημέρα"_s, u"Ελλάδα"_s, u"Привет, мир"_s, u"Москва"_s,
+        u"한글 문서"_s, u"첫째 책"_s, u"日本語のテキスト"_s, u"カタカナ"_s, u"中文"_s,
+    };
+    for (const QString& text : utf8)
+        QTest::newRow(qPrintable("utf-8 " + text)) << text.toUtf8() << TextEncoding::Utf8;
+
+    QTest::newRow("ascii") << "plain words"_ba << TextEncoding::Utf8;
+    QTest::newRow("empty") << ""_ba << TextEncoding::Utf8;
+    QTest::newRow("cp949 not utf-8") << cp949(u"한글"_s) << TextEncoding::Cp949;
+    QTest::newRow("ambiguous pair cut at the end") << "ab\xc3"_ba << TextEncoding::Cp949;
+}
+
+void EncodingGuessTest::testWords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QCOMPARE(ByteTextEncoding(bytes), encoding);
+    QCOMPARE(PlainTextDocument(bytes).format.encoding, encoding);
+}
+
+// Korean prose of any length holds syllables that are no valid UTF-8; a long valid UTF-8
+// text is UTF-8 whatever its start looks like.
+void EncodingGuessTest::testLongTextIsNotGuessed()
+{
+    const QByteArray phrase = *EncodeCp949(u"첫째 책 "_s);
+    QCOMPARE(ByteTextEncoding(phrase.repeated(100)), TextEncoding::Cp949);
+    QCOMPARE(ByteTextEncoding(phrase.repeated(10000)), TextEncoding::Utf8);
+}
+
+void EncodingGuessTest::testUtf16WithoutMark_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+
+    const QString english = u"Plain text, UTF-16.\r\n"_s;
+    const QString korean = u"한글 1: Hangul text, 가 대 발.\r\n"_s;
+    for (const auto byteOrder : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        const QByteArray order = byteOrder == QStringConverter::Utf16LE ? "LE "_ba : "BE "_ba;
+        QTest::newRow(order + "english") << Utf16(english, byteOrder) << english;
+        QTest::newRow(order + "korean and latin") << Utf16(korean, byteOrder) << korean;
+        QTest::newRow(order + "one character") << Utf16(u"a"_s, byteOrder) << u"a"_s;
+    }
+    QTest::newRow("odd length") << "a\0b\0c"_ba << u"ab\uFFFD"_s;
+}
+
+void EncodingGuessTest::testUtf16WithoutMark()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+
+    const TextDocument document = PlainTextDocument(file);
+    QCOMPARE(document.format, (TextFormat{TextEncoding::Utf8, true}));
+    QCOMPARE(QString::fromUtf8(document.text), text);
+}
+
+void EncodingGuessTest::testNoUtf16_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArray cp949 = *EncodeCp949(u"한글 문서입니다"_s);
+    QTest::newRow("cp949 with a NUL") << cp949 + '\0' + cp949;
+    QTest::newRow("NUL in every fourth byte") << "ab\0cab\0cab\0cab\0c"_ba;
+    QTest::newRow("utf-8 with NULs") << "가\0나\0다\0"_ba;
+    QTest::newRow("NULs only") << QByteArray(64, '\0');
+    QTest::newRow("binary") << "\x7f" "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0"_ba;
+    QTest::newRow("one NUL") << "\0"_ba;
+}
+
+void EncodingGuessTest::testNoUtf16()
+{
+    QFETCH(QByteArray, file);
+    QCOMPARE(Utf16ByteOrder(file), std::nullopt);
+    const TextDocument document = PlainTextDocument(file);
+    QCOMPARE(document.text, file);
+    QVERIFY(!document.format.utf8Bom);
+}
+
+QTEST_GUILESS_MAIN(EncodingGuessTest)
+#include "test_encoding_guess.moc"
