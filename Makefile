@@ -40,6 +40,7 @@ package: deps
 	      -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack
+	@if command -v lintian >/dev/null; then lintian --fail-on error $(PACKAGE_BUILD)/*.deb; fi
 	@ls $(PACKAGE_BUILD)/*.deb
 
 clean:
