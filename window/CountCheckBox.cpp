@@ -21,7 +21,7 @@ qsizetype SpacesFrom(const QString& text, qsizetype start)
 
 // The run is the first one of two or more spaces.
 TCountCheckBox::TCountCheckBox(const QString& caption, QWidget* parent)
-    : QCheckBox(caption, parent), FRunStart(caption.indexOf(QLatin1String("  "))),
+    : TCheckBox(caption, parent), FRunStart(caption.indexOf(QLatin1String("  "))),
       FRunLength(FRunStart < 0 ? 0 : SpacesFrom(caption, FRunStart)), FShownRunLength(FRunLength)
 {
 }
@@ -70,10 +70,4 @@ void TCountCheckBox::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
     painter.drawControl(QStyle::CE_CheckBox, ShownOption());
-}
-
-bool TCountCheckBox::hitButton(const QPoint& pos) const
-{
-    const QStyleOptionButton option = ShownOption();
-    return style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, this).contains(pos);
 }

@@ -3,9 +3,9 @@
 // spaces, and the run is drawn wide enough for the field, so that the caption reads around
 // the number whatever the font. The caption text itself stays as it is.
 
-#include <QCheckBox>
+#include "CheckBox.h"
 
-class TCountCheckBox : public QCheckBox {
+class TCountCheckBox : public TCheckBox {
     Q_OBJECT
 
 public:
@@ -22,7 +22,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
 
 private:
     // The caption as drawn: the run of spaces has FShownRunLength spaces.

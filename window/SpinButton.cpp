@@ -7,6 +7,7 @@
 TSpinButton::TSpinButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("개수 올리기/내리기"));
     setCursor(Qt::ArrowCursor);
     setAutoRepeat(true);
     setAutoRepeatDelay(FirstRepeatDelay);

@@ -3,6 +3,7 @@
 
 #include "formMain.h"
 
+#include "CheckBox.h"
 #include "CountCheckBox.h"
 #include "DocumentView.h"
 #include "ErrorReport.h"
@@ -19,21 +20,25 @@
 
 namespace {
 
-template <class TBox = QCheckBox>
+// Read out without the run of spaces that makes room for a count field.
+template <class TBox = TCheckBox>
 TBox* NewCheckBox(QWidget* panel, const char* name, const QString& caption, QRect place)
 {
     auto* box = new TBox(caption, panel);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
+    box->setAccessibleName(caption.simplified());
     return box;
 }
 
 // Created after its box, so it lies above the box's caption. Wider than place where the
 // font's digits need it, so that "100" shows whole.
-TSpinEdit* NewCountField(QWidget* panel, const char* name, QRect place, TCountCheckBox& box)
+TSpinEdit* NewCountField(QWidget* panel, const char* name, const QString& counts, QRect place,
+                         TCountCheckBox& box)
 {
     auto* field = new TSpinEdit(panel);
     field->setObjectName(QLatin1String(name));
+    field->setAccessibleName(counts);
     field->setGeometry(place);
     field->resize(std::max(place.width(), field->FittingWidth()), place.height());
     field->setEnabled(false);
@@ -45,6 +50,7 @@ QPlainTextEdit* NewStartStringMemo(QWidget* panel)
 {
     auto* memo = new QPlainTextEdit(panel);
     memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setAccessibleName(QStringLiteral("줄 붙이기에서 제외할 시작 문자열"));
     memo->setGeometry(5, 168, 222, 50);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -75,11 +81,13 @@ void TMainForm::CreateOptionPanel()
     auto* leadingSpaces = NewCheckBox<TCountCheckBox>(
         Panel2, "CheckBox2", QStringLiteral("문장의 첫부분 공백          개 제거"), {5, 5, 204, 17});
     CheckBox2 = leadingSpaces;
-    RxSpinEdit1 = NewCountField(Panel2, "RxSpinEdit1", {131, 4, 36, 18}, *leadingSpaces);
+    RxSpinEdit1 = NewCountField(Panel2, "RxSpinEdit1", QStringLiteral("문장의 첫부분에서 제거할 공백 개수"),
+                                {131, 4, 36, 18}, *leadingSpaces);
     auto* tabSpaces = NewCheckBox<TCountCheckBox>(
         Panel2, "CheckBox4", QStringLiteral("탭을 공백          개로 변환"), {5, 22, 172, 17});
     CheckBox4 = tabSpaces;
-    RxSpinEdit2 = NewCountField(Panel2, "RxSpinEdit2", {78, 21, 36, 18}, *tabSpaces);
+    RxSpinEdit2 = NewCountField(Panel2, "RxSpinEdit2", QStringLiteral("탭 하나를 바꿀 공백 개수"),
+                                {78, 21, 36, 18}, *tabSpaces);
     CheckBox6 = NewCheckBox(Panel2, "CheckBox6", QStringLiteral("연속된 공백,탭을 공백1개로 변환"),
                             {5, 38, 204, 17});
     CheckBox8 = NewCheckBox(Panel2, "CheckBox8", QStringLiteral("연속된 빈줄을 1개의 빈줄로 변환"),

@@ -1,0 +1,3 @@
+#include "CheckBox.h"
+
+bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
