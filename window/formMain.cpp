@@ -1,8 +1,10 @@
 #include "formMain.h"
 
+#include "CheckBox.h"
 #include "DocumentView.h"
 #include "ErrorReport.h"
 #include "ImageList.h"
+#include "ReadablePalette.h"
 #include "WindowFont.h"
 #include "formAbout.h"
 
@@ -33,6 +35,7 @@ constexpr QRect WordWrapPlace(111, 31, 86, 17);
 constexpr int ToolButtonTop = 2;
 constexpr int ToolButtonSize = 23;
 constexpr QRect SeparatorPlace(92, 2, 8, 23);
+constexpr QSize ToolImageSize(16, 16);
 
 // A tool bar with an etched edge line along its top.
 class TEdgedToolBar : public QToolBar {
@@ -56,21 +59,28 @@ struct TToolButtonEntry {
     const char* name;
     int left;
     TToolImage image;
-    const char* hint; // nullptr: no tool tip
+    const char* hint;    // nullptr: no tool tip
+    const char* command; // the name assistive technology reads out
     bool enabled;
     void (TMainForm::*handler)();
 };
 
 // The buttons left and right of the separator.
 const TToolButtonEntry DocumentButtons[] = {
-    {&TMainForm::ToolButton4, "ToolButton4", 0, TToolImage::New, "새 작업", true, &TMainForm::ToolButton4Click},
-    {&TMainForm::ToolButton1, "ToolButton1", 23, TToolImage::Open, "열기", true, &TMainForm::ToolButton1Click},
-    {&TMainForm::ToolButton3, "ToolButton3", 46, TToolImage::Convert, "변환", false, &TMainForm::ToolButton3Click},
-    {&TMainForm::ToolButton2, "ToolButton2", 69, TToolImage::Save, "저장", false, &TMainForm::ToolButton2Click},
+    {&TMainForm::ToolButton4, "ToolButton4", 0, TToolImage::New, "새 작업", "새 작업", true,
+     &TMainForm::ToolButton4Click},
+    {&TMainForm::ToolButton1, "ToolButton1", 23, TToolImage::Open, "열기", "열기", true,
+     &TMainForm::ToolButton1Click},
+    {&TMainForm::ToolButton3, "ToolButton3", 46, TToolImage::Convert, "변환", "변환", false,
+     &TMainForm::ToolButton3Click},
+    {&TMainForm::ToolButton2, "ToolButton2", 69, TToolImage::Save, "저장", "저장", false,
+     &TMainForm::ToolButton2Click},
 };
 const TToolButtonEntry ProgramButtons[] = {
-    {&TMainForm::ToolButton6, "ToolButton6", 100, TToolImage::About, nullptr, true, &TMainForm::ToolButton6Click},
-    {&TMainForm::ToolButton7, "ToolButton7", 123, TToolImage::Exit, nullptr, true, &TMainForm::ToolButton7Click},
+    {&TMainForm::ToolButton6, "ToolButton6", 100, TToolImage::About, nullptr, "도움말", true,
+     &TMainForm::ToolButton6Click},
+    {&TMainForm::ToolButton7, "ToolButton7", 123, TToolImage::Exit, nullptr, "종료", true,
+     &TMainForm::ToolButton7Click},
 };
 
 struct TMenuItemEntry {
@@ -108,11 +118,12 @@ void AddToolButton(TMainForm& form, const TToolButtonEntry& entry)
     QToolButton* button = Named(new QToolButton(form.ToolBar1), entry.name);
     button->setGeometry(entry.left, ToolButtonTop, ToolButtonSize, ToolButtonSize);
     button->setIcon(ToolImage(entry.image));
-    button->setIconSize(QSize(16, 16));
+    button->setIconSize(ToolImageSize);
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
     if (entry.hint)
         button->setToolTip(QString::fromUtf8(entry.hint));
+    button->setAccessibleName(QString::fromUtf8(entry.command));
     button->setEnabled(entry.enabled);
     ConnectReported(button, &QToolButton::clicked, &form, entry.handler);
     form.*entry.button = button;
@@ -121,7 +132,11 @@ void AddToolButton(TMainForm& form, const TToolButtonEntry& entry)
 void CreateToolBar(TMainForm& form, QWidget& clientArea)
 {
     form.ToolBar1 = Named<QToolBar>(new TEdgedToolBar(&clientArea), "ToolBar1");
+    // A button on a tool bar draws its image at the tool bar's size, not its own. Set first:
+    // a new size lays the tool bar out afresh, its height included.
+    form.ToolBar1->setIconSize(ToolImageSize);
     form.ToolBar1->setFixedHeight(ToolBarHeight);
+    form.ToolBar1->setAccessibleName(QStringLiteral("도구 모음"));
     form.ToolBar1->setMovable(false);
     form.ToolBar1->setFloatable(false);
     // The buttons keep their fixed places, so they are children placed by hand rather
@@ -178,6 +193,7 @@ void CreatePages(TMainForm& form, QWidget& clientArea)
 {
     form.PageControl1 = Named(new QTabWidget(&clientArea), "PageControl1");
     form.PageControl1->setTabPosition(QTabWidget::North);
+    form.PageControl1->setAccessibleName(QStringLiteral("문서"));
     // Only the page control grows and shrinks with the window; it must not hold the window
     // larger than its start size.
     form.PageControl1->setMinimumSize(1, 1);
@@ -204,6 +220,7 @@ void LayOut(TMainForm& form, QWidget& clientArea)
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setFont(WindowFont());
+    setPalette(WithReadableDisabledText(palette()));
     setWindowIcon(ApplicationIcon());
     setWindowTitle(InitialCaption);
     CreateMenu(*this);
@@ -217,15 +234,17 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     StatusBar1 = Named(new QStatusBar(clientArea), "StatusBar1");
     StatusBar1->setFixedHeight(StatusBarHeight);
     StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setAccessibleName(QStringLiteral("상태 표시줄"));
 
     Panel2 = Named(new QFrame(clientArea), "Panel2");
     Panel2->setFrameShape(QFrame::NoFrame);
     Panel2->setFixedHeight(PanelHeight);
+    Panel2->setAccessibleName(QStringLiteral("변환 옵션"));
     CreateOptionPanel();
 
     CreatePages(*this, *clientArea);
 
-    CheckBox112 = Named(new QCheckBox(QStringLiteral("워드랩 모드"), clientArea), "CheckBox112");
+    CheckBox112 = Named<QCheckBox>(new TCheckBox(QStringLiteral("워드랩 모드"), clientArea), "CheckBox112");
     CheckBox112->setGeometry(WordWrapPlace);
     ConnectReported(CheckBox112, &QCheckBox::toggled, this, &TMainForm::CheckBox112Click);
 

@@ -6,6 +6,7 @@
 #include "formAbout.h"
 #include "formMain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -40,6 +41,23 @@ bool HasTransparentAndOpaquePixels(const QImage& image)
             opaque |= alpha == 255;
         }
     return transparent && opaque;
+}
+
+QString AccessibleName(QObject* object)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The box around the pixels that differ between two grabs of the same size.
+QRect DifferingPixels(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 QWidget& ClientArea(TMainForm& form) { return *form.findChild<QWidget*>("ClientArea"); }
@@ -246,6 +264,68 @@ private slots:
         QVERIFY(button->text().isEmpty());
         QVERIFY(!button->autoRaise());
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+
+    void toolButtonNames_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("New") << "ToolButton4" << "새 작업";
+        QTest::newRow("Open") << "ToolButton1" << "열기";
+        QTest::newRow("Convert") << "ToolButton3" << "변환";
+        QTest::newRow("Save") << "ToolButton2" << "저장";
+        QTest::newRow("About") << "ToolButton6" << "도움말";
+        QTest::newRow("Exit") << "ToolButton7" << "종료";
+    }
+
+    // Assistive technology reads each button by its command, while the tool tips stay as
+    // they are (none for About and Exit).
+    void toolButtonNames()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, command);
+        QCOMPARE(AccessibleName(form->findChild<QToolButton*>(button)), command);
+    }
+
+    // Every control a user can reach or press, and every part of the window around them.
+    void everyControlHasAName()
+    {
+        QStringList unnamed;
+        for (QWidget* widget : form->findChildren<QWidget*>()) {
+            const bool control = widget->focusPolicy() != Qt::NoFocus || widget->inherits("QAbstractButton");
+            const bool part = widget->parentWidget() == &ClientArea(*form);
+            const bool insideAView = qobject_cast<TDocumentView*>(widget->parentWidget())
+                                     || qobject_cast<TDocumentView*>(widget)
+                                     || (widget->parentWidget() && qobject_cast<TDocumentView*>(widget->parentWidget()->parentWidget()));
+            if ((control || part) && !insideAView && widget->isVisibleTo(form.get())
+                && AccessibleName(widget).trimmed().isEmpty())
+                unnamed << widget->objectName() + " (" + widget->metaObject()->className() + ")";
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    }
+
+    // A tool bar gives its buttons its own image size; the pictures are drawn at 16 × 16,
+    // also on a screen of twice the density.
+    void toolImagesAreDrawnAt16()
+    {
+        QCOMPARE(form->ToolBar1->iconSize(), QSize(16, 16));
+        for (const char* name : {"ToolButton4", "ToolButton1", "ToolButton3", "ToolButton2", "ToolButton6", "ToolButton7"}) {
+            auto* button = form->findChild<QToolButton*>(name);
+            const QImage withImage = button->grab().toImage();
+            const QIcon image = button->icon();
+            button->setIcon(QIcon());
+            const QRect drawn = DifferingPixels(withImage, button->grab().toImage());
+            button->setIcon(image);
+            QVERIFY2(drawn.width() <= 16 && drawn.height() <= 16 && drawn.width() >= 12,
+                     qPrintable(button->objectName() + QStringLiteral(": %1 × %2").arg(drawn.width()).arg(drawn.height())));
+
+            const QPixmap dense = image.pixmap(QSize(16, 16), 2.0);
+            QCOMPARE(dense.size(), QSize(32, 32));
+            QCOMPARE(dense.devicePixelRatio(), 2.0);
+            const QImage enlarged = image.pixmap(QSize(16, 16), 1.0).toImage().scaled(32, 32);
+            QVERIFY2(dense.toImage().convertToFormat(enlarged.format()) != enlarged,
+                     "drawn at the double size, not enlarged from the single one");
+        }
     }
 
     void menusAtStart()

@@ -2,10 +2,13 @@
 // ResetOptions, ReadOptions and the start strings of the memo.
 
 #include "DocumentView.h"
+#include "ReadablePalette.h"
 #include "TextEncoding.h"
+#include "SpinButton.h"
 #include "SpinEdit.h"
 #include "formMain.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -39,6 +42,16 @@ QList<bool> InkColumns(QCheckBox& box)
         for (int y = 0; y < image.height(); ++y)
             ink[x] = ink[x] || image.pixel(x, y) != background;
     return ink;
+}
+
+// The pixel of area in image that stands out most from background, and its contrast.
+double StrongestContrast(const QImage& image, const QRect& area, const QColor& background)
+{
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, ContrastRatio(image.pixelColor(x, y), background));
+    return strongest;
 }
 
 bool AnyInk(const QList<bool>& ink, int from, int to)
@@ -234,6 +247,81 @@ private slots:
         QVERIFY(captionEnd < check->width());
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(captionEnd, check->height() / 2));
         QVERIFY2(check->isChecked(), "a click on the end of the caption does not tick the box");
+    }
+
+    void countFieldsAndMemoAreNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("RxSpinEdit1") << "RxSpinEdit1" << QStringLiteral("문장의 첫부분에서 제거할 공백 개수");
+        QTest::newRow("RxSpinEdit2") << "RxSpinEdit2" << QStringLiteral("탭 하나를 바꿀 공백 개수");
+        QTest::newRow("Memo1") << "Memo1" << QStringLiteral("줄 붙이기에서 제외할 시작 문자열");
+        QTest::newRow("CheckBox2") << "CheckBox2" << QStringLiteral("문장의 첫부분 공백 개 제거");
+        QTest::newRow("CheckBox9") << "CheckBox9" << QStringLiteral("줄 붙이기");
+    }
+    // A caption's run of spaces, which only makes room for its field, is not read out.
+    void countFieldsAndMemoAreNamed()
+    {
+        QFETCH(QString, name);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(F->Panel2->findChild<QWidget*>(name));
+        QVERIFY(face);
+        QTEST(face->text(QAccessible::Name), "spoken");
+    }
+
+    void aClickAnywhereInTheBoxToggles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fromRight"); // pixels left of the right edge
+        QTest::newRow("CheckBox9, right of its caption") << "CheckBox9" << 10;
+        QTest::newRow("CheckBox9, last column") << "CheckBox9" << 1;
+        QTest::newRow("CheckBox8, last column") << "CheckBox8" << 1;
+        QTest::newRow("CheckBox4, right of its caption") << "CheckBox4" << 2;
+        QTest::newRow("CheckBox112, right of its caption") << "CheckBox112" << 3;
+    }
+    void aClickAnywhereInTheBoxToggles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, fromRight);
+        auto* box = F->findChild<QCheckBox*>(name);
+        for (bool ticked : {true, false}) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - fromRight, box->height() / 2));
+            QCOMPARE(box->isChecked(), ticked);
+        }
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - fromRight, box->height() / 2));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() + 1, box->height() / 2));
+        QVERIFY2(box->isChecked(), "a click beside the box toggles it");
+    }
+
+    // Disabled captions and count fields stand out from the panel by at least 3:1 and are
+    // still plainly greyer than enabled ones: by the palette and as drawn.
+    void disabledTextStaysReadable()
+    {
+        const QColor panel = F->Panel2->palette().color(QPalette::Window);
+        const QPalette boxes = F->CheckBox10->palette();
+        const double enabled = ContrastRatio(boxes.color(QPalette::Active, QPalette::WindowText), panel);
+        const QPalette field = F->RxSpinEdit1->palette();
+        for (const auto& [colour, background] :
+             {std::pair(boxes.color(QPalette::Disabled, QPalette::WindowText), panel),
+              std::pair(field.color(QPalette::Disabled, QPalette::Text), field.color(QPalette::Disabled, QPalette::Base)),
+              std::pair(field.color(QPalette::Disabled, QPalette::Text), panel)}) {
+            QVERIFY2(ContrastRatio(colour, background) >= 3, qPrintable(colour.name() + " on " + background.name()));
+            QVERIFY2(ContrastRatio(colour, background) <= enabled / 2, "not greyed");
+        }
+
+        const QImage disabledCaption = F->CheckBox10->grab().toImage();
+        F->CheckBox9->setChecked(true);
+        const QImage enabledCaption = F->CheckBox10->grab().toImage();
+        const QRect caption(20, 0, F->CheckBox10->width() - 20, F->CheckBox10->height());
+        const double drawnDisabled = StrongestContrast(disabledCaption, caption, panel);
+        QVERIFY2(drawnDisabled >= 3, qPrintable(QString::number(drawnDisabled)));
+        QVERIFY2(drawnDisabled <= StrongestContrast(enabledCaption, caption, panel) / 2, "not greyed as drawn");
+
+        // The "0" inside the frame, left of the step button.
+        const QImage count = F->RxSpinEdit1->grab().toImage();
+        const QRect text(4, 4, F->RxSpinEdit1->Button()->x() - 8, F->RxSpinEdit1->height() - 8);
+        const QColor fieldBackground = count.pixelColor(text.topLeft());
+        QVERIFY2(StrongestContrast(count, text, fieldBackground) >= 3,
+                 qPrintable(QString::number(StrongestContrast(count, text, fieldBackground))));
     }
 
     void tabKeyOrder()
