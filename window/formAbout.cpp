@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 TAboutForm* AboutForm = nullptr;
 
@@ -63,6 +66,16 @@ QPlainTextEdit* NewMemo(QWidget* parent)
         palette.setBrush(group, QPalette::Base, palette.brush(group, QPalette::Window));
     memo->setPalette(palette);
     return memo;
+}
+
+// frame moved into area as far as needed, where it fits.
+QRect KeptWithin(QRect frame, const QRect& area)
+{
+    if (frame.width() <= area.width())
+        frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
+    if (frame.height() <= area.height())
+        frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - frame.height()));
+    return frame;
 }
 
 bool IsAltF4(const QKeyEvent& event)
@@ -125,9 +138,40 @@ void TAboutForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+// Placed here rather than by the toolkit, which centres across only and guesses the frame.
 // The box takes the keyboard at once, also where no window manager hands it over.
 void TAboutForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    CentreOverOwner();
     activateWindow();
+}
+
+void TAboutForm::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    CentreOnNewFrame();
+}
+
+void TAboutForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    CentreOnNewFrame();
+}
+
+void TAboutForm::CentreOverOwner()
+{
+    const QWidget* owner = parentWidget();
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    FCentredFrameSize = frame.size();
+    move(KeptWithin(frame, owner->screen()->availableGeometry()).topLeft());
+}
+
+// A window manager frames the box only after it is shown. A move of the box by the user
+// keeps the frame's size and leaves the box where the user put it.
+void TAboutForm::CentreOnNewFrame()
+{
+    if (isVisible() && frameGeometry().size() != FCentredFrameSize)
+        CentreOverOwner();
 }

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class QKeyEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -28,6 +30,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Puts the box's frame centre on the owner's frame centre, kept on the owner's screen.
+    void CentreOverOwner();
+    // Centres again once the window system has put a frame of another size around the box.
+    void CentreOnNewFrame();
+
+    QSize FCentredFrameSize;
 };
 
 // The box from its creation until it is freed; nullptr at any other time.

@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -79,15 +81,54 @@ private slots:
         });
     }
 
-    void shownModallyCentredOverTheMainWindow()
+    void shownModallyOverTheMainWindow()
     {
-        form->move(30, 40);
-        form->resize(form->size() + QSize(300, 100));
         WhileShown([this](TAboutForm& box) {
             QCOMPARE(box.parentWidget(), form.get());
             QVERIFY(box.isModal());
             QCOMPARE(QApplication::activeModalWidget(), &box);
-            QVERIFY((box.geometry().center() - form->geometry().center()).manhattanLength() <= 2);
+        });
+    }
+
+    void centredOverTheMainWindow_data()
+    {
+        QTest::addColumn<QPoint>("place"); // of the main window; none: where it starts
+        QTest::addColumn<QSize>("growth");
+        QTest::newRow("at start") << QPoint() << QSize(0, 0);
+        QTest::newRow("moved") << QPoint(30, 40) << QSize(0, 0);
+        QTest::newRow("moved and enlarged") << QPoint(60, 20) << QSize(300, 100);
+        QTest::newRow("enlarged only") << QPoint() << QSize(120, 40);
+    }
+
+    // Frames included: the box's frame centre on the main window's frame centre.
+    void centredOverTheMainWindow()
+    {
+        QFETCH(QPoint, place);
+        QFETCH(QSize, growth);
+        const QSize size = form->size() + growth;
+        form->resize(size);
+        if (!place.isNull())
+            form->move(place);
+        QTRY_COMPARE(form->size(), size);
+        if (!place.isNull())
+            QTRY_COMPARE(form->frameGeometry().topLeft(), place);
+        const auto offCentre = [this](const TAboutForm& box) {
+            return box.frameGeometry().center() - form->frameGeometry().center();
+        };
+        WhileShown([&](TAboutForm& box) {
+            QTRY_VERIFY2(std::abs(offCentre(box).x()) <= 2 && std::abs(offCentre(box).y()) <= 2,
+                         qPrintable(QStringLiteral("off by %1, %2").arg(offCentre(box).x()).arg(offCentre(box).y())));
+        });
+    }
+
+    // Where centring would put part of the box off the screen, it stays on it, so that its
+    // caption bar can still be reached.
+    void keptOnTheScreen()
+    {
+        const QRect screen = form->screen()->availableGeometry();
+        form->move(screen.left() - 200, screen.top() - 300);
+        WhileShown([&](TAboutForm& box) {
+            QTRY_COMPARE(box.frameGeometry().topLeft(), screen.topLeft());
         });
     }
 
