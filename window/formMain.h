@@ -92,6 +92,8 @@ public:
     void CheckBox112Click();
     void ToolButton4Click(); // New
     void ToolButton1Click(); // Open
+    // Open's steps after its dialog, for the chosen path; a dropped file takes them too.
+    void OpenDocument(const QString& path);
     void ToolButton3Click(); // Convert
     void ToolButton2Click(); // Save
     void ToolButton6Click(); // runs N7Click

@@ -57,9 +57,13 @@ void TMainForm::ToolButton4Click()
 
 void TMainForm::ToolButton1Click()
 {
-    if (!OpenDialog1().Execute())
-        return;
-    FDocumentPath = OpenDialog1().FileName();
+    if (OpenDialog1().Execute())
+        OpenDocument(OpenDialog1().FileName());
+}
+
+void TMainForm::OpenDocument(const QString& path)
+{
+    FDocumentPath = path;
     PageControl1->setCurrentIndex(SourcePage);
     RxRichEdit1->LoadFromFile(FDocumentPath);
     setWindowTitle(FileNamePart(FDocumentPath));
