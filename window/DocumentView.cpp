@@ -1,7 +1,6 @@
 #include "DocumentView.h"
 
 #include "TextCanvas.h"
-#include "TextEncoding.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -30,25 +29,34 @@ TDocumentView::TDocumentView(QWidget* parent) : QWidget(parent), FCanvas(new TTe
     setFocusProxy(FCanvas);
 }
 
-void TDocumentView::Clear() { SetText({}, {}); }
+void TDocumentView::Clear() { Show({}, {}); }
 
-void TDocumentView::SetText(const QByteArray& bytes, TextFormat format)
+void TDocumentView::SetText(QByteArray bytes, TextFormat format) { Show(TDocumentBytes(std::move(bytes)), format); }
+
+void TDocumentView::AdoptText(std::string&& bytes, TextFormat format)
 {
-    // Decoded and shown before the bytes are kept, so that a failure leaves the view as it was.
-    FCanvas->SetText(kelvo::documents::DecodeText(bytes, format.encoding));
-    FText = bytes;
+    Show(TDocumentBytes(std::move(bytes)), format);
+}
+
+void TDocumentView::Show(TDocumentBytes bytes, TextFormat format)
+{
+    // The lines are found before anything is replaced, so that running out of memory on the way
+    // leaves the view as it was; the rest cannot fail.
+    kelvo::window::TLineIndex lines(bytes.View());
+    FCanvas->SetText(bytes.View(), format.encoding, std::move(lines));
+    FText = std::move(bytes);
     FFormat = format;
 }
 
 void TDocumentView::LoadFromFile(const QString& path)
 {
-    const kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(path);
-    SetText(document.text, document.format);
+    kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(path);
+    SetText(std::move(document.text), document.format);
 }
 
 void TDocumentView::SaveToFile(const QString& path) const
 {
-    kelvo::documents::SaveDocument(path, FText, FFormat);
+    kelvo::documents::SaveDocument(path, FText.View(), FFormat);
 }
 
 void TDocumentView::SetWordWrap(bool on) { FCanvas->SetWordWrap(on); }

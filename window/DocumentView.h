@@ -1,13 +1,16 @@
 #pragma once
 // TDocumentView: a read-only view of one document. It keeps the document as bytes with the
-// format they are shown in and decodes them only for display. How the text is drawn stays
+// format they are shown in and decodes only what it shows. How the text is drawn stays
 // behind this interface.
 
+#include "DocumentBytes.h"
 #include "DocumentFile.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QWidget>
+
+#include <string>
 
 class TTextCanvas;
 
@@ -19,10 +22,13 @@ public:
 
     // Empties the view; the format goes back to the default one.
     void Clear();
-    const QByteArray& Text() const { return FText; }
+    // Valid until the text is next replaced.
+    QByteArrayView Text() const { return FText.View(); }
     kelvo::documents::TextFormat Format() const { return FFormat; }
-    // Replaces the whole text; the selection goes and the view shows the beginning.
-    void SetText(const QByteArray& bytes, kelvo::documents::TextFormat format);
+    // Replaces the whole text; the selection goes and the view shows the beginning. The view
+    // takes the bytes over without copying them.
+    void SetText(QByteArray bytes, kelvo::documents::TextFormat format);
+    void AdoptText(std::string&& bytes, kelvo::documents::TextFormat format);
 
     // Loads through kelvo::documents::LoadDocument, like SetText. Throws DocumentError;
     // on failure the view stays as it was.
@@ -39,7 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Show(TDocumentBytes bytes, kelvo::documents::TextFormat format);
+
     TTextCanvas* FCanvas;
-    QByteArray FText;
+    TDocumentBytes FText;
     kelvo::documents::TextFormat FFormat;
 };

@@ -1,31 +1,33 @@
 #include "TextCanvas.h"
 
+#include "TextEncoding.h"
+#include "ViewAccessibility.h"
+
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <limits>
 
+using kelvo::window::TLineLayout;
 using kelvo::window::TMark;
 using kelvo::window::TSpan;
 
 namespace {
 
-constexpr int Pad = 4;          // room between the frame and the text
+constexpr int Pad = 4;            // room between the frame and the text
 constexpr qsizetype MaxRun = 256; // code units drawn by one call, so that drawn places follow the sums
+// Up to this size every line is laid out at once, so the scroll bars are exact from the start.
+constexpr qsizetype ExactBytes = 256 * 1024;
+constexpr int CaretWidth = 1;
 
-QString WithLineFeeds(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
+int ClampedToInt(qsizetype value) { return int(std::min<qsizetype>(value, std::numeric_limits<int>::max() / 2)); }
 
 } // namespace
 
-TTextCanvas::TTextCanvas(QWidget* parent) : QAbstractScrollArea(parent), FLines{{}}, FAdvances(DrawingFont())
+TTextCanvas::TTextCanvas(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     // Input methods are kept on: Qt offers no switch to a named one per control.
@@ -33,61 +35,143 @@ TTextCanvas::TTextCanvas(QWidget* parent) : QAbstractScrollArea(parent), FLines{
     viewport()->setBackgroundRole(QPalette::Window);
     viewport()->setCursor(Qt::IBeamCursor);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FLayouts.Reset(FBytes, {}, &FLines);
+    FOffsets.Reset(&FLayouts, &FLines);
+    kelvo::window::InstallViewAccessibility();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TTextCanvas::FollowVerticalBar);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TTextCanvas::StepVertically);
     ApplyFont();
     LayOut();
 }
 
-void TTextCanvas::SetText(const QString& text)
+void TTextCanvas::SetText(QByteArrayView bytes, kelvo::documents::TextEncoding encoding,
+                          kelvo::window::TLineIndex lines)
 {
-    // Everything is worked out before anything is replaced: running out of memory on the way
-    // leaves the old text with its own lines and rows.
-    std::vector<TSpan> lines = kelvo::window::SplitLines(text);
-    kelvo::window::TLineWidths widths = kelvo::window::MeasureLines(text, lines, FAdvances);
-    const qreal wrapWidth = WrapWidth();
-    std::vector<TSpan> wrappedRows = WrappedRows(text, lines, wrapWidth);
-    FText = text;
+    const QString removed = kelvo::window::ReportedText(*this);
+    FBytes = bytes;
     FLines = std::move(lines);
-    FWidths = std::move(widths);
-    FWrapWidth = wrapWidth;
-    FWrappedRows = std::move(wrappedRows);
-    FSelection = {};
+    FLayouts.Reset(FBytes, encoding, &FLines);
+    FOffsets.Reset(&FLayouts, &FLines);
+    FWidest = 0;
+    FTop = {};
+    FAnchor = FCaret = {};
+    FCaretX = -1;
     FSelecting = false;
+    EstimateUnits();
     UpdateScrollBars();
-    viewport()->update();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    viewport()->update();
+    kelvo::window::ReportTextReplaced(*this, removed);
 }
 
 void TTextCanvas::SetWordWrap(bool on)
 {
     if (on == FWordWrap)
         return;
-    const qsizetype top = TopOffset();
     FWordWrap = on;
     LayOut();
-    ScrollToOffset(top);
 }
 
 void TTextCanvas::SelectAll()
 {
-    FSelection = {0, FText.size()};
+    FAnchor = {};
+    FCaret = End();
     viewport()->update();
+    kelvo::window::ReportSelectionChanged(*this);
 }
 
 void TTextCanvas::Copy() const
 {
-    if (FSelection.Start() != FSelection.End())
+    if (FAnchor != FCaret)
         QGuiApplication::clipboard()->setText(SelectedText());
 }
 
-QString TTextCanvas::SelectedText() const
+TTextPos TTextCanvas::End() const
 {
-    return WithLineFeeds(FText.mid(FSelection.Start(), FSelection.End() - FSelection.Start()));
+    const qsizetype last = LineCount() - 1;
+    return {last, LaidOut(last)->text.size()};
 }
 
-QRect TTextCanvas::RowRect(qsizetype row) const
+QString TTextCanvas::TextBetween(TTextPos start, TTextPos end) const
 {
-    return {0, int(Pad + (row - verticalScrollBar()->value()) * FRowHeight), viewport()->width(), FRowHeight};
+    if (start.line == end.line)
+        return Line(start.line).mid(start.column, end.column - start.column);
+    QString text = Line(start.line).mid(start.column);
+    for (qsizetype line = start.line + 1; line < end.line; ++line)
+        text += u'\n' + Line(line);
+    return text + u'\n' + Line(end.line).left(end.column);
+}
+
+qsizetype TTextCanvas::RowCount() const
+{
+    qsizetype rows = 0;
+    for (qsizetype line = 0; line < LineCount(); ++line)
+        rows += FLayouts.RowCount(line);
+    return rows;
+}
+
+QString TTextCanvas::Row(qsizetype row) const
+{
+    qsizetype line = 0;
+    for (qsizetype rows; row >= (rows = FLayouts.RowCount(line)); ++line)
+        row -= rows;
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(line);
+    const TSpan span = FWordWrap ? layout->Row(row) : TSpan{0, layout->text.size()};
+    return layout->text.mid(span.start, span.end - span.start);
+}
+
+void TTextCanvas::Select(TTextPos anchor, TTextPos caret)
+{
+    FAnchor = anchor;
+    MoveCaret(caret, true);
+}
+
+TSpan TTextCanvas::RowSpan(TTextPos place) const
+{
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
+    return FWordWrap ? layout->Row(layout->RowOf(place.column)) : TSpan{0, layout->text.size()};
+}
+
+void TTextCanvas::ShowPlace(TTextPos place)
+{
+    ScrollToRow(RowOf(place));
+    if (FWordWrap)
+        return;
+    const qreal x = XOf(*LaidOut(place.line), RowSpan(place), place.column);
+    if (qCeil(FWidest) + 2 * Pad - viewport()->width() > horizontalScrollBar()->maximum())
+        UpdateScrollBars();
+    ScrollToX(x);
+}
+
+QRect TTextCanvas::RowRect(int shownRow) const
+{
+    return {0, Pad + shownRow * FRowHeight, viewport()->width(), FRowHeight};
+}
+
+QRect TTextCanvas::CharacterRect(TTextPos place) const
+{
+    const TRowPos row = RowOf(place);
+    TRowPos shown = FTop;
+    int index = 0;
+    for (const int rows = VisibleRows(); shown < row && index <= rows; ++index)
+        shown = Moved(shown, 1);
+    if (shown != row || RowRect(index).top() >= viewport()->height())
+        return {};
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
+    const TSpan span = FWordWrap ? layout->Row(row.row) : TSpan{0, layout->text.size()};
+    const qreal x = XOf(*layout, span, place.column);
+    const qreal width = place.column < span.end ? FLayouts.Advances().Advance(layout->text, place.column, x) : 0;
+    const qreal left = Pad - horizontalScrollBar()->value();
+    return QRectF(left + x, RowRect(index).top(), std::max<qreal>(width, CaretWidth), FRowHeight).toAlignedRect();
+}
+
+TTextPos TTextCanvas::PlaceAt(const QPoint& point) const
+{
+    const TRowPos row = Moved(FTop, qFloor(qreal(point.y() - Pad) / FRowHeight));
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(row.line);
+    const TSpan span = FWordWrap ? layout->Row(row.row) : TSpan{0, layout->text.size()};
+    return {row.line, ColumnAt(*layout, span, point.x() - Pad + horizontalScrollBar()->value())};
 }
 
 QFont TTextCanvas::DrawingFont() const
@@ -100,40 +184,66 @@ QFont TTextCanvas::DrawingFont() const
 
 void TTextCanvas::ApplyFont()
 {
-    FAdvances = TAdvanceCache(DrawingFont());
+    FLayouts.SetFont(DrawingFont());
     const QFontMetrics metrics(DrawingFont());
     FRowHeight = std::max(1, metrics.lineSpacing());
     FAscent = metrics.ascent();
-    FWidths = kelvo::window::MeasureLines(FText, FLines, FAdvances);
+    FWidest = 0;
 }
 
 qreal TTextCanvas::WrapWidth() const { return std::max(1, viewport()->width() - 2 * Pad); }
 
-std::vector<TSpan> TTextCanvas::WrappedRows(const QString& text, const std::vector<TSpan>& lines, qreal width)
-{
-    return FWordWrap ? kelvo::window::WrapLines(text, lines, width, FAdvances) : std::vector<TSpan>{};
-}
+int TTextCanvas::VisibleRows() const { return std::max(1, (viewport()->height() - Pad) / FRowHeight); }
 
-// Breaks the rows again when wrapping and fits the scroll bars to them.
 void TTextCanvas::LayOut()
 {
-    FWrapWidth = WrapWidth();
-    FWrappedRows = WrappedRows(FText, FLines, FWrapWidth);
+    const std::shared_ptr<const TLineLayout> top = LaidOut(FTop.line);
+    const TTextPos topPlace{FTop.line, top->rowStarts[std::min(FTop.row, top->RowCount() - 1)]};
+    FWrapWidth = FWordWrap ? WrapWidth() : 0;
+    FLayouts.SetWrapWidth(FWrapWidth);
+    EstimateUnits();
     UpdateScrollBars();
+    SetTop(RowOf(topPlace));
     viewport()->update();
+}
+
+// With wrap, the scroll unit where each line starts: its real rows for a small text, else as
+// many rows as its bytes would fill at the font's average width.
+void TTextCanvas::EstimateUnits()
+{
+    const bool exact = FBytes.size() <= ExactBytes;
+    if (exact)
+        for (qsizetype line = 0; line < LineCount(); ++line)
+            LaidOut(line);
+    FUnits.clear();
+    if (!FWordWrap)
+        return;
+    const qreal perByte = QFontMetricsF(DrawingFont()).averageCharWidth();
+    FUnits.reserve(LineCount() + 1);
+    qsizetype unit = 0;
+    for (qsizetype line = 0; line < LineCount(); ++line) {
+        FUnits.push_back(unit);
+        const TSpan bytes = FLines.Line(line);
+        unit += exact ? FLayouts.RowCount(line)
+                      : std::max<qsizetype>(1, qCeil((bytes.end - bytes.start) * perByte / FWrapWidth));
+    }
+    FUnits.push_back(unit);
 }
 
 void TTextCanvas::UpdateScrollBars()
 {
-    const int visibleRows = std::max(1, (viewport()->height() - Pad) / FRowHeight);
+    const int visibleRows = VisibleRows();
+    const qsizetype units = FWordWrap ? FUnits.back() : LineCount();
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, int(std::max<qsizetype>(0, RowCount() - visibleRows)));
+    vertical->setRange(0, ClampedToInt(std::max<qsizetype>(0, units - visibleRows)));
     vertical->setPageStep(visibleRows);
     vertical->setSingleStep(1);
 
     setHorizontalScrollBarPolicy(FWordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    const TSpan longest = FLines.Line(FLines.Longest());
+    const qreal estimated = FBytes.size() <= ExactBytes ? 0 : (longest.end - longest.start) * fontMetrics().averageCharWidth();
     // Clamped so that a line beyond any real width cannot overflow the range.
-    const qreal widest = std::min<qreal>(FWidths.widest, std::numeric_limits<int>::max() / 2);
+    const qreal widest = std::min<qreal>(std::max(FWidest, estimated), std::numeric_limits<int>::max() / 2);
     const int contentWidth = FWordWrap ? 0 : qCeil(widest) + 2 * Pad;
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, std::max(0, contentWidth - viewport()->width()));
@@ -141,14 +251,139 @@ void TTextCanvas::UpdateScrollBars()
     horizontal->setSingleStep(std::max(1, 2 * fontMetrics().averageCharWidth()));
 }
 
-qsizetype TTextCanvas::TopOffset() const { return Rows()[verticalScrollBar()->value()].start; }
-
-void TTextCanvas::ScrollToOffset(qsizetype offset)
+void TTextCanvas::FollowVerticalBar(int value)
 {
-    const auto& rows = Rows();
-    const auto after = std::upper_bound(rows.begin(), rows.end(), offset,
-                                        [](qsizetype offset, const TSpan& row) { return offset < row.start; });
-    verticalScrollBar()->setValue(int(std::max<qsizetype>(0, after - rows.begin() - 1)));
+    if (value != Unit(FTop))
+        SetTop(RowAtUnit(value));
+}
+
+// Steps of the scroll bar move by real rows, which the estimated units need not follow.
+void TTextCanvas::StepVertically(int action)
+{
+    qsizetype by = 0;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: by = 1; break;
+    case QAbstractSlider::SliderSingleStepSub: by = -1; break;
+    case QAbstractSlider::SliderPageStepAdd: by = VisibleRows(); break;
+    case QAbstractSlider::SliderPageStepSub: by = -VisibleRows(); break;
+    default: return;
+    }
+    FTop = std::min(Moved(FTop, by), LastTop());
+    verticalScrollBar()->setSliderPosition(Unit(FTop));
+    viewport()->update();
+}
+
+TTextCanvas::TRowPos TTextCanvas::RowOf(TTextPos place) const
+{
+    return {place.line, FWordWrap ? LaidOut(place.line)->RowOf(place.column) : 0};
+}
+
+TTextCanvas::TRowPos TTextCanvas::LastRow() const
+{
+    const qsizetype last = LineCount() - 1;
+    return {last, FLayouts.RowCount(last) - 1};
+}
+
+// The row by rows after (or before) row, stopping at either end of the text.
+TTextCanvas::TRowPos TTextCanvas::Moved(TRowPos row, qsizetype by) const
+{
+    for (; by > 0; --by) {
+        if (row.row + 1 < FLayouts.RowCount(row.line))
+            ++row.row;
+        else if (row.line + 1 < LineCount())
+            row = {row.line + 1, 0};
+        else
+            break;
+    }
+    for (; by < 0; ++by) {
+        if (row.row > 0)
+            --row.row;
+        else if (row.line > 0)
+            row = {row.line - 1, FLayouts.RowCount(row.line - 1) - 1};
+        else
+            break;
+    }
+    return row;
+}
+
+// The top row that shows the last row at the bottom.
+TTextCanvas::TRowPos TTextCanvas::LastTop() const { return Moved(LastRow(), 1 - VisibleRows()); }
+
+int TTextCanvas::Unit(TRowPos row) const
+{
+    const int maximum = verticalScrollBar()->maximum();
+    if (row >= LastTop())
+        return maximum;
+    if (!FWordWrap)
+        return std::min(ClampedToInt(row.line), maximum);
+    const qsizetype first = FUnits[row.line];
+    return std::min(ClampedToInt(first + std::min(row.row, FUnits[row.line + 1] - first - 1)), maximum);
+}
+
+TTextCanvas::TRowPos TTextCanvas::RowAtUnit(int unit) const
+{
+    if (unit >= verticalScrollBar()->maximum())
+        return LastTop();
+    if (!FWordWrap)
+        return {std::min<qsizetype>(unit, LineCount() - 1), 0};
+    const qsizetype line = std::upper_bound(FUnits.begin(), FUnits.end() - 1, qsizetype(unit)) - FUnits.begin() - 1;
+    return {line, std::min(unit - FUnits[line], FLayouts.RowCount(line) - 1)};
+}
+
+void TTextCanvas::SetTop(TRowPos top)
+{
+    FTop = std::min(top, LastTop());
+    verticalScrollBar()->setValue(Unit(FTop));
+    viewport()->update();
+}
+
+void TTextCanvas::ScrollToRow(TRowPos row)
+{
+    if (row < FTop)
+        SetTop(row);
+    else if (row > Moved(FTop, VisibleRows() - 1))
+        SetTop(Moved(row, 1 - VisibleRows()));
+}
+
+void TTextCanvas::ScrollToX(qreal x)
+{
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int shown = viewport()->width() - 2 * Pad - CaretWidth;
+    if (x < horizontal->value())
+        horizontal->setValue(qFloor(x) - shown / 4);
+    else if (x > horizontal->value() + shown)
+        horizontal->setValue(qCeil(x) - shown + shown / 4);
+}
+
+std::shared_ptr<const TLineLayout> TTextCanvas::LaidOut(qsizetype line) const
+{
+    std::shared_ptr<const TLineLayout> layout = FLayouts.Layout(line);
+    FWidest = std::max(FWidest, layout->width);
+    return layout;
+}
+
+// The x of column from the start of its row (of its line without wrap).
+qreal TTextCanvas::XOf(const TLineLayout& layout, TSpan row, qsizetype column) const
+{
+    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.StartBefore({row.start, column + 1}, std::numeric_limits<qreal>::max());
+    qreal x = mark.x;
+    for (qsizetype i = mark.offset; i < column; i += TAdvanceCache::Length(layout.text, i))
+        x += FLayouts.Advances().Advance(layout.text, i, x);
+    return x;
+}
+
+// The code point boundary in row nearest to x.
+qsizetype TTextCanvas::ColumnAt(const TLineLayout& layout, TSpan row, qreal x) const
+{
+    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.StartBefore(row, x);
+    qreal at = mark.x;
+    for (qsizetype i = mark.offset; i < row.end; i += TAdvanceCache::Length(layout.text, i)) {
+        const qreal advance = FLayouts.Advances().Advance(layout.text, i, at);
+        if (at + advance / 2 > x)
+            return i;
+        at += advance;
+    }
+    return row.end;
 }
 
 bool TTextCanvas::event(QEvent* event)
@@ -166,58 +401,90 @@ bool TTextCanvas::event(QEvent* event)
 
 void TTextCanvas::paintEvent(QPaintEvent*)
 {
+    const qreal rangeWidest = FWidest;
     QPainter painter(viewport());
     painter.setFont(DrawingFont());
-    const bool showSelection = hasFocus() && FSelection.Start() != FSelection.End();
-    const auto& rows = Rows();
-    for (qsizetype row = verticalScrollBar()->value(); row < RowCount() && RowRect(row).top() < viewport()->height(); ++row)
-        PaintRow(painter, rows[row], RowRect(row).top(), showSelection);
+    const bool showSelection = hasFocus() && FAnchor != FCaret;
+    TRowPos row = FTop;
+    for (int shown = 0; RowRect(shown).top() < viewport()->height(); ++shown) {
+        PaintRow(painter, *LaidOut(row.line), row, RowRect(shown).top(), showSelection);
+        const TRowPos next = Moved(row, 1);
+        if (next == row)
+            break;
+        row = next;
+    }
+    if (hasFocus())
+        PaintCaret(painter);
+    // A line wider than the estimate widens the horizontal range once it has been seen.
+    if (FWidest > rangeWidest && !FWordWrap)
+        UpdateScrollBars();
 }
 
 // Draws the visible part of one row by runs, each at the x that the cached advances give.
-void TTextCanvas::PaintRow(QPainter& painter, TSpan row, int top, bool showSelection)
+void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos rowPos, int top,
+                           bool showSelection)
 {
+    const QString& text = layout.text;
+    TAdvanceCache& advances = FLayouts.Advances();
+    const TSpan row = FWordWrap ? layout.Row(rowPos.row) : TSpan{0, text.size()};
     const qreal left = Pad - horizontalScrollBar()->value();
     const qreal visibleFrom = -left;
     const qreal visibleTo = viewport()->width() - left;
-    const TMark mark = FWordWrap ? TMark{row.start, 0} : FWidths.StartBefore(row, visibleFrom);
+    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.StartBefore(row, visibleFrom);
     qsizetype i = mark.offset;
     qreal x = mark.x;
-    for (qreal advance; i < row.end && x + (advance = FAdvances.Advance(FText, i, x)) <= visibleFrom;) {
+    for (qreal advance; i < row.end && x + (advance = advances.Advance(text, i, x)) <= visibleFrom;) {
         x += advance;
-        i += TAdvanceCache::Length(FText, i);
+        i += TAdvanceCache::Length(text, i);
     }
+    const TTextPos from = SelectionStart();
+    const TTextPos to = SelectionEnd();
+    const auto selectedAt = [&](qsizetype column) {
+        const TTextPos place{rowPos.line, column};
+        return showSelection && place >= from && place < to;
+    };
+    // The line break after a selected line shows as a little selected room.
+    if (showSelection && row.end == text.size() && selectedAt(text.size()) && x < visibleTo)
+        painter.fillRect(QRectF(left + XOf(layout, row, row.end), top, fontMetrics().averageCharWidth(), FRowHeight),
+                         palette().brush(QPalette::Active, QPalette::Highlight));
     const int baseline = top + FAscent;
-    const auto selectedAt = [&](qsizetype offset) { return showSelection && FSelection.Contains(offset); };
     while (i < row.end && x < visibleTo) {
         const qsizetype runStart = i;
         const qreal runX = x;
-        const bool drawn = !TAdvanceCache::IsControl(FText[i].unicode());
+        const bool drawn = !TAdvanceCache::IsControl(text[i].unicode());
         const bool selected = selectedAt(i);
         do {
-            x += FAdvances.Advance(FText, i, x);
-            i += TAdvanceCache::Length(FText, i);
+            x += advances.Advance(text, i, x);
+            i += TAdvanceCache::Length(text, i);
         } while (i < row.end && x < visibleTo && i - runStart < MaxRun &&
-                 TAdvanceCache::IsControl(FText[i].unicode()) != drawn && selectedAt(i) == selected);
+                 TAdvanceCache::IsControl(text[i].unicode()) != drawn && selectedAt(i) == selected);
         if (selected)
             painter.fillRect(QRectF(left + runX, top, x - runX, FRowHeight),
                              palette().brush(QPalette::Active, QPalette::Highlight));
         if (drawn) {
             painter.setPen(palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
-            painter.drawText(QPointF(left + runX, baseline), FText.mid(runStart, i - runStart));
+            painter.drawText(QPointF(left + runX, baseline), text.mid(runStart, i - runStart));
         }
     }
+}
+
+// A still caret: the program runs no timers, so it does not blink.
+void TTextCanvas::PaintCaret(QPainter& painter)
+{
+    const QRect character = CharacterRect(FCaret);
+    if (!character.isEmpty())
+        painter.fillRect(QRect(character.left(), character.top(), CaretWidth, character.height()),
+                         palette().color(QPalette::Active, QPalette::Text));
 }
 
 void TTextCanvas::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     if (FWordWrap && WrapWidth() != FWrapWidth) {
-        const qsizetype top = TopOffset();
         LayOut();
-        ScrollToOffset(top);
     } else {
         UpdateScrollBars();
+        SetTop(FTop);
     }
 }
 
@@ -238,63 +505,112 @@ void TTextCanvas::keyPressEvent(QKeyEvent* event)
         SelectAll();
     else if (event->matches(QKeySequence::Copy))
         Copy();
-    else if (!ScrollKey(event->key(), event->modifiers() & Qt::ControlModifier))
+    else if (!MoveKey(*event))
         event->ignore();
 }
 
-// Without a caret the moving keys move the view: Ctrl+Home and Ctrl+End to the top and the
-// bottom, Home and End to the left and the right end.
-bool TTextCanvas::ScrollKey(int key, bool control)
+// The moving keys move the caret, by code points, rows, pages, to either end of the row
+// (Home, End) or of the text (with Ctrl); with Shift the selection follows. The view follows
+// the caret.
+bool TTextCanvas::MoveKey(const QKeyEvent& event)
 {
-    QScrollBar* vertical = verticalScrollBar();
-    QScrollBar* horizontal = horizontalScrollBar();
-    switch (key) {
-    case Qt::Key_Up: vertical->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_PageUp: vertical->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: vertical->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Left: horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Right: horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_Home: (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMinimum); break;
-    case Qt::Key_End: (control ? vertical : horizontal)->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    const bool control = event.modifiers() & Qt::ControlModifier;
+    const bool extend = event.modifiers() & Qt::ShiftModifier;
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(FCaret.line);
+    const TSpan row = FWordWrap ? layout->Row(layout->RowOf(FCaret.column)) : TSpan{0, layout->text.size()};
+    const bool lastRow = row.end == layout->text.size();
+    switch (event.key()) {
+    case Qt::Key_Left: MoveCaret(Beside(FCaret, false), extend); break;
+    case Qt::Key_Right: MoveCaret(Beside(FCaret, true), extend); break;
+    case Qt::Key_Up: MoveCaret(RowsAway(FCaret, -1), extend, true); break;
+    case Qt::Key_Down: MoveCaret(RowsAway(FCaret, 1), extend, true); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const qsizetype page = event.key() == Qt::Key_PageDown ? VisibleRows() : -VisibleRows();
+        SetTop(Moved(FTop, page));
+        MoveCaret(RowsAway(FCaret, page), extend, true);
+        break;
+    }
+    case Qt::Key_Home: MoveCaret(control ? TTextPos{} : TTextPos{FCaret.line, row.start}, extend); break;
+    case Qt::Key_End:
+        // The end of a wrapped row is the start of the next; End stops before its last code point.
+        MoveCaret(control ? End() : lastRow ? TTextPos{FCaret.line, row.end} : Beside({FCaret.line, row.end}, false),
+                  extend);
+        break;
     default: return false;
     }
     return true;
 }
 
-// The code point boundary nearest to point, on the row under it.
-qsizetype TTextCanvas::OffsetAt(const QPoint& point)
+// The code point boundary next to place; a line's end and the next line's start are a line
+// break apart.
+TTextPos TTextCanvas::Beside(TTextPos place, bool forward) const
 {
-    const auto& rows = Rows();
-    const qsizetype row = std::clamp<qsizetype>(
-        verticalScrollBar()->value() + qFloor(qreal(point.y() - Pad) / FRowHeight), 0, qsizetype(rows.size()) - 1);
-    const TSpan span = rows[row];
-    const qreal target = point.x() - Pad + horizontalScrollBar()->value();
-    const TMark mark = FWordWrap ? TMark{span.start, 0} : FWidths.StartBefore(span, target);
-    qreal x = mark.x;
-    for (qsizetype i = mark.offset; i < span.end; i += TAdvanceCache::Length(FText, i)) {
-        const qreal advance = FAdvances.Advance(FText, i, x);
-        if (x + advance / 2 > target)
-            return i;
-        x += advance;
+    const QString text = Line(place.line);
+    if (forward) {
+        if (place.column < text.size())
+            return {place.line, place.column + TAdvanceCache::Length(text, place.column)};
+        return place.line + 1 < LineCount() ? TTextPos{place.line + 1, 0} : place;
     }
-    return span.end;
+    if (place.column > 0) {
+        const bool pair = place.column >= 2 && text[place.column - 1].isLowSurrogate() &&
+                          text[place.column - 2].isHighSurrogate();
+        return {place.line, place.column - (pair ? 2 : 1)};
+    }
+    return place.line > 0 ? TTextPos{place.line - 1, Line(place.line - 1).size()} : place;
 }
 
-void TTextCanvas::SelectTo(const QPoint& point)
+// The place rows above or below place, as near to the kept x as the row allows.
+TTextPos TTextCanvas::RowsAway(TTextPos place, qsizetype rows)
 {
-    FSelection.position = OffsetAt(point);
+    const TRowPos from = RowOf(place);
+    if (FCaretX < 0) {
+        const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
+        FCaretX = XOf(*layout, FWordWrap ? layout->Row(from.row) : TSpan{0, layout->text.size()}, place.column);
+    }
+    const TRowPos to = Moved(from, rows);
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(to.line);
+    return {to.line, ColumnAt(*layout, FWordWrap ? layout->Row(to.row) : TSpan{0, layout->text.size()}, FCaretX)};
+}
+
+void TTextCanvas::MoveCaret(TTextPos place, bool extend, bool keepX)
+{
+    const TTextPos oldAnchor = FAnchor;
+    const TTextPos oldCaret = FCaret;
+    FCaret = place;
+    if (!extend)
+        FAnchor = place;
+    if (!keepX)
+        FCaretX = -1;
+    ShowPlace(FCaret);
     viewport()->update();
+    if (FCaret != oldCaret)
+        kelvo::window::ReportCaretMoved(*this);
+    if (FAnchor != FCaret || oldAnchor != oldCaret)
+        kelvo::window::ReportSelectionChanged(*this);
+}
+
+
+void TTextCanvas::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    if (delta.y() == 0 || event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    FWheelRows += -delta.y() / 120.0 * QApplication::wheelScrollLines();
+    const qsizetype rows = qsizetype(FWheelRows);
+    FWheelRows -= rows;
+    SetTop(Moved(FTop, rows));
+    event->accept();
 }
 
 void TTextCanvas::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (!(event->modifiers() & Qt::ShiftModifier))
-        FSelection.anchor = OffsetAt(event->position().toPoint());
     FSelecting = true;
-    SelectTo(event->position().toPoint());
+    MoveCaret(PlaceAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 // Dragging past an edge scrolls that way, one step per move.
@@ -304,14 +620,16 @@ void TTextCanvas::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint point = event->position().toPoint();
     if (point.y() < 0)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        SetTop(Moved(FTop, -1));
     else if (point.y() >= viewport()->height())
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        SetTop(Moved(FTop, 1));
     if (point.x() < 0)
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (point.x() >= viewport()->width())
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    SelectTo(point);
+    const QPoint inside(std::clamp(point.x(), 0, viewport()->width() - 1),
+                        std::clamp(point.y(), 0, viewport()->height() - 1));
+    MoveCaret(PlaceAt(inside), true);
 }
 
 void TTextCanvas::mouseReleaseEvent(QMouseEvent* event)
@@ -320,7 +638,7 @@ void TTextCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     FSelecting = false;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && FSelection.Start() != FSelection.End())
+    if (clipboard->supportsSelection() && FAnchor != FCaret)
         clipboard->setText(SelectedText(), QClipboard::Selection);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// TTextCanvas: a read-only view of plain text that draws only the rows in view, so that a
-// huge text, even one single line, shows and scrolls at once. Widths come from cached
-// advances of single code points; nothing lays out more than what is visible.
+// TTextCanvas: a read-only view of a document's bytes that decodes, measures and breaks into
+// rows only the lines it shows or visits, so that a huge text, even one single line, shows
+// and scrolls at once. Widths come from cached advances of single code points.
+//
+// The vertical scroll bar counts lines without wrap. With wrap it counts rows, estimated from
+// each line's bytes (exact for a small text); a line's real rows are found when it is
+// reached, and moving by rows follows them, so every row can be reached.
 
 #include "AdvanceCache.h"
 #include "TextRows.h"
@@ -10,7 +14,15 @@
 #include <QString>
 
 #include <algorithm>
+#include <compare>
 #include <vector>
+
+// A place in the text: a line and a code unit of its decoded text.
+struct TTextPos {
+    qsizetype line = 0;
+    qsizetype column = 0;
+    auto operator<=>(const TTextPos&) const = default;
+};
 
 class TTextCanvas : public QAbstractScrollArea {
     Q_OBJECT
@@ -18,8 +30,9 @@ class TTextCanvas : public QAbstractScrollArea {
 public:
     explicit TTextCanvas(QWidget* parent = nullptr);
 
-    // Replaces the text, drops the selection and scrolls to the start.
-    void SetText(const QString& text);
+    // Replaces the text, drops the selection, puts the caret at the start and scrolls there.
+    // The bytes are not copied: they must stay until the next SetText.
+    void SetText(QByteArrayView bytes, kelvo::documents::TextEncoding encoding, kelvo::window::TLineIndex lines);
     // With wrap on, rows break at the view's width and there is no horizontal scrolling.
     void SetWordWrap(bool on);
     bool WordWrap() const { return FWordWrap; }
@@ -28,13 +41,39 @@ public:
     // Puts the selected text on the clipboard, every line break as LF.
     void Copy() const;
 
-    qsizetype LineCount() const { return qsizetype(FLines.size()); }
-    QString Line(qsizetype line) const { return Piece(FLines[line]); }
-    qsizetype RowCount() const { return qsizetype(Rows().size()); }
-    QString Row(qsizetype row) const { return Piece(Rows()[row]); }
-    QString SelectedText() const;
-    // Where a row is drawn in the viewport while the view starts at its current top row.
-    QRect RowRect(qsizetype row) const;
+    qsizetype LineCount() const { return FLines.Count(); }
+    // A line's decoded text.
+    QString Line(qsizetype line) const { return FLayouts.Text(line); }
+    TTextPos End() const;
+    // The text from start to end, a LF for every line break.
+    QString TextBetween(TTextPos start, TTextPos end) const;
+
+    // The rows of the whole text; these lay out every line.
+    qsizetype RowCount() const;
+    QString Row(qsizetype row) const;
+
+    // The caret is where the selection ends; the anchor where it began.
+    TTextPos Caret() const { return FCaret; }
+    TTextPos Anchor() const { return FAnchor; }
+    TTextPos SelectionStart() const { return std::min(FAnchor, FCaret); }
+    TTextPos SelectionEnd() const { return std::max(FAnchor, FCaret); }
+    QString SelectedText() const { return TextBetween(SelectionStart(), SelectionEnd()); }
+    // Selects from anchor to caret and scrolls the caret into view.
+    void Select(TTextPos anchor, TTextPos caret);
+
+    // The character offsets of the lines, a line break counting as one character.
+    kelvo::window::TCharOffsets& Offsets() const { return FOffsets; }
+    // The code units [start, end) of place's row in its line's text.
+    kelvo::window::TSpan RowSpan(TTextPos place) const;
+    // Scrolls so that place is in view.
+    void ShowPlace(TTextPos place);
+
+    // Where the row shown at that place from the top is drawn in the viewport.
+    QRect RowRect(int shownRow) const;
+    // Where the code point at place is drawn in the viewport; empty when not on screen.
+    QRect CharacterRect(TTextPos place) const;
+    // The code point boundary nearest to a point of the viewport, on the row under it.
+    TTextPos PlaceAt(const QPoint& point) const;
 
 protected:
     bool event(QEvent* event) override;
@@ -43,6 +82,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -50,40 +90,61 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    struct TSelection {
-        qsizetype anchor = 0;
-        qsizetype position = 0;
-        qsizetype Start() const { return std::min(anchor, position); }
-        qsizetype End() const { return std::max(anchor, position); }
-        bool Contains(qsizetype offset) const { return offset >= Start() && offset < End(); }
+    // A row of the text: a line and one of its rows.
+    struct TRowPos {
+        qsizetype line = 0;
+        qsizetype row = 0;
+        auto operator<=>(const TRowPos&) const = default;
     };
 
-    const std::vector<kelvo::window::TSpan>& Rows() const { return FWordWrap ? FWrappedRows : FLines; }
-    QString Piece(kelvo::window::TSpan span) const { return FText.mid(span.start, span.end - span.start); }
-    qreal WrapWidth() const;
-    // The rows of the lines broken at width while wrapping; none while not (the lines are the rows).
-    std::vector<kelvo::window::TSpan> WrappedRows(const QString& text, const std::vector<kelvo::window::TSpan>& lines,
-                                                  qreal width);
     QFont DrawingFont() const;
     void ApplyFont();
+    qreal WrapWidth() const;
+    int VisibleRows() const;
+    // Lays the rows out again after a change of wrap, width or font, keeping the top line.
     void LayOut();
+    void EstimateUnits();
     void UpdateScrollBars();
-    qsizetype TopOffset() const;
-    void ScrollToOffset(qsizetype offset);
-    void PaintRow(QPainter& painter, kelvo::window::TSpan row, int top, bool showSelection);
-    qsizetype OffsetAt(const QPoint& point);
-    void SelectTo(const QPoint& point);
-    bool ScrollKey(int key, bool control);
+    void FollowVerticalBar(int value);
+    void StepVertically(int action);
 
-    QString FText;
-    std::vector<kelvo::window::TSpan> FLines;
-    std::vector<kelvo::window::TSpan> FWrappedRows;
-    kelvo::window::TLineWidths FWidths;
-    TAdvanceCache FAdvances;
+    TRowPos RowOf(TTextPos place) const;
+    TRowPos LastRow() const;
+    TRowPos Moved(TRowPos row, qsizetype by) const;
+    TRowPos LastTop() const;
+    int Unit(TRowPos row) const;
+    TRowPos RowAtUnit(int unit) const;
+    void SetTop(TRowPos top);
+    void ScrollToRow(TRowPos row);
+    void ScrollToX(qreal x);
+
+    std::shared_ptr<const kelvo::window::TLineLayout> LaidOut(qsizetype line) const;
+    qreal XOf(const kelvo::window::TLineLayout& layout, kelvo::window::TSpan row, qsizetype column) const;
+    qsizetype ColumnAt(const kelvo::window::TLineLayout& layout, kelvo::window::TSpan row, qreal x) const;
+    void PaintRow(QPainter& painter, const kelvo::window::TLineLayout& layout, TRowPos row, int top,
+                  bool showSelection);
+    void PaintCaret(QPainter& painter);
+
+    bool MoveKey(const QKeyEvent& event);
+    TTextPos Beside(TTextPos place, bool forward) const;
+    TTextPos RowsAway(TTextPos place, qsizetype rows);
+    void MoveCaret(TTextPos place, bool extend, bool keepX = false);
+    void WidthMeasured(qreal width);
+
+    QByteArrayView FBytes;
+    kelvo::window::TLineIndex FLines;
+    mutable kelvo::window::TLineLayouts FLayouts;
     int FRowHeight = 1;
     int FAscent = 0;
     bool FWordWrap = false;
-    qreal FWrapWidth = 0; // the width the wrapped rows were broken at
-    TSelection FSelection;
+    qreal FWrapWidth = 0;             // the width the rows are broken at
+    std::vector<qsizetype> FUnits;    // with wrap: the scroll unit each line starts at, and the total
+    mutable qreal FWidest = 0;        // the widest line measured so far
+    TRowPos FTop;                     // the first row shown
+    TTextPos FAnchor;
+    TTextPos FCaret;
+    qreal FCaretX = -1;               // the x that moving up and down keeps, -1 for the caret's own
     bool FSelecting = false;
+    qreal FWheelRows = 0;             // wheel turns not yet a whole row
+    mutable kelvo::window::TCharOffsets FOffsets;
 };

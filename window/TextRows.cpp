@@ -1,28 +1,135 @@
 #include "TextRows.h"
 
+#include "TextEncoding.h"
+
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kelvo::window {
 
 namespace {
 
 constexpr qsizetype MarkSpacing = 4096;
+// Layouts kept before the oldest are dropped: lines, and code units over all of them.
+constexpr std::size_t KeptLines = 4096;
+constexpr qsizetype KeptUnits = qsizetype(32) << 20;
 
 bool IsSpace(QChar c) { return c == u' ' || c == u'\t'; }
 
-// Breaks one line into rows, appending them.
-void WrapLine(const QString& text, TSpan line, qreal width, TAdvanceCache& advances,
-              std::vector<TSpan>& rows)
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Where the line after the break at data[at] starts.
+qsizetype AfterBreak(const char* data, qsizetype size, qsizetype at)
 {
-    qsizetype start = line.start;
+    return data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+// The first CR or LF at or after from; size when there is none.
+qsizetype NextBreak(const char* data, qsizetype size, qsizetype from)
+{
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+        if (mask)
+            return i + std::countr_zero(mask);
+    }
+#endif
+    while (i < size && !IsBreak(data[i]))
+        ++i;
+    return i;
+}
+
+void MeasureLine(TLineLayout& layout, TAdvanceCache& advances)
+{
+    const QString& text = layout.text;
+    qreal x = 0;
+    qsizetype nextMark = MarkSpacing;
+    for (qsizetype i = 0; i < text.size(); i += TAdvanceCache::Length(text, i)) {
+        if (i >= nextMark) {
+            layout.marks.push_back({i, x});
+            nextMark = i + MarkSpacing;
+        }
+        x += advances.Advance(text, i, x);
+    }
+    layout.width = x;
+}
+
+} // namespace
+
+TLineIndex::TLineIndex(QByteArrayView bytes) : FBytes(bytes)
+{
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype longest = 0;
+    for (qsizetype start = 0, at; (at = NextBreak(data, size, start)) < size;) {
+        if (at - start > longest) {
+            longest = at - start;
+            FLongest = Count() - 1;
+        }
+        start = AfterBreak(data, size, at);
+        FStarts.push_back(start);
+    }
+    if (size - FStarts.back() > longest)
+        FLongest = Count() - 1;
+}
+
+TSpan TLineIndex::Line(qsizetype line) const
+{
+    const qsizetype start = FStarts[line];
+    if (line + 1 == Count())
+        return {start, FBytes.size()};
+    const qsizetype next = FStarts[line + 1];
+    const bool crlf = next - 2 >= start && FBytes[next - 2] == '\r' && FBytes[next - 1] == '\n';
+    return {start, next - (crlf ? 2 : 1)};
+}
+
+QByteArrayView TLineIndex::LineBytes(qsizetype line) const
+{
+    const TSpan span = Line(line);
+    return FBytes.sliced(span.start, span.end - span.start);
+}
+
+QByteArrayView TLineIndex::Block(qsizetype first, qsizetype last) const
+{
+    const qsizetype start = FStarts[first];
+    const qsizetype end = last < Count() ? FStarts[last] : FBytes.size();
+    return FBytes.sliced(start, end - start);
+}
+
+qsizetype TLineLayout::RowOf(qsizetype column) const
+{
+    return std::upper_bound(rowStarts.begin() + 1, rowStarts.end(), column) - rowStarts.begin() - 1;
+}
+
+TMark TLineLayout::StartBefore(TSpan row, qreal x) const
+{
+    const auto byOffset = [](const TMark& mark, qsizetype offset) { return mark.offset < offset; };
+    const auto first = std::lower_bound(marks.begin(), marks.end(), row.start, byOffset);
+    const auto last = std::lower_bound(first, marks.end(), row.end, byOffset);
+    const auto after = std::upper_bound(first, last, x, [](qreal x, const TMark& mark) { return x < mark.x; });
+    return after == first ? TMark{row.start, 0} : *(after - 1);
+}
+
+std::vector<qsizetype> WrapLine(const QString& text, qreal width, TAdvanceCache& advances)
+{
+    std::vector<qsizetype> starts{0};
+    qsizetype start = 0;
     qsizetype afterSpace = -1; // where the row may break, -1 while it holds no space
     qreal x = 0;
-    for (qsizetype i = line.start; i < line.end;) {
+    for (qsizetype i = 0; i < text.size();) {
         const qreal advance = advances.Advance(text, i, x);
         if (x + advance > width && i > start && !IsSpace(text[i])) {
-            const qsizetype breakAt = afterSpace > start ? afterSpace : i;
-            rows.push_back({start, breakAt});
-            start = breakAt;
+            start = afterSpace > start ? afterSpace : i;
+            starts.push_back(start);
             afterSpace = -1;
             // The part carried to the new row holds no space, so each unit is measured at most twice.
             x = 0;
@@ -35,65 +142,125 @@ void WrapLine(const QString& text, TSpan line, qreal width, TAdvanceCache& advan
         if (IsSpace(text[i - 1]))
             afterSpace = i;
     }
-    rows.push_back({start, line.end});
+    return starts;
 }
 
-} // namespace
-
-std::vector<TSpan> SplitLines(const QString& text)
+void TLineLayouts::Reset(QByteArrayView bytes, documents::TextEncoding encoding, const TLineIndex* lines)
 {
-    std::vector<TSpan> lines;
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
+    FBytes = bytes;
+    FEncoding = encoding;
+    FLines = lines;
+    FKept.clear();
+    FKeptUnits = 0;
+}
+
+void TLineLayouts::SetWrapWidth(qreal width)
+{
+    if (width == FWrapWidth)
+        return;
+    FWrapWidth = width;
+    FKept.clear();
+    FKeptUnits = 0;
+}
+
+void TLineLayouts::SetFont(const QFont& font)
+{
+    FAdvances = TAdvanceCache(font);
+    FKept.clear();
+    FKeptUnits = 0;
+}
+
+std::shared_ptr<const TLineLayout> TLineLayouts::Layout(qsizetype line)
+{
+    if (const auto kept = FKept.find(line); kept != FKept.end())
+        return kept->second;
+    std::shared_ptr<TLineLayout> layout = Make(line);
+    if (FKept.size() >= KeptLines || FKeptUnits + layout->text.size() > KeptUnits) {
+        FKept.clear();
+        FKeptUnits = 0;
+    }
+    FKept.emplace(line, layout);
+    FKeptUnits += layout->text.size();
+    return layout;
+}
+
+QString TLineLayouts::Text(qsizetype line) const
+{
+    if (const auto kept = FKept.find(line); kept != FKept.end())
+        return kept->second->text;
+    return Decode(FLines->LineBytes(line));
+}
+
+QString TLineLayouts::Decode(QByteArrayView bytes) const { return documents::DecodeText(bytes, FEncoding); }
+
+std::shared_ptr<TLineLayout> TLineLayouts::Make(qsizetype line)
+{
+    auto layout = std::make_shared<TLineLayout>();
+    layout->text = Decode(FLines->LineBytes(line));
+    MeasureLine(*layout, FAdvances);
+    if (FWrapWidth > 0)
+        layout->rowStarts = WrapLine(layout->text, FWrapWidth, FAdvances);
+    return layout;
+}
+
+void TCharOffsets::Reset(TLineLayouts* layouts, const TLineIndex* lines)
+{
+    FLayouts = layouts;
+    FLines = lines;
+    FStarts.assign(1, 0);
+}
+
+qsizetype TCharOffsets::LineStart(qsizetype line)
+{
+    while (qsizetype(FStarts.size()) <= line)
+        ExtendBlock();
+    return FStarts[line];
+}
+
+qsizetype TCharOffsets::LineAt(qsizetype offset)
+{
+    while (qsizetype(FStarts.size()) <= FLines->Count() && FStarts.back() <= offset)
+        ExtendBlock();
+    const auto after = std::upper_bound(FStarts.begin(), FStarts.begin() + FLines->Count(), offset);
+    return after - FStarts.begin() - 1;
+}
+
+qsizetype TCharOffsets::Count()
+{
+    // The last line has no break after it.
+    return LineStart(FLines->Count()) - 1;
+}
+
+// Decodes the next lines, about a block of bytes, at once; line breaks decode to themselves in
+// both encodings, so the lines' lengths are read off between them. Where that does not match the
+// lines, each line is decoded by itself.
+void TCharOffsets::ExtendBlock()
+{
+    constexpr qsizetype BlockBytes = 1 << 20;
+    const qsizetype first = qsizetype(FStarts.size()) - 1;
+    qsizetype last = first + 1;
+    for (qsizetype bytes = 0; last < FLines->Count() && bytes < BlockBytes; ++last)
+        bytes += FLines->LineBytes(last).size() + 2;
+    const QString text = FLayouts->Decode(FLines->Block(first, last));
+    std::vector<qsizetype> lengths;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = units[i];
-        if (unit != u'\n' && unit != u'\r')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
             continue;
-        lines.push_back({start, i});
-        if (unit == u'\r' && i + 1 < size && units[i + 1] == u'\n')
+        lengths.push_back(i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
-    lines.push_back({start, size});
-    return lines;
-}
-
-std::vector<TSpan> WrapLines(const QString& text, const std::vector<TSpan>& lines, qreal width,
-                             TAdvanceCache& advances)
-{
-    std::vector<TSpan> rows;
-    rows.reserve(lines.size());
-    for (const TSpan& line : lines)
-        WrapLine(text, line, width, advances, rows);
-    return rows;
-}
-
-TLineWidths MeasureLines(const QString& text, const std::vector<TSpan>& lines, TAdvanceCache& advances)
-{
-    TLineWidths widths;
-    for (const TSpan& line : lines) {
-        qreal x = 0;
-        qsizetype nextMark = line.start + MarkSpacing;
-        for (qsizetype i = line.start; i < line.end; i += TAdvanceCache::Length(text, i)) {
-            if (i >= nextMark) {
-                widths.marks.push_back({i, x});
-                nextMark = i + MarkSpacing;
-            }
-            x += advances.Advance(text, i, x);
-        }
-        widths.widest = std::max(widths.widest, x);
+    if (last == FLines->Count())
+        lengths.push_back(text.size() - start);
+    if (qsizetype(lengths.size()) != last - first) {
+        lengths.clear();
+        for (qsizetype line = first; line < last; ++line)
+            lengths.push_back(FLayouts->Decode(FLines->LineBytes(line)).size());
     }
-    return widths;
-}
-
-TMark TLineWidths::StartBefore(TSpan row, qreal x) const
-{
-    const auto byOffset = [](const TMark& mark, qsizetype offset) { return mark.offset < offset; };
-    const auto first = std::lower_bound(marks.begin(), marks.end(), row.start, byOffset);
-    const auto last = std::lower_bound(first, marks.end(), row.end, byOffset);
-    const auto after = std::upper_bound(first, last, x, [](qreal x, const TMark& mark) { return x < mark.x; });
-    return after == first ? TMark{row.start, 0} : *(after - 1);
+    for (const qsizetype length : lengths)
+        FStarts.push_back(FStarts.back() + length + 1);
 }
 
 } // namespace kelvo::window

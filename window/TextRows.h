@@ -1,46 +1,124 @@
 #pragma once
-// The rows of a text for a view that draws only what is visible: lines found once, rows broken
-// at a width, line widths and places along long lines, all from cached advances.
+// The lines of a document's bytes and their rows, worked out only for the lines that are
+// needed: the line starts are found once in one fast pass over the bytes, and a line is
+// decoded, measured and broken into rows when it is first shown or visited.
 
 #include "AdvanceCache.h"
+#include "DocumentFile.h"
 
+#include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvo::window {
 
-// A stretch text[start, end) of a text.
+// A stretch [start, end) of bytes or of code units.
 struct TSpan {
     qsizetype start = 0;
     qsizetype end = 0;
 };
 
-// The lines of text without their breaks; CR LF, a lone CR and a lone LF each end a line.
-// An empty text, and a text ending in a break, end with an empty line.
-std::vector<TSpan> SplitLines(const QString& text);
+// Where every line of some bytes starts; CR LF, a lone CR and a lone LF each end a line.
+// Empty bytes, and bytes ending in a break, end with an empty line. The bytes are not
+// copied: they must outlive the index.
+class TLineIndex {
+public:
+    TLineIndex() = default;
+    explicit TLineIndex(QByteArrayView bytes);
 
-// Rows of at most width each, for every line in turn: a row breaks after its last space where
-// it has one, else before the character that does not fit; a row holds at least one code point.
-std::vector<TSpan> WrapLines(const QString& text, const std::vector<TSpan>& lines, qreal width,
-                             TAdvanceCache& advances);
+    qsizetype Count() const { return qsizetype(FStarts.size()); }
+    // The line's bytes without its break.
+    TSpan Line(qsizetype line) const;
+    QByteArrayView LineBytes(qsizetype line) const;
+    // The line with the most bytes.
+    qsizetype Longest() const { return FLongest; }
+    // The bytes of lines [first, last) with their breaks.
+    QByteArrayView Block(qsizetype first, qsizetype last) const;
 
-// A code point boundary within a row and its x from the start of the row.
+private:
+    QByteArrayView FBytes;
+    std::vector<qsizetype> FStarts{0};
+    qsizetype FLongest = 0;
+};
+
+// A code point boundary within a line and its x from the start of the line.
 struct TMark {
     qsizetype offset = 0;
     qreal x = 0;
 };
 
-// The widest line and a mark every few thousand code units along each line, so that a row can
-// be measured from near the place in view instead of from its start.
-struct TLineWidths {
-    qreal widest = 0;
+// One line decoded and laid out: its width without wrap, a mark every few thousand code units
+// so that a place far along is measured from near it, and where its rows start.
+struct TLineLayout {
+    QString text;
+    qreal width = 0;
     std::vector<TMark> marks;
+    std::vector<qsizetype> rowStarts{0}; // one row when not wrapping
 
-    // The last mark in row at or before x; the row's start when there is none.
+    qsizetype RowCount() const { return qsizetype(rowStarts.size()); }
+    TSpan Row(qsizetype row) const
+    {
+        return {rowStarts[row], row + 1 < RowCount() ? rowStarts[row + 1] : text.size()};
+    }
+    // The row that shows the code unit at column; a column where a row breaks starts the next one.
+    qsizetype RowOf(qsizetype column) const;
+    // The last mark in row at or before x (from the line's start); the row's start when none.
     TMark StartBefore(TSpan row, qreal x) const;
 };
 
-TLineWidths MeasureLines(const QString& text, const std::vector<TSpan>& lines, TAdvanceCache& advances);
+// Rows of at most width each: a row breaks after its last space where it has one, else before
+// the code point that does not fit; a row holds at least one code point. Gives the row starts.
+std::vector<qsizetype> WrapLine(const QString& text, qreal width, TAdvanceCache& advances);
+
+// The layouts of the lines as they are asked for, kept while few enough; a layout handed out
+// stays valid however many are made after it.
+class TLineLayouts {
+public:
+    void Reset(QByteArrayView bytes, documents::TextEncoding encoding, const TLineIndex* lines);
+    // 0 for no wrap. Drops the row breaks made at another width.
+    void SetWrapWidth(qreal width);
+    void SetFont(const QFont& font);
+
+    std::shared_ptr<const TLineLayout> Layout(qsizetype line);
+    // The line's decoded text, without laying it out when it is not kept.
+    QString Text(qsizetype line) const;
+    QString Decode(QByteArrayView bytes) const;
+    // The line's rows, laid out when not known yet; 1 without wrap.
+    qsizetype RowCount(qsizetype line) { return FWrapWidth > 0 ? Layout(line)->RowCount() : 1; }
+    bool Wrapping() const { return FWrapWidth > 0; }
+    TAdvanceCache& Advances() { return FAdvances; }
+
+private:
+    std::shared_ptr<TLineLayout> Make(qsizetype line);
+
+    QByteArrayView FBytes;
+    documents::TextEncoding FEncoding = documents::TextEncoding::Cp949;
+    const TLineIndex* FLines = nullptr;
+    qreal FWrapWidth = 0;
+    TAdvanceCache FAdvances{QFont()};
+    std::unordered_map<qsizetype, std::shared_ptr<const TLineLayout>> FKept;
+    qsizetype FKeptUnits = 0;
+};
+
+// The character offset where each line starts, a line break counting as one character, worked
+// out only as far as asked, a block of lines decoded at a time.
+class TCharOffsets {
+public:
+    void Reset(TLineLayouts* layouts, const TLineIndex* lines);
+    qsizetype LineStart(qsizetype line);
+    // The line that holds offset; a line's break belongs to it.
+    qsizetype LineAt(qsizetype offset);
+    qsizetype Count();
+
+private:
+    void ExtendBlock();
+
+    TLineLayouts* FLayouts = nullptr;
+    const TLineIndex* FLines = nullptr;
+    std::vector<qsizetype> FStarts{0}; // of the lines known so far, and where the next one starts
+};
 
 } // namespace kelvo::window

@@ -76,14 +76,14 @@ void TMainForm::OpenDocument(const QString& path)
 void TMainForm::ToolButton3Click()
 {
     const TBusyCursor busy;
-    const QByteArray& source = RxRichEdit1->Text();
+    const QByteArrayView source = RxRichEdit1->Text();
     const kelvo::TConvertOptions options = ReadOptions();
-    const kelvo::ByteString converted =
-        kelvo::ConvertText(std::string_view(source.constData(), source.size()), options);
+    kelvo::ByteString converted = kelvo::ConvertText(std::string_view(source.data(), source.size()), options);
     PageControl1->setCurrentIndex(ConvertedPage);
     RxRichEdit2->Clear();
-    // The converted bytes are shown and saved in the encoding of the document they came from.
-    RxRichEdit2->SetText(QByteArray::fromStdString(converted), RxRichEdit1->Format());
+    // The converted bytes are shown and saved in the encoding of the document they came from;
+    // the view takes them over as they are.
+    RxRichEdit2->AdoptText(std::move(converted), RxRichEdit1->Format());
 }
 
 void TMainForm::ToolButton2Click()

@@ -184,8 +184,8 @@ TWindowState StateOf(const TMainForm& form)
 {
     return {form.windowTitle(),
             form.DocumentPath(),
-            form.RxRichEdit1->Text(),
-            form.RxRichEdit2->Text(),
+            form.RxRichEdit1->Text().toByteArray(),
+            form.RxRichEdit2->Text().toByteArray(),
             form.ToolButton3->isEnabled(),
             form.C1->isEnabled(),
             form.ToolButton2->isEnabled(),

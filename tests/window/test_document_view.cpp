@@ -87,6 +87,16 @@ bool Contains(const QImage& image, const QColor& colour)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TTextPos)
+
+namespace QTest {
+template <>
+char* toString(const TTextPos& place)
+{
+    return qstrdup(qPrintable(QString("line %1, column %2").arg(place.line).arg(place.column)));
+}
+} // namespace QTest
+
 class TestDocumentView : public QObject {
     Q_OBJECT
 
@@ -104,6 +114,9 @@ private slots:
         QTest::newRow("LF before CR") << QByteArray("a\n\rb") << TextEncoding::Cp949 << "a\n\nb";
         QTest::newRow("break at the end") << QByteArray("a\r\n") << TextEncoding::Cp949 << "a\n";
         QTest::newRow("only breaks") << QByteArray("\r\n\r\n") << TextEncoding::Cp949 << "\n\n";
+        QTest::newRow("CR LF across a block of 16") << QByteArray(15, 'a') + "\r\nb\r" + QByteArray(14, 'c') + "\n\r"
+                                                    << TextEncoding::Cp949
+                                                    << QString(15, u'a') + "\nb\n" + QString(14, u'c') + "\n\n";
         QTest::newRow("tab and NUL kept") << QByteArray("a\tb\0c", 5) << TextEncoding::Cp949
                                           << QString::fromUtf16(u"a\tb\0c", 5);
         QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << "";
@@ -406,13 +419,13 @@ private slots:
         w.view->SetText(line + "\r\nshort", {});
         TTextCanvas& canvas = Canvas(*w.view);
         QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, RowStart(canvas, 0));
-        QTest::keyClick(&canvas, Qt::Key_End);
-        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, Qt::ShiftModifier, RowEnd(canvas, 0));
+        QTest::keyClick(&canvas, Qt::Key_End, Qt::ShiftModifier);
         QCOMPARE(canvas.SelectedText(), QString(line));
-        QTest::keyClick(&canvas, Qt::Key_Left);
-        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, Qt::ShiftModifier, RowEnd(canvas, 0));
-        QVERIFY(canvas.SelectedText().size() < line.size());
-        QVERIFY(canvas.SelectedText().size() > line.size() - 100);
+        QVERIFY(canvas.horizontalScrollBar()->value() > 0);
+        QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(canvas.SelectedText(), QString(line).chopped(1));
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, Qt::ShiftModifier, RowEnd(canvas, 1));
+        QCOMPARE(canvas.SelectedText(), QString(line + "\nshort"));
     }
 
     void drawsOnTheParentsColour()
@@ -424,55 +437,129 @@ private slots:
                  w.pages->widget(0)->palette().color(QPalette::Window));
     }
 
-    void keysScroll_data()
+    void caretKeysMoveTheCaretAndTheViewFollows_data()
     {
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<QString>("vertical");
-        QTest::addColumn<QString>("horizontal");
-        QTest::newRow("Down") << Qt::Key_Down << Qt::KeyboardModifiers() << "+step" << "same";
-        QTest::newRow("Up") << Qt::Key_Up << Qt::KeyboardModifiers() << "-step" << "same";
-        QTest::newRow("PageDown") << Qt::Key_PageDown << Qt::KeyboardModifiers() << "+page" << "same";
-        QTest::newRow("PageUp") << Qt::Key_PageUp << Qt::KeyboardModifiers() << "-page" << "same";
-        QTest::newRow("Right") << Qt::Key_Right << Qt::KeyboardModifiers() << "same" << "+step";
-        QTest::newRow("Left") << Qt::Key_Left << Qt::KeyboardModifiers() << "same" << "-step";
-        QTest::newRow("Home") << Qt::Key_Home << Qt::KeyboardModifiers() << "same" << "min";
-        QTest::newRow("End") << Qt::Key_End << Qt::KeyboardModifiers() << "same" << "max";
-        QTest::newRow("Ctrl+Home") << Qt::Key_Home << Qt::KeyboardModifiers(Qt::ControlModifier) << "min" << "same";
-        QTest::newRow("Ctrl+End") << Qt::Key_End << Qt::KeyboardModifiers(Qt::ControlModifier) << "max" << "same";
-        QTest::newRow("a letter") << Qt::Key_J << Qt::KeyboardModifiers() << "same" << "same";
+        QTest::addColumn<TTextPos>("from");
+        QTest::addColumn<TTextPos>("to"); // line -1: the page's rows away in that direction
+        const Qt::KeyboardModifiers none;
+        const TTextPos middle{20, 150};
+        QTest::newRow("Right") << Qt::Key_Right << none << middle << TTextPos{20, 151};
+        QTest::newRow("Left") << Qt::Key_Left << none << middle << TTextPos{20, 149};
+        QTest::newRow("Right at a line's end") << Qt::Key_Right << none << TTextPos{20, 300} << TTextPos{21, 0};
+        QTest::newRow("Left at a line's start") << Qt::Key_Left << none << TTextPos{21, 0} << TTextPos{20, 300};
+        QTest::newRow("Left at the start") << Qt::Key_Left << none << TTextPos{} << TTextPos{};
+        QTest::newRow("Down") << Qt::Key_Down << none << middle << TTextPos{21, 150};
+        QTest::newRow("Up") << Qt::Key_Up << none << middle << TTextPos{19, 150};
+        QTest::newRow("Home") << Qt::Key_Home << none << middle << TTextPos{20, 0};
+        QTest::newRow("End") << Qt::Key_End << none << middle << TTextPos{20, 300};
+        QTest::newRow("Ctrl+Home") << Qt::Key_Home << Qt::KeyboardModifiers(Qt::ControlModifier) << middle
+                                   << TTextPos{};
+        QTest::newRow("Ctrl+End") << Qt::Key_End << Qt::KeyboardModifiers(Qt::ControlModifier) << middle
+                                  << TTextPos{50, 0};
+        QTest::newRow("PageDown") << Qt::Key_PageDown << none << middle << TTextPos{-1, 1};
+        QTest::newRow("PageUp") << Qt::Key_PageUp << none << middle << TTextPos{-1, -1};
+        QTest::newRow("a letter") << Qt::Key_J << none << middle << middle;
     }
 
-    void keysScroll()
+    void caretKeysMoveTheCaretAndTheViewFollows()
     {
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(QString, vertical);
-        QFETCH(QString, horizontal);
+        QFETCH(TTextPos, from);
+        QFETCH(TTextPos, to);
         TViewWindow w;
         w.view->SetText(LongLines(50), {});
+        w.view->setFocus();
         TTextCanvas& canvas = Canvas(*w.view);
-        QScrollBar& down = *canvas.verticalScrollBar();
-        QScrollBar& across = *canvas.horizontalScrollBar();
-        down.setValue(20);
-        across.setValue(100);
-        const auto expected = [](const QString& how, int start, const QScrollBar& bar) {
-            const QHash<QString, int> values{{"same", start},
-                                             {"+step", start + bar.singleStep()},
-                                             {"-step", start - bar.singleStep()},
-                                             {"+page", start + bar.pageStep()},
-                                             {"-page", start - bar.pageStep()},
-                                             {"min", bar.minimum()},
-                                             {"max", bar.maximum()}};
-            return values.value(how);
-        };
-        const int wantDown = expected(vertical, 20, down);
-        const int wantAcross = expected(horizontal, 100, across);
-        QVERIFY(down.maximum() > 20 + down.pageStep() && across.maximum() > 100 + across.singleStep());
+        const int page = canvas.verticalScrollBar()->pageStep();
+        QVERIFY(page > 1);
+        if (to.line < 0)
+            to = {from.line + to.column * page, from.column};
+        for (const bool shift : {false, true}) {
+            canvas.Select(from, from);
+            QTest::keyClick(&canvas, key, modifiers | (shift ? Qt::ShiftModifier : Qt::NoModifier));
+            QCOMPARE(canvas.Caret(), to);
+            QCOMPARE(canvas.Anchor(), shift ? from : to);
+            QVERIFY2(!canvas.CharacterRect(to).isEmpty(), "the caret is in view");
+        }
+    }
 
-        QTest::keyClick(&canvas, key, modifiers);
-        QCOMPARE(down.value(), wantDown);
-        QCOMPARE(across.value(), wantAcross);
+    void caretMovesByWrappedRows()
+    {
+        TViewWindow w;
+        w.view->SetWordWrap(true);
+        w.view->SetText(QByteArray("word ").repeated(80) + "\r\nnext", {});
+        w.view->setFocus();
+        TTextCanvas& canvas = Canvas(*w.view);
+        const kelvo::window::TSpan first = canvas.RowSpan({0, 0});
+        QVERIFY(first.end < 400);
+        QTest::keyClick(&canvas, Qt::Key_Down);
+        QCOMPARE(canvas.Caret(), (TTextPos{0, first.end}));
+        QTest::keyClick(&canvas, Qt::Key_Up);
+        QCOMPARE(canvas.Caret(), (TTextPos{}));
+        QTest::keyClick(&canvas, Qt::Key_End);
+        QCOMPARE(canvas.Caret(), (TTextPos{0, first.end - 1})); // before the space the row breaks after
+        QTest::keyClick(&canvas, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(canvas.Caret(), (TTextPos{1, 4}));
+        QTest::keyClick(&canvas, Qt::Key_Up);
+        QCOMPARE(canvas.Caret().line, 0);
+        QCOMPARE(canvas.RowSpan(canvas.Caret()).end, 400); // the line's last row
+    }
+
+    // Beyond a small size the rows are estimated from the bytes and found as they are reached;
+    // every row must still come in its turn, and either end must show.
+    void largeWrappedTextShowsEveryRowInTurn()
+    {
+        QByteArray text;
+        for (int line = 0; text.size() < 400 * 1024; ++line)
+            text += QByteArray("word ").repeated(line * 37 % 90) + "\xed\x95\x9c\xea\xb8\x80\t\r\n";
+        TViewWindow w;
+        w.view->SetWordWrap(true);
+        w.view->SetText(text, {TextEncoding::Utf8, false});
+        TTextCanvas& canvas = Canvas(*w.view);
+        QScrollBar& bar = *canvas.verticalScrollBar();
+        const auto top = [&] { return canvas.PlaceAt(RowStart(canvas, 0)); };
+        const auto nextRow = [&](TTextPos place) {
+            const kelvo::window::TSpan row = canvas.RowSpan(place);
+            return row.end < canvas.Line(place.line).size() ? TTextPos{place.line, row.end}
+                                                            : TTextPos{place.line + 1, 0};
+        };
+        for (int step = 0; step < 300; ++step) {
+            const TTextPos before = top();
+            bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QCOMPARE(top(), nextRow(before));
+        }
+        for (const int value : {bar.maximum() / 3, bar.maximum() / 2, bar.maximum() - 1}) {
+            bar.setValue(value);
+            QCOMPARE(canvas.RowSpan(top()).start, top().column); // a row's start
+        }
+        bar.setValue(bar.maximum());
+        QVERIFY2(!canvas.CharacterRect(canvas.End()).isEmpty(), "the end shows");
+        QTest::keyClick(&canvas, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(top(), TTextPos{});
+        QTest::keyClick(&canvas, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(!canvas.CharacterRect(canvas.End()).isEmpty());
+    }
+
+    void caretIsDrawnOnlyWhileFocused()
+    {
+        TViewWindow w;
+        w.view->SetText("abc", {});
+        TTextCanvas& canvas = Canvas(*w.view);
+        canvas.Select({0, 1}, {0, 1});
+        const QColor ink = canvas.palette().color(QPalette::Active, QPalette::Text);
+        const QRect at = canvas.CharacterRect({0, 1});
+        const auto caretColumn = [&] {
+            return canvas.viewport()->grab().toImage().copy(at.left(), at.top(), 1, at.height());
+        };
+        w.after->setFocus();
+        const QImage unfocused = caretColumn();
+        w.view->setFocus();
+        const QImage focused = caretColumn();
+        QVERIFY(Contains(focused, ink));
+        QVERIFY(focused != unfocused);
     }
 
     void wheelScrollsDown()

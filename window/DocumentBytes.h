@@ -1,0 +1,26 @@
+#pragma once
+// TDocumentBytes: the bytes a document view keeps, taken over from whoever made them without a
+// copy: a QByteArray (a loaded file) or a std::string (the converter's result). Moving it
+// keeps the bytes where they are, so views of them stay valid.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
+#include <string>
+
+class TDocumentBytes {
+public:
+    TDocumentBytes() = default;
+    explicit TDocumentBytes(QByteArray bytes) : FArray(std::move(bytes)) {}
+    explicit TDocumentBytes(std::string&& bytes) : FString(std::make_unique<const std::string>(std::move(bytes))) {}
+
+    QByteArrayView View() const
+    {
+        return FString ? QByteArrayView(FString->data(), qsizetype(FString->size())) : QByteArrayView(FArray);
+    }
+
+private:
+    QByteArray FArray;
+    std::unique_ptr<const std::string> FString;
+};

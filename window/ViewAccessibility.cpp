@@ -1,0 +1,248 @@
+#include "ViewAccessibility.h"
+
+#include "TextCanvas.h"
+
+#include <QAccessibleWidget>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBoundaryFinder>
+
+using kelvo::window::TSpan;
+
+namespace {
+
+// Text-changed events carry at most this many characters of the text.
+constexpr qsizetype ReportedCharacters = 1 << 20;
+// Words and sentences are looked for this far around an offset in a long line.
+constexpr qsizetype BoundaryReach = 4096;
+
+// The caption of the page that holds widget; empty when no page does.
+QString PageName(const QWidget* widget)
+{
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (const auto* pages = qobject_cast<const QTabWidget*>(up)) {
+            for (int page = 0; page < pages->count(); ++page)
+                if (pages->widget(page)->isAncestorOf(widget))
+                    return pages->tabText(page).remove(u'&');
+            break;
+        }
+    return {};
+}
+
+class TViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TViewAccessible(TTextCanvas* canvas) : QAccessibleWidget(canvas, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.editable = false;
+        state.multiLine = true;
+        state.selectableText = true;
+        state.focusable = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return PageName(widget());
+        return QAccessibleWidget::text(type);
+    }
+
+    // ---- selection and caret
+    void selection(int index, int* start, int* end) const override
+    {
+        const bool any = index == 0 && selectionCount() == 1;
+        *start = any ? Offset(Canvas().SelectionStart()) : 0;
+        *end = any ? Offset(Canvas().SelectionEnd()) : 0;
+    }
+    int selectionCount() const override { return Canvas().Anchor() != Canvas().Caret() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            Canvas().Select(Canvas().Caret(), Canvas().Caret());
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            Canvas().Select(Place(start), Place(end));
+    }
+    int cursorPosition() const override { return Offset(Canvas().Caret()); }
+    void setCursorPosition(int position) override { Canvas().Select(Place(position), Place(position)); }
+
+    // ---- text
+    QString text(int start, int end) const override
+    {
+        return start < end ? Canvas().TextBetween(Place(start), Place(end)) : QString();
+    }
+    int characterCount() const override { return int(Offsets().Count()); }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return Piece(Segment(std::clamp(offset, 0, characterCount()), type), start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const TSpan at = Segment(std::clamp(offset, 0, characterCount()), type);
+        return Piece(at.start > 0 ? Segment(at.start - 1, type) : TSpan{}, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        const TSpan at = Segment(std::clamp(offset, 0, characterCount()), type);
+        const qsizetype count = characterCount();
+        return Piece(at.end < count ? Segment(at.end, type) : TSpan{count, count}, start, end);
+    }
+
+    // ---- places on the screen
+    QRect characterRect(int offset) const override
+    {
+        const QRect inViewport = Canvas().CharacterRect(Place(offset));
+        if (inViewport.isEmpty())
+            return {};
+        return {Canvas().viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint inViewport = Canvas().viewport()->mapFromGlobal(point);
+        if (!Canvas().viewport()->rect().contains(inViewport))
+            return -1;
+        return Offset(Canvas().PlaceAt(inViewport));
+    }
+    void scrollToSubstring(int start, int) override { Canvas().ShowPlace(Place(start)); }
+    // One format for the whole text.
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    TTextCanvas& Canvas() const { return *static_cast<TTextCanvas*>(widget()); }
+    kelvo::window::TCharOffsets& Offsets() const { return Canvas().Offsets(); }
+
+    int Offset(TTextPos place) const { return int(Offsets().LineStart(place.line) + place.column); }
+    TTextPos Place(int offset) const
+    {
+        const qsizetype clamped = std::clamp<qsizetype>(offset, 0, Offsets().Count());
+        const qsizetype line = Offsets().LineAt(clamped);
+        const qsizetype length = Offsets().LineStart(line + 1) - Offsets().LineStart(line) - 1;
+        return {line, std::min(clamped - Offsets().LineStart(line), length)};
+    }
+
+    QString Piece(TSpan span, int* start, int* end) const
+    {
+        *start = int(span.start);
+        *end = int(span.end);
+        return text(*start, *end);
+    }
+
+    // The stretch of the given kind that holds offset; at the end of the text, an empty one.
+    TSpan Segment(qsizetype offset, QAccessible::TextBoundaryType type) const
+    {
+        const qsizetype count = Offsets().Count();
+        if (type == QAccessible::NoBoundary)
+            return {0, count};
+        if (offset >= count)
+            return {count, count};
+        const TTextPos place = Place(int(offset));
+        const qsizetype lineStart = Offsets().LineStart(place.line);
+        const qsizetype length = Offsets().LineStart(place.line + 1) - lineStart - 1;
+        const qsizetype withBreak = place.line + 1 < Canvas().LineCount() ? 1 : 0;
+        if (type == QAccessible::ParagraphBoundary)
+            return {lineStart, lineStart + length + withBreak};
+        if (type == QAccessible::LineBoundary) {
+            const TSpan row = Canvas().RowSpan(place);
+            return {lineStart + row.start, lineStart + row.end + (row.end == length ? withBreak : 0)};
+        }
+        if (place.column == length) // the line break
+            return {offset, offset + 1};
+        const QString line = Canvas().Line(place.line);
+        if (type == QAccessible::CharBoundary)
+            return {offset, offset + TAdvanceCache::Length(line, place.column)};
+        const TSpan found = Around(line, place.column, type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                                         : QTextBoundaryFinder::Sentence);
+        return {lineStart + found.start, lineStart + found.end};
+    }
+
+    // The boundaries of the given kind on either side of column, looked for near it only.
+    static TSpan Around(const QString& line, qsizetype column, QTextBoundaryFinder::BoundaryType kind)
+    {
+        const qsizetype from = std::max<qsizetype>(0, column - BoundaryReach);
+        const qsizetype to = std::min(line.size(), column + BoundaryReach);
+        const QString near = line.mid(from, to - from);
+        QTextBoundaryFinder finder(kind, near);
+        finder.setPosition(column - from);
+        const qsizetype start = finder.isAtBoundary() ? column - from : std::max<qsizetype>(0, finder.toPreviousBoundary());
+        finder.setPosition(column - from);
+        const qsizetype end = finder.toNextBoundary();
+        return {from + start, from + (end < 0 ? near.size() : end)};
+    }
+};
+
+QAccessibleInterface* ViewFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TTextCanvas") && object && object->isWidgetType())
+        return new TViewAccessible(static_cast<TTextCanvas*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+namespace kelvo::window {
+
+void InstallViewAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(ViewFactory), true);
+    Q_UNUSED(installed);
+}
+
+QString ReportedText(const TTextCanvas& canvas)
+{
+    QString text;
+    if (!QAccessible::isActive())
+        return text;
+    for (qsizetype line = 0; line < canvas.LineCount() && text.size() <= ReportedCharacters; ++line)
+        text += (line > 0 ? QStringLiteral("\n") : QString()) + canvas.Line(line);
+    text.truncate(ReportedCharacters);
+    return text;
+}
+
+void ReportTextReplaced(TTextCanvas& canvas, const QString& removed)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextUpdateEvent event(&canvas, 0, removed, ReportedText(canvas));
+    QAccessible::updateAccessibility(&event);
+    ReportCaretMoved(canvas);
+}
+
+void ReportCaretMoved(TTextCanvas& canvas)
+{
+    if (!QAccessible::isActive())
+        return;
+    const TTextPos caret = canvas.Caret();
+    QAccessibleTextCursorEvent event(&canvas, int(canvas.Offsets().LineStart(caret.line) + caret.column));
+    QAccessible::updateAccessibility(&event);
+}
+
+void ReportSelectionChanged(TTextCanvas& canvas)
+{
+    if (!QAccessible::isActive())
+        return;
+    const auto offset = [&](TTextPos place) { return int(canvas.Offsets().LineStart(place.line) + place.column); };
+    QAccessibleTextSelectionEvent event(&canvas, offset(canvas.SelectionStart()), offset(canvas.SelectionEnd()));
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace kelvo::window
