@@ -5,16 +5,19 @@
 #include "PathParts.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <cerrno>
 #include <new>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvo::cli {
 
 namespace {
 
+using documents::DocumentError;
+using documents::FilePath;
 using documents::TextDocument;
 
 [[noreturn]] void Fail(const std::string& file, const std::string& reason)
@@ -22,14 +25,14 @@ using documents::TextDocument;
     throw JobError(file + ": " + reason);
 }
 
-QString PathOf(const std::string& path)
+FilePath PathOf(const std::string& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return FilePath(QByteArray::fromStdString(path));
 }
 
-std::string BytesOf(const QString& path)
+[[noreturn]] void FailExisting(const std::string& output)
 {
-    return QFile::encodeName(path).toStdString();
+    Fail(output, "exists; use --force to replace it");
 }
 
 // Read whole at once when it is a regular file: QFile knows its size then. The bytes stay as
@@ -53,8 +56,8 @@ TextDocument Read(const std::string& input)
         return ReadStandardInput();
     try {
         return documents::LoadDocument(PathOf(input));
-    } catch (const documents::DocumentError& error) {
-        Fail(input, error.what());
+    } catch (const DocumentError& error) {
+        Fail(input, "cannot open: " + error.Reason());
     }
 }
 
@@ -66,45 +69,49 @@ void WriteStandardOutput(std::string_view bytes)
         Fail("standard output", out.errorString().toStdString());
 }
 
-void Write(const std::string& output, std::string_view bytes, documents::TextFormat format)
+void Write(const std::string& output, std::string_view bytes, documents::TextFormat format, bool force)
 {
     if (output == standardStream)
         return WriteStandardOutput(bytes);
     try {
-        documents::SaveDocument(PathOf(output), QByteArrayView(bytes.data(), qsizetype(bytes.size())), format);
-    } catch (const documents::DocumentError& error) {
-        Fail(output, error.what());
+        documents::SaveDocument(PathOf(output), QByteArrayView(bytes.data(), qsizetype(bytes.size())), format,
+                                force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse);
+    } catch (const DocumentError& error) {
+        if (error.Code() == EEXIST && !force)
+            FailExisting(output); // it appeared while the input was converted
+        Fail(output, "cannot save: " + error.Reason());
     }
 }
 
 bool Exists(const std::string& path)
 {
-    const QFileInfo info(PathOf(path));
-    return info.exists() || info.isSymLink();
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
 }
 
 } // namespace
 
 std::string DefaultOutputPath(const std::string& input)
 {
-    const QString path = PathOf(input);
-    const QString name = QStringLiteral("[변환] ") + documents::FileNamePart(path);
-    const QString folder = documents::FolderPart(path);
+    const FilePath path = PathOf(input);
+    const QByteArray name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
+    const QByteArray folder = path.Folder().Bytes();
     if (folder.isEmpty())
-        return BytesOf(name);
-    return BytesOf(folder.endsWith(u'/') ? folder + name : folder + u'/' + name);
+        return name.toStdString();
+    return (folder.endsWith('/') ? folder + name : folder + '/' + name).toStdString();
 }
 
 void ConvertOne(const std::string& input, const std::string& output, bool force, const TConvertOptions& options)
 {
+    // Checked before the work as well as by the save, which refuses to replace.
     if (output != standardStream && !force && Exists(output))
-        Fail(output, "exists; use --force to replace it");
+        FailExisting(output);
     try {
         TextDocument document = Read(input);
         const ByteString converted = ConvertText(
             std::string_view(document.text.constData(), std::size_t(document.text.size())), options);
         document.text = QByteArray(); // the source is not needed any more: keep the peak memory down
-        Write(output, converted, document.format);
+        Write(output, converted, document.format, force);
     } catch (const std::bad_alloc&) {
         Fail(input, "not enough memory");
     }

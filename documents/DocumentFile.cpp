@@ -6,67 +6,45 @@
 #include "TextEncoding.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <initializer_list>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace kelvo::documents {
 
 namespace {
 
-[[noreturn]] void Fail(const QString& message)
+bool IsRichTextPath(const FilePath& path)
 {
-    throw DocumentError(message.toStdString());
+    const QByteArray name = path.FileName().Bytes();
+    const qsizetype period = name.lastIndexOf('.');
+    return period >= 0 && name.sliced(period + 1).compare("rtf", Qt::CaseInsensitive) == 0;
 }
 
-bool IsRichTextPath(const QString& path)
+QByteArray ReadWholeFile(const FilePath& path)
 {
-    const QString name = FileNamePart(path);
-    const qsizetype period = name.lastIndexOf(u'.');
-    return period >= 0 && QStringView(name).sliced(period + 1).compare(u"rtf", Qt::CaseInsensitive) == 0;
-}
-
-QByteArray ReadWholeFile(const QString& path)
-{
-    // Only regular files: a pipe would block the open and a device may never end.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        Fail("Cannot open file " + path);
+    const QString cannotOpen = "Cannot open file " + path.ToQString();
+    // Not blocking, so that a pipe is refused below instead of waiting for a writer.
+    const int fd = open(path.CString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw DocumentError(cannotOpen, errno);
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    // Only regular files: a device may never end.
+    struct stat status {};
+    if (fstat(fd, &status) != 0)
+        throw DocumentError(cannotOpen, errno);
+    if (S_ISDIR(status.st_mode))
+        throw DocumentError(cannotOpen, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw DocumentError(cannotOpen, "not a regular file");
     QByteArray bytes = ReadToEnd(file);
     if (file.error() != QFileDevice::NoError)
-        Fail(QStringLiteral("Failed to Load Stream"));
+        throw DocumentError(QStringLiteral("Failed to Load Stream"), file.errorString().toStdString());
     return bytes;
-}
-
-// Decided by the permission bits as well, since the super-user may write anywhere.
-bool MayWrite(const QFileInfo& info)
-{
-    constexpr QFileDevice::Permissions anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isWritable() && (info.permissions() & anyWrite);
-}
-
-// Refuses before anything is created: a read-only or non-regular target, or a folder that
-// is missing or not writable (the temporary file goes there, next to a link's target).
-void RequireWritableTarget(const QString& path)
-{
-    const QFileInfo target(path);
-    const QFileInfo folder(target.exists() ? QFileInfo(target.canonicalFilePath()).absolutePath()
-                                           : target.absolutePath());
-    const bool targetOk = !target.exists() || (target.isFile() && MayWrite(target));
-    if (!targetOk || !folder.isDir() || !MayWrite(folder))
-        Fail("Cannot save file " + path);
-}
-
-// The parts are written one after the other, straight from the caller's memory.
-void WriteAtomically(const QString& path, std::initializer_list<QByteArrayView> parts)
-{
-    QSaveFile file(path);
-    const auto writeWhole = [&file](QByteArrayView part) { return file.write(part.data(), part.size()) == part.size(); };
-    if (!file.open(QIODevice::WriteOnly) || !std::all_of(parts.begin(), parts.end(), writeWhole) || !file.commit())
-        Fail("Cannot save file " + path);
 }
 
 } // namespace
@@ -81,7 +59,7 @@ QByteArray ReadToEnd(QFile& file)
     return bytes;
 }
 
-TextDocument LoadDocument(const QString& path)
+TextDocument LoadDocument(const FilePath& path)
 {
     QByteArray bytes = ReadWholeFile(path);
     // Plain text accepts any bytes, so it is the last resort for either format.
@@ -92,13 +70,16 @@ TextDocument LoadDocument(const QString& path)
     return PlainTextDocument(std::move(bytes));
 }
 
-void SaveDocument(const QString& path, QByteArrayView text, TextFormat format)
+void SaveDocument(const FilePath& path, QByteArrayView text, TextFormat format, ExistingTarget existing)
 {
-    RequireWritableTarget(path);
-    if (IsRichTextPath(path))
-        WriteAtomically(path, {WriteRichText(DecodeText(text, format.encoding))});
-    else
-        WriteAtomically(path, {PlainTextFileMark(format), text});
+    SafeFileWriter file(path, existing);
+    if (IsRichTextPath(path)) {
+        file.Write(WriteRichText(DecodeText(text, format.encoding)));
+    } else {
+        file.Write(PlainTextFileMark(format));
+        file.Write(text);
+    }
+    file.Commit();
 }
 
 } // namespace kelvo::documents

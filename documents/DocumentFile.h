@@ -2,12 +2,13 @@
 // Reading and writing document files: plain text or Rich Text Format by extension.
 // The text stays bytes; the format records how those bytes are shown and saved.
 
+#include "DocumentError.h"
+#include "FilePath.h"
+#include "SafeFileWriter.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
-#include <QString>
-#include <stdexcept>
-#include <string>
 
 namespace kelvo::documents {
 
@@ -24,17 +25,11 @@ struct TextDocument {
     TextFormat format;
 };
 
-// A failure to load or save; what() is the message for the user, UTF-8.
-class DocumentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // A file named "*.rtf" (any letter case) is read as Rich Text Format, falling back to plain
 // text when it is none; any other file is plain text. Throws DocumentError("Cannot open file
 // <path>") when the file cannot be opened and DocumentError("Failed to Load Stream") when
-// reading it fails.
-TextDocument LoadDocument(const QString& path);
+// reading it fails; its Reason() says why.
+TextDocument LoadDocument(const FilePath& path);
 
 // Everything from the file's position on. When the file knows its size, the bytes are read in
 // one go into a buffer of that size (hinted to take huge pages) instead of a growing one; what
@@ -44,8 +39,9 @@ QByteArray ReadToEnd(QFile& file);
 
 // "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes,
 // after a UTF-8 byte-order mark when the format asks for one.
-// Atomic: the target is replaced only by a complete file. Throws DocumentError on failure,
-// leaving an existing target as it was.
-void SaveDocument(const QString& path, QByteArrayView text, TextFormat format);
+// Written through SafeFileWriter: the target is created or replaced only by the complete
+// file. Throws DocumentError("Cannot save file <path>") on failure, leaving the target as
+// it was; with ExistingTarget::Refuse, a target that exists fails with Code() EEXIST.
+void SaveDocument(const FilePath& path, QByteArrayView text, TextFormat format, ExistingTarget existing);
 
 } // namespace kelvo::documents

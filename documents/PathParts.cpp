@@ -2,17 +2,28 @@
 
 namespace kelvo::documents {
 
-QString FileNamePart(const QString& path)
+namespace {
+
+template <class Path>
+Path FileNameOf(const Path& path)
 {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    return path.mid(path.lastIndexOf('/') + 1);
 }
 
-QString FolderPart(const QString& path)
+template <class Path>
+Path FolderOf(const Path& path)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
         return {};
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+    return path.left(slash == 0 ? 1 : slash);
 }
+
+} // namespace
+
+QString FileNamePart(const QString& path) { return FileNameOf(path); }
+QByteArray FileNamePart(const QByteArray& path) { return FileNameOf(path); }
+QString FolderPart(const QString& path) { return FolderOf(path); }
+QByteArray FolderPart(const QByteArray& path) { return FolderOf(path); }
 
 } // namespace kelvo::documents

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+using kelvo::documents::FilePath;
 using kelvo::documents::TextFormat;
 
 namespace {
@@ -50,13 +51,15 @@ void TDocumentView::Show(TDocumentBytes bytes, TextFormat format)
 
 void TDocumentView::LoadFromFile(const QString& path)
 {
-    kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(path);
+    kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(FilePath::FromQString(path));
     SetText(std::move(document.text), document.format);
 }
 
 void TDocumentView::SaveToFile(const QString& path) const
 {
-    kelvo::documents::SaveDocument(path, FText.View(), FFormat);
+    // Replacing an existing file is the save dialog's question; it has been answered.
+    kelvo::documents::SaveDocument(FilePath::FromQString(path), FText.View(), FFormat,
+                                   kelvo::documents::ExistingTarget::Replace);
 }
 
 void TDocumentView::SetWordWrap(bool on) { FCanvas->SetWordWrap(on); }

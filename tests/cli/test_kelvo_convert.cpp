@@ -1,11 +1,18 @@
 // kelvo-convert run as a program, in a temporary folder.
 
+#include "SmallDisk.h"
+#include "TestFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 class TestKelvoConvert : public QObject {
@@ -24,6 +31,11 @@ private slots:
     void usageErrorsTouchNothing();
     void badInputAmongGoodOnes_data();
     void badInputAmongGoodOnes();
+    void fullDiskFailsAndKeepsTheFile_data();
+    void fullDiskFailsAndKeepsTheFile();
+    void failingFlushFailsAndKeepsTheFile();
+    void outputAppearingMeanwhileIsKept();
+    void namesAreBytes();
     void printsVersionAndHelp();
 
 private:
@@ -33,7 +45,12 @@ private:
         QByteArray err;
     };
 
-    TRun Run(const QStringList& args, const QByteArray& input = {});
+    TRun Run(const QStringList& args, const QByteArray& input = {}, const QStringList& environment = {});
+    // The program started with standard input left open, for Finish to close.
+    std::unique_ptr<QProcess> Start(const QStringList& args, const QStringList& environment = {});
+    static TRun Finish(QProcess& process);
+    // A command line for /bin/sh, run in the folder; $KELVO is kelvo-convert.
+    TRun RunShell(const QString& script);
     QString PathOf(const QString& name) const { return folder_->filePath(name); }
     void Put(const QString& name, const QByteArray& bytes);
     QByteArray Contents(const QString& name) const;
@@ -43,6 +60,52 @@ private:
 };
 
 namespace {
+
+// Waits (a few seconds at most) until the process is blocked reading its standard input,
+// as the kernel's wait channel shows.
+void WaitUntilReadingInput(const QProcess& process)
+{
+    QFile channel(QStringLiteral("/proc/%1/wchan").arg(process.processId()));
+    for (int tries = 0; tries < 500; ++tries) {
+        if (channel.open(QIODevice::ReadOnly) && channel.readAll().contains("pipe_read"))
+            return;
+        channel.close();
+        QTest::qSleep(10);
+    }
+}
+
+// A word for /bin/sh that stands for exactly these bytes, whatever they are.
+QString ShellBytes(const QByteArray& bytes)
+{
+    QString escaped;
+    for (const char byte : bytes)
+        escaped += QString::asprintf("\\%03o", unsigned(static_cast<unsigned char>(byte)));
+    return "\"$(printf '" + escaped + "')\"";
+}
+
+// The names in a folder as bytes (a QDir drops or changes those that are not UTF-8).
+QByteArrayList NamesIn(const QByteArray& folder)
+{
+    QByteArrayList names;
+    DIR* dir = opendir(folder.constData());
+    while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << entry->d_name;
+    }
+    if (dir)
+        closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray ReadBytesPath(const QByteArray& path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<missing>";
+    return file.readAll();
+}
 
 const QByteArray paragraphs = "  one\r\n  two\n\n\r\tthree\rfour";
 const QStringList allPasses = {"-l", "2", "-t4", "-b", "--join-lines", "--add-space"};
@@ -56,16 +119,43 @@ void TestKelvoConvert::init()
     QVERIFY(folder_->isValid());
 }
 
-TestKelvoConvert::TRun TestKelvoConvert::Run(const QStringList& args, const QByteArray& input)
+TestKelvoConvert::TRun TestKelvoConvert::Run(const QStringList& args, const QByteArray& input,
+                                             const QStringList& environment)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder_->path());
-    process.start(QStringLiteral(KELVO_CONVERT), args);
-    process.write(input);
+    const std::unique_ptr<QProcess> process = Start(args, environment);
+    process->write(input);
+    return Finish(*process);
+}
+
+std::unique_ptr<QProcess> TestKelvoConvert::Start(const QStringList& args, const QStringList& environment)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setWorkingDirectory(folder_->path());
+    process->setEnvironment(QProcess::systemEnvironment() + environment);
+    process->start(QStringLiteral(KELVO_CONVERT), args);
+    if (!process->waitForStarted())
+        qFatal("kelvo-convert did not start");
+    return process;
+}
+
+TestKelvoConvert::TRun TestKelvoConvert::Finish(QProcess& process)
+{
     process.closeWriteChannel();
     if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit)
         qFatal("kelvo-convert did not finish");
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+TestKelvoConvert::TRun TestKelvoConvert::RunShell(const QString& script)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(folder_->path());
+    shell.setEnvironment(QProcess::systemEnvironment() + QStringList{"KELVO=" KELVO_CONVERT});
+    shell.start("/bin/sh", {"-c", script});
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished() || shell.exitStatus() != QProcess::NormalExit)
+        qFatal("the shell did not finish");
+    return {shell.exitCode(), shell.readAllStandardOutput(), shell.readAllStandardError()};
 }
 
 void TestKelvoConvert::Put(const QString& name, const QByteArray& bytes)
@@ -213,15 +303,17 @@ void TestKelvoConvert::usageErrorsTouchNothing()
 void TestKelvoConvert::badInputAmongGoodOnes_data()
 {
     QTest::addColumn<QString>("bad");
+    QTest::addColumn<QByteArray>("reason");
 
-    QTest::newRow("missing") << QStringLiteral("missing.txt");
-    QTest::newRow("folder") << QStringLiteral("folder");
-    QTest::newRow("not readable") << QStringLiteral("locked.txt");
+    QTest::newRow("missing") << QStringLiteral("missing.txt") << QByteArray("No such file or directory");
+    QTest::newRow("folder") << QStringLiteral("folder") << QByteArray("Is a directory");
+    QTest::newRow("not readable") << QStringLiteral("locked.txt") << QByteArray("Permission denied");
 }
 
 void TestKelvoConvert::badInputAmongGoodOnes()
 {
     QFETCH(QString, bad);
+    QFETCH(QByteArray, reason);
     if (bad == "locked.txt" && geteuid() == 0)
         QSKIP("the super-user reads any file");
     Put("a.txt", "a");
@@ -232,10 +324,100 @@ void TestKelvoConvert::badInputAmongGoodOnes()
 
     const TRun run = Run({"a.txt", bad, "c.txt"});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith("kelvo-convert: " + bad.toUtf8() + ": ") && run.err.count('\n') == 1, run.err);
+    QCOMPARE(run.err, "kelvo-convert: " + bad.toUtf8() + ": cannot open: " + reason + "\n");
     QCOMPARE(Contents("[변환] a.txt"), QByteArray("a\r\n"));
     QCOMPARE(Contents("[변환] c.txt"), QByteArray("c\r\n"));
     QVERIFY(!QFile::exists(PathOf("[변환] " + bad)));
+}
+
+void TestKelvoConvert::fullDiskFailsAndKeepsTheFile_data()
+{
+    QTest::addColumn<int>("freePages");
+    QTest::addColumn<qint64>("bytes");
+
+    const qint64 page = SmallDisk::PageSize();
+    QTest::newRow("no room at all") << 0 << qint64(8000);
+    QTest::newRow("room for part") << 2 << 3 * page;
+    QTest::newRow("room for all but the last block") << 3 << 3 * page + 1;
+}
+
+void TestKelvoConvert::fullDiskFailsAndKeepsTheFile()
+{
+    QFETCH(int, freePages);
+    QFETCH(qint64, bytes);
+    const SmallDisk disk;
+    REQUIRE_SMALL_DISK(disk);
+    const QByteArray old(100 * 1024, 'o');
+    disk.write("t.txt", old);
+    disk.LeaveFree(freePages);
+    Put("small.txt", QByteArray(bytes - 2, 'n')); // a line, and CR LF after it
+
+    for (const QStringList& args : {QStringList{"-f", "-o", disk.path("t.txt")}, QStringList{"-o", disk.path("new.txt")}}) {
+        const TRun run = Run(args + QStringList{"small.txt"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "kelvo-convert: " + args.last().toUtf8() + ": cannot save: No space left on device\n");
+        QCOMPARE(QDir(disk.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"fill", "t.txt"}));
+        QCOMPARE(TestFolder::read(disk.path("t.txt")), old);
+    }
+}
+
+void TestKelvoConvert::failingFlushFailsAndKeepsTheFile()
+{
+    Put("a.txt", paragraphs);
+    Put("out.txt", "old");
+    const TRun run = Run({"-f", "-o", "out.txt", "a.txt"}, {}, {"LD_PRELOAD=" FAILING_SYNC});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: cannot save: Input/output error\n"));
+    QCOMPARE(Contents("out.txt"), QByteArray("old"));
+    QCOMPARE(Listing(), (QStringList{"a.txt", "out.txt"}));
+}
+
+void TestKelvoConvert::outputAppearingMeanwhileIsKept()
+{
+    // Once kelvo-convert waits for its input, the output not being there, another program
+    // creates the output.
+    const std::unique_ptr<QProcess> process = Start({"-o", "out.txt"});
+    WaitUntilReadingInput(*process);
+    Put("out.txt", "someone else's");
+    process->write(paragraphs);
+    const TRun run = Finish(*process);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: exists; use --force to replace it\n"));
+    QCOMPARE(Contents("out.txt"), QByteArray("someone else's"));
+    QCOMPARE(Listing(), QStringList{"out.txt"});
+}
+
+void TestKelvoConvert::namesAreBytes()
+{
+    // "소설.txt" and "책.txt" in code page 949, in a folder "X".
+    const QByteArray novel = "\xbc\xd2\xbc\xb3.txt";
+    const QByteArray book = "\xc3\xa5.txt";
+    const QByteArray folder = QFile::encodeName(PathOf("X"));
+    QVERIFY(QDir(folder_->path()).mkdir("X"));
+    QFile file;
+    QVERIFY(file.open(::open(folder + "/" + novel, O_WRONLY | O_CREAT, 0644), QIODevice::WriteOnly,
+                      QFileDevice::AutoCloseHandle));
+    file.write(paragraphs);
+    file.close();
+
+    TRun run = RunShell("\"$KELVO\" -l2 -t4 -b -j --add-space X/" + ShellBytes(novel));
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    run = RunShell("\"$KELVO\" -o X/" + ShellBytes(book) + " X/" + ShellBytes(novel));
+    QCOMPARE(run.exitCode, 0);
+    run = RunShell("\"$KELVO\" X/" + ShellBytes(book + "x"));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "kelvo-convert: X/" + book + "x: cannot open: No such file or directory\n");
+
+    const QByteArrayList names = NamesIn(folder);
+    const QByteArray converted = ReadBytesPath(folder + "/[변환] " + novel);
+    const QByteArray copied = ReadBytesPath(folder + "/" + book);
+    for (const QByteArray& name : names)
+        ::unlink(folder + "/" + name); // Qt could not remove them with the folder
+    QCOMPARE(names, (QByteArrayList{"[변환] " + novel, novel, book}));
+    QCOMPARE(converted, ::converted);
+    QCOMPARE(copied, Run({}, paragraphs).out);
 }
 
 void TestKelvoConvert::printsVersionAndHelp()

@@ -1,10 +1,12 @@
 // Loading document files: format by extension with fallback, encodings, error texts.
 
 #include "DocumentFile.h"
+#include "ErrorCode.h"
 #include "TestFolder.h"
 #include "TextEncoding.h"
 
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,11 @@ using namespace Qt::Literals::StringLiterals;
 Q_DECLARE_METATYPE(kelvo::documents::TextEncoding)
 
 namespace {
+
+TextDocument LoadFrom(const QString& path)
+{
+    return LoadDocument(FilePath::FromQString(path));
+}
 
 QByteArray Utf16(QStringView text, QStringConverter::Encoding encoding)
 {
@@ -31,6 +38,7 @@ private slots:
     void testLoad();
     void testCannotOpen_data();
     void testCannotOpen();
+    void testNameInAnyEncoding();
     void testUnreadableStream();
     void testFileLongerThanItsSize();
 
@@ -99,7 +107,7 @@ void LoadDocumentTest::testLoad()
     QFETCH(bool, bom);
     QFETCH(QString, shown);
 
-    const TextDocument document = LoadDocument(m_folder.write(name, file));
+    const TextDocument document = LoadFrom(m_folder.write(name, file));
     QCOMPARE(document.text, text);
     QCOMPARE(document.format.encoding, encoding);
     QCOMPARE(document.format.utf8Bom, bom);
@@ -109,37 +117,59 @@ void LoadDocumentTest::testLoad()
 void LoadDocumentTest::testCannotOpen_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing") << m_folder.path(u"없는 파일.txt"_s);
-    QTest::newRow("folder") << m_folder.path(u""_s);
+    QTest::newRow("missing") << m_folder.path(u"없는 파일.txt"_s) << u"No such file or directory"_s;
+    QTest::newRow("folder") << m_folder.path(u""_s) << u"Is a directory"_s;
     const QString pipe = m_folder.path(u"pipe.txt"_s);
     if (mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
         qFatal("cannot make a pipe");
-    QTest::newRow("pipe") << pipe;
+    QTest::newRow("pipe") << pipe << u"not a regular file"_s;
+    QTest::newRow("missing folder") << m_folder.path(u"missing/b.txt"_s) << u"No such file or directory"_s;
     const QString locked = m_folder.write(u"locked.txt"_s, "secret");
     QFile::setPermissions(locked, {});
-    QTest::newRow("no permission") << locked;
+    QTest::newRow("no permission") << locked << u"Permission denied"_s;
 }
 
 void LoadDocumentTest::testCannotOpen()
 {
     QFETCH(QString, path);
+    QFETCH(QString, reason);
     if (QTest::currentDataTag() == "no permission"_ba && access(QFile::encodeName(path), R_OK) == 0)
         QSKIP("the super-user may read a file without permissions");
 
     try {
-        LoadDocument(path);
+        LoadFrom(path);
         QFAIL("loading succeeded");
     } catch (const DocumentError& error) {
         QCOMPARE(QString::fromStdString(error.what()), "Cannot open file " + path);
+        QCOMPARE(QString::fromStdString(error.Reason()), reason);
     }
+}
+
+void LoadDocumentTest::testNameInAnyEncoding()
+{
+    // "소설.txt" in code page 949, as unpacked from an old archive: no UTF-8 reading of it
+    // names the file.
+    const QByteArray path = QFile::encodeName(m_folder.path({})) + "/\xbc\xd2\xbc\xb3.txt";
+    QFile file;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    file.write("\xb0\xa1");
+    file.close();
+
+    const QByteArray text = LoadDocument(FilePath(path)).text;
+    const bool misnamed = ErrorCodeOf([&] { LoadFrom(QFile::decodeName(path)); }) == ENOENT;
+    ::unlink(path.constData()); // Qt could not remove it with the folder
+    QCOMPARE(text, "\xb0\xa1"_ba);
+    QVERIFY(misnamed);
 }
 
 void LoadDocumentTest::testUnreadableStream()
 {
     // Opens as a regular file, but reading from its start fails.
     try {
-        LoadDocument(u"/proc/self/mem"_s);
+        LoadFrom(u"/proc/self/mem"_s);
         QFAIL("loading succeeded");
     } catch (const DocumentError& error) {
         QCOMPARE(error.what(), "Failed to Load Stream");
@@ -151,7 +181,7 @@ void LoadDocumentTest::testFileLongerThanItsSize()
     // A regular file whose size reads as 0 while it holds text, like a file that grows.
     const QString path = u"/proc/version"_s;
     QCOMPARE(QFileInfo(path).size(), 0);
-    const TextDocument document = LoadDocument(path);
+    const TextDocument document = LoadFrom(path);
     QVERIFY(!document.text.isEmpty());
     QCOMPARE(document.text, TestFolder::read(path));
 }

@@ -1,5 +1,6 @@
 // The file name part and the folder part of a path.
 
+#include "FilePath.h"
 #include "PathParts.h"
 
 #include <QTest>
@@ -13,6 +14,7 @@ class PathPartsTest : public QObject {
 private slots:
     void testParts_data();
     void testParts();
+    void testBytesKeptAsTheyAre();
 };
 
 void PathPartsTest::testParts_data()
@@ -38,6 +40,19 @@ void PathPartsTest::testParts()
     QFETCH(QString, folder);
     QCOMPARE(FileNamePart(path), fileName);
     QCOMPARE(FolderPart(path), folder);
+    // The same rule on the bytes of a path.
+    const FilePath bytes = FilePath::FromQString(path);
+    QCOMPARE(bytes.FileName().ToQString(), fileName);
+    QCOMPARE(bytes.Folder().ToQString(), folder);
+}
+
+void PathPartsTest::testBytesKeptAsTheyAre()
+{
+    // "문서/소설.txt" in code page 949: no byte of it reads as a separator, none changes.
+    const FilePath path("\xb9\xae\xbc\xad/\xbc\xd2\xbc\xb3.txt"_ba);
+    QCOMPARE(path.FileName().Bytes(), "\xbc\xd2\xbc\xb3.txt"_ba);
+    QCOMPARE(path.Folder().Bytes(), "\xb9\xae\xbc\xad"_ba);
+    QCOMPARE(FilePath::FromQString(path.ToQString()) == path, false); // a QString cannot carry them
 }
 
 QTEST_GUILESS_MAIN(PathPartsTest)

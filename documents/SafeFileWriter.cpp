@@ -1,0 +1,271 @@
+#include "SafeFileWriter.h"
+
+#include "FileAttributes.h"
+#include "PathParts.h"
+#include "TemporaryCleanup.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo::documents {
+
+namespace {
+
+// Decided by the permission bits as well, since the super-user may write anywhere: a
+// read-only file or folder stays unwritten for everyone.
+bool HasWriteBits(mode_t mode)
+{
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// A link to the file open as fd under name in the folder; 0 or the errno value.
+int LinkOpenFile(int fd, int folderFd, const char* name)
+{
+    char procPath[40];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, procPath, folderFd, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT) // without /proc, the way that needs privileges is left
+        return errno;
+    return linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+// A rename that fails with EEXIST when the new name exists; 0 or the errno value.
+int RenameWithoutReplacing(int folderFd, const char* from, const char* to)
+{
+    if (renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without it: a hard link refuses an existing name as well.
+    if (linkat(folderFd, from, folderFd, to, 0) != 0)
+        return errno;
+    unlinkat(folderFd, from, 0);
+    return 0;
+}
+
+void MakeTemporaryName(char (&name)[32])
+{
+    std::snprintf(name, sizeof name, ".kelvo-%08x", QRandomGenerator::global()->generate());
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, TemporaryKind kind)
+    : m_reported(target), m_existing(existing)
+{
+    ResolveTarget();
+    m_folderFd = open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        Fail(errno);
+    RequireWritable();
+    if (kind == TemporaryKind::Named || !OpenUnnamed())
+        OpenNamed();
+}
+
+SafeFileWriter::~SafeFileWriter() { Discard(); }
+
+void SafeFileWriter::Write(QByteArrayView bytes)
+{
+    if (m_fd < 0)
+        Fail(EBADF); // after a failure or the commit
+    const char* next = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = write(m_fd, next, std::min<qsizetype>(left, 1 << 30));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            Fail(written < 0 ? errno : EIO);
+        next += written;
+        left -= written;
+    }
+}
+
+void SafeFileWriter::Commit()
+{
+    if (m_fd < 0)
+        Fail(EBADF);
+    TakeOverAttributes();
+    if (fsync(m_fd) != 0)
+        Fail(errno);
+    Publish();
+    // The new name is on the disk only once the folder is. A folder that cannot be flushed
+    // (EINVAL) is on a file system that has nothing to flush.
+    if (fsync(m_folderFd) != 0 && errno != EINVAL)
+        Fail(errno);
+    Discard();
+}
+
+void SafeFileWriter::Fail(int code)
+{
+    Discard();
+    throw DocumentError("Cannot save file " + m_reported.ToQString(), code);
+}
+
+void SafeFileWriter::Fail(const char* reason)
+{
+    Discard();
+    throw DocumentError("Cannot save file " + m_reported.ToQString(), reason);
+}
+
+void SafeFileWriter::ResolveTarget()
+{
+    QByteArray path = m_reported.Bytes();
+    struct stat link {};
+    if (lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (m_existing == ExistingTarget::Refuse)
+            Fail(EEXIST);
+        if (char* resolved = realpath(path.constData(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
+        } // a dangling link stays itself, and is refused as no regular file
+    }
+    m_folder = FolderPart(path);
+    m_name = FileNamePart(path);
+    if (m_folder.isEmpty())
+        m_folder = ".";
+    if (m_name.isEmpty() || m_name == "." || m_name == "..")
+        Fail(path.isEmpty() ? ENOENT : EISDIR);
+}
+
+// Refuses before anything is created, saying why.
+void SafeFileWriter::RequireWritable()
+{
+    struct stat folder {};
+    if (fstat(m_folderFd, &folder) != 0)
+        Fail(errno);
+    if (!HasWriteBits(folder.st_mode))
+        Fail(EACCES);
+    if (faccessat(m_folderFd, ".", W_OK, 0) != 0)
+        Fail(errno);
+    struct stat old {};
+    if (fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            Fail(errno);
+        return;
+    }
+    if (m_existing == ExistingTarget::Refuse)
+        Fail(EEXIST);
+    if (S_ISDIR(old.st_mode))
+        Fail(EISDIR);
+    if (!S_ISREG(old.st_mode))
+        Fail("not a regular file");
+    if (!HasWriteBits(old.st_mode))
+        Fail(EACCES);
+    if (faccessat(m_folderFd, m_name.constData(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+        Fail(errno);
+}
+
+bool SafeFileWriter::OpenUnnamed()
+{
+    m_fd = openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return false; // no unnamed temporaries here
+        Fail(errno);
+    }
+    NoteNewFileMode();
+    return true;
+}
+
+void SafeFileWriter::OpenNamed()
+{
+    NameTemporary([this](const char* name) {
+        m_fd = openat(m_folderFd, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        return m_fd >= 0 ? 0 : errno;
+    });
+    NoteNewFileMode();
+    // Readable by others only once it is complete; it is still empty.
+    fchmod(m_fd, S_IRUSR | S_IWUSR);
+}
+
+void SafeFileWriter::NoteNewFileMode()
+{
+    struct stat created {};
+    if (fstat(m_fd, &created) != 0)
+        Fail(errno);
+    m_newFileMode = created.st_mode & 07777;
+}
+
+void SafeFileWriter::TakeOverAttributes()
+{
+    struct stat old {};
+    const bool replacing = m_existing == ExistingTarget::Replace
+        && fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    if (replacing) {
+        if (const int error = CopyAttributes((m_folder + '/' + m_name).constData(), old, m_fd))
+            Fail(error);
+    } else if (fchmod(m_fd, m_newFileMode) != 0) {
+        Fail(errno);
+    }
+}
+
+void SafeFileWriter::Publish()
+{
+    if (!HasTemporaryName() && m_existing == ExistingTarget::Refuse) {
+        if (const int error = LinkOpenFile(m_fd, m_folderFd, m_name.constData()))
+            Fail(error);
+        return;
+    }
+    if (!HasTemporaryName()) // a link cannot replace: the rename below does
+        NameTemporary([this](const char* name) { return LinkOpenFile(m_fd, m_folderFd, name); });
+    RenameNamed();
+}
+
+template <class Create>
+void SafeFileWriter::NameTemporary(Create create)
+{
+    const HeldSignals held;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        MakeTemporaryName(m_temporaryName);
+        const int error = create(m_temporaryName);
+        if (!error) {
+            m_temporarySlot = RegisterTemporary(m_folderFd, m_temporaryName);
+            return;
+        }
+        m_temporaryName[0] = '\0';
+        if (error != EEXIST)
+            Fail(error);
+    }
+    Fail(EEXIST);
+}
+
+void SafeFileWriter::RenameNamed()
+{
+    const HeldSignals held;
+    const int error = m_existing == ExistingTarget::Replace
+        ? (renameat(m_folderFd, m_temporaryName, m_folderFd, m_name.constData()) == 0 ? 0 : errno)
+        : RenameWithoutReplacing(m_folderFd, m_temporaryName, m_name.constData());
+    if (error)
+        Fail(error);
+    ForgetTemporary(m_temporarySlot);
+    m_temporarySlot = -1;
+    m_temporaryName[0] = '\0';
+}
+
+void SafeFileWriter::Discard() noexcept
+{
+    if (HasTemporaryName()) {
+        const HeldSignals held;
+        unlinkat(m_folderFd, m_temporaryName, 0);
+        ForgetTemporary(m_temporarySlot);
+        m_temporarySlot = -1;
+        m_temporaryName[0] = '\0';
+    }
+    if (m_fd >= 0)
+        close(m_fd);
+    if (m_folderFd >= 0)
+        close(m_folderFd);
+    m_fd = m_folderFd = -1;
+}
+
+} // namespace kelvo::documents

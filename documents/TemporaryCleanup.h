@@ -1,0 +1,31 @@
+#pragma once
+// Named temporary files of saves in progress, removed when SIGINT, SIGTERM or SIGHUP ends
+// the program, so that an interrupted save leaves no stray file. The handler then ends the
+// program by the signal's default action. A signal whose disposition is not the default
+// when a temporary is registered (ignored, or handled by the program, which then ends
+// itself in its own way) is left alone.
+
+#include <signal.h>
+
+namespace kelvo::documents {
+
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that creating or removing a
+// temporary and registering or forgetting it happen together.
+class HeldSignals {
+public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t m_previous; // the thread's signal mask before
+};
+
+// A name (at most 31 bytes) in the folder opened as folderFd, to be removed on a signal.
+// Call with the signals held. Returns the slot for ForgetTemporary, or -1 when every slot
+// is taken (a handful of saves at once is the most either program has).
+int RegisterTemporary(int folderFd, const char* name);
+void ForgetTemporary(int slot);
+
+} // namespace kelvo::documents
