@@ -190,6 +190,10 @@ private:
     }
 };
 
+kelvo::window::TAccessibleEventSink EventSink = QAccessible::updateAccessibility;
+
+bool Listening() { return EventSink != QAccessible::updateAccessibility || QAccessible::isActive(); }
+
 QAccessibleInterface* ViewFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("TTextCanvas") && object && object->isWidgetType())
@@ -207,10 +211,12 @@ void InstallViewAccessibility()
     Q_UNUSED(installed);
 }
 
+void SetAccessibleEventSink(TAccessibleEventSink sink) { EventSink = sink; }
+
 QString ReportedText(const TTextCanvas& canvas)
 {
     QString text;
-    if (!QAccessible::isActive())
+    if (!Listening())
         return text;
     for (qsizetype line = 0; line < canvas.LineCount() && text.size() <= ReportedCharacters; ++line)
         text += (line > 0 ? QStringLiteral("\n") : QString()) + canvas.Line(line);
@@ -220,29 +226,29 @@ QString ReportedText(const TTextCanvas& canvas)
 
 void ReportTextReplaced(TTextCanvas& canvas, const QString& removed)
 {
-    if (!QAccessible::isActive())
+    if (!Listening())
         return;
     QAccessibleTextUpdateEvent event(&canvas, 0, removed, ReportedText(canvas));
-    QAccessible::updateAccessibility(&event);
+    EventSink(&event);
     ReportCaretMoved(canvas);
 }
 
 void ReportCaretMoved(TTextCanvas& canvas)
 {
-    if (!QAccessible::isActive())
+    if (!Listening())
         return;
     const TTextPos caret = canvas.Caret();
     QAccessibleTextCursorEvent event(&canvas, int(canvas.Offsets().LineStart(caret.line) + caret.column));
-    QAccessible::updateAccessibility(&event);
+    EventSink(&event);
 }
 
 void ReportSelectionChanged(TTextCanvas& canvas)
 {
-    if (!QAccessible::isActive())
+    if (!Listening())
         return;
     const auto offset = [&](TTextPos place) { return int(canvas.Offsets().LineStart(place.line) + place.column); };
     QAccessibleTextSelectionEvent event(&canvas, offset(canvas.SelectionStart()), offset(canvas.SelectionEnd()));
-    QAccessible::updateAccessibility(&event);
+    EventSink(&event);
 }
 
 } // namespace kelvo::window

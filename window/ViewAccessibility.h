@@ -7,12 +7,19 @@
 
 #include <QString>
 
+class QAccessibleEvent;
 class TTextCanvas;
 
 namespace kelvo::window {
 
 // Makes the views answer Qt's accessibility queries; once per program, before the first query.
 void InstallViewAccessibility();
+
+// Where the view's events go: to Qt's accessibility, and only while assistive technology
+// listens, since their offsets can cost decoding much of a text. Another sink (a test's) takes
+// every event.
+using TAccessibleEventSink = void (*)(QAccessibleEvent* event);
+void SetAccessibleEventSink(TAccessibleEventSink sink);
 
 // The start of the view's text, as far as a text-changed event carries it; empty while no
 // assistive technology listens.
