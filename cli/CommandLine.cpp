@@ -187,28 +187,34 @@ std::string_view UsageText()
 Tidies each FILE for reading on e-book devices and writes the result to
 "[변환] " followed by the file's name, in the file's folder. A FILE whose
 extension is rtf is read as Rich Text Format. With no FILE, or when FILE is -,
-standard input is converted to standard output. Text is handled as bytes.
+standard input is converted to standard output. Text is handled as bytes in
+the input's own encoding; every line of the output ends in CR LF.
 
-  -l, --remove-leading-spaces N   remove exactly N leading spaces from each line
-                                  that begins with them (N from 0 to 100)
-  -t, --expand-tabs N             put N spaces in place of each tab (0 to 100)
-  -b, --collapse-blank-lines      shrink each run of blank lines to its first
-  -j, --join-lines                join the lines of each paragraph into one line
-      --skip-space-start          with -j, do not join a line beginning with a space
-      --skip-digit-start          with -j, do not join a line beginning with a digit
-      --skip-symbol-start         with -j, do not join a line beginning with a
-                                  control byte or an ASCII symbol
-      --add-space                 with -j, put one space before each joined line
-  -p, --skip-prefix STR           with -j, do not join a line beginning with the
-                                  bytes STR (repeatable)
-  -o, --output PATH               write here instead (only with one FILE);
-                                  - is standard output
-  -f, --force                     replace an output file that exists
-  -h, --help                      show this help and exit
-      --version                   show the version and exit
+  -l, --remove-leading-spaces N  remove exactly N leading spaces from each
+                                 line that begins with them (N from 0 to 100)
+  -t, --expand-tabs N            put N spaces in place of each tab (0 to 100)
+  -b, --collapse-blank-lines     shrink each run of blank lines to its first
+  -j, --join-lines               join the lines of each paragraph into one
+      --skip-space-start         with -j, do not join a line that begins with
+                                 a space
+      --skip-digit-start         with -j, do not join a line that begins with
+                                 a digit
+      --skip-symbol-start        with -j, do not join a line that begins with
+                                 a control byte or an ASCII symbol
+      --add-space                with -j, put one space before each joined
+                                 line
+  -p, --skip-prefix STR          with -j, do not join a line that begins with
+                                 STR, text in the terminal's encoding, matched
+                                 in each input's encoding (repeatable)
+  -o, --output PATH              write here instead (only with one FILE);
+                                 - is standard output
+  -f, --force                    replace an output file that exists
+  -h, --help                     show this help and exit
+      --version                  show the version and exit
 
-A count of 0 leaves its pass off. Exit status: 0 when every input was
-converted, 1 when some could not be, 2 for a usage error.
+A count of 0 leaves its pass off. An input is converted up to its first NUL
+byte. Exit status: 0 when every input was converted, 1 when some could not be,
+2 for a usage error.
 )";
 }
 

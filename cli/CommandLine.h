@@ -1,6 +1,6 @@
 #pragma once
-// The arguments of kelvo-convert, parsed as bytes: file names and start strings are passed
-// on exactly as given, whatever the locale.
+// The arguments of kelvo-convert, parsed as bytes: file names are passed on exactly as given,
+// whatever the locale; start strings stay the bytes given, for TSkipPrefixes to read.
 
 #include "ConvertText.h"
 

@@ -83,6 +83,15 @@ void Write(const std::string& output, std::string_view bytes, documents::TextFor
     }
 }
 
+// The passes end the text at its first NUL byte.
+void WarnOfNul(const std::string& input, QByteArrayView text, const TWarn& warn)
+{
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        warn((input == standardStream ? std::string("standard input") : input) + ": warning: NUL byte at offset "
+             + std::to_string(nul) + " of the text; nothing from there on is converted");
+}
+
 bool Exists(const std::string& path)
 {
     struct stat status {};
@@ -101,17 +110,20 @@ std::string DefaultOutputPath(const std::string& input)
     return (folder.endsWith('/') ? folder + name : folder + '/' + name).toStdString();
 }
 
-void ConvertOne(const std::string& input, const std::string& output, bool force, const TConvertOptions& options)
+void ConvertOne(const std::string& input, const std::string& output, TConvertSettings& settings)
 {
     // Checked before the work as well as by the save, which refuses to replace.
-    if (output != standardStream && !force && Exists(output))
+    if (output != standardStream && !settings.force && Exists(output))
         FailExisting(output);
     try {
         TextDocument document = Read(input);
+        WarnOfNul(input, document.text, settings.warn);
+        TConvertOptions options = settings.options;
+        options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
         const ByteString converted = ConvertText(
             std::string_view(document.text.constData(), std::size_t(document.text.size())), options);
         document.text = QByteArray(); // the source is not needed any more: keep the peak memory down
-        Write(output, converted, document.format, force);
+        Write(output, converted, document.format, settings.force);
     } catch (const std::bad_alloc&) {
         Fail(input, "not enough memory");
     }

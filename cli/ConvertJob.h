@@ -3,6 +3,7 @@
 // standard output.
 
 #include "ConvertText.h"
+#include "SkipPrefixes.h"
 
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,18 @@ public:
 // The name the window proposes: "[변환] " followed by the input's file name, in its folder.
 std::string DefaultOutputPath(const std::string& input);
 
+// What every input of one run is converted with.
+struct TConvertSettings {
+    TConvertOptions options; // its start strings come from prefixes, for each input
+    TSkipPrefixes prefixes;
+    bool force = false;   // an output file that exists is replaced
+    TWarn warn;           // what the run goes on after
+};
+
 // input and output are paths as bytes, or "-" for the standard streams. Named files are read
-// and written through the document module, so their format follows the extension. An output
-// file that exists is replaced only when force is set. Throws JobError; nothing is written then.
-void ConvertOne(const std::string& input, const std::string& output, bool force, const TConvertOptions& options);
+// and written through the document module, so their format follows the extension. An input
+// holding a NUL byte is converted up to it, with a warning. Throws JobError; nothing is
+// written then.
+void ConvertOne(const std::string& input, const std::string& output, TConvertSettings& settings);
 
 } // namespace kelvo::cli

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ConvertJob.h"
 
+#include <clocale>
 #include <iostream>
 
 namespace {
@@ -17,6 +18,7 @@ void Complain(const std::string& message)
 int ConvertAll(const kelvo::cli::TCommandLine& line)
 {
     using namespace kelvo::cli;
+    TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), line.force, Complain};
     const std::vector<std::string> inputs = line.files.empty() ? std::vector<std::string>{std::string(standardStream)}
                                                                : line.files;
     int status = 0;
@@ -25,7 +27,7 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
                                    : input == standardStream ? std::string(standardStream)
                                                              : DefaultOutputPath(input);
         try {
-            ConvertOne(input, output, line.force, line.options);
+            ConvertOne(input, output, settings);
         } catch (const JobError& error) {
             Complain(error.what());
             status = 1;
@@ -55,6 +57,7 @@ int main(int argc, char** argv)
         std::cout << programName << ' ' << KELVO_VERSION << '\n';
         return 0;
     }
+    std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given
     kelvo::CaseTable(); // built once, before the first conversion
     return ConvertAll(line);
 }

@@ -36,6 +36,12 @@ private slots:
     void failingFlushFailsAndKeepsTheFile();
     void outputAppearingMeanwhileIsKept();
     void namesAreBytes();
+    void startStringsInEachInputsEncoding_data();
+    void startStringsInEachInputsEncoding();
+    void startStringAnEncodingCannotHold();
+    void startStringThatIsNoTextIsBytes();
+    void warnsOfNulByte_data();
+    void warnsOfNulByte();
     void printsVersionAndHelp();
 
 private:
@@ -106,6 +112,20 @@ QByteArray ReadBytesPath(const QByteArray& path)
         return "<missing>";
     return file.readAll();
 }
+
+// Display columns of a line: Hangul takes two.
+int Columns(QStringView line)
+{
+    int columns = 0;
+    for (const QChar c : line)
+        columns += (c.unicode() >= 0x1100 && c.unicode() <= 0x11FF) || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3) ? 2 : 1;
+    return columns;
+}
+
+const QStringList utf8Locale = {"LC_ALL=C.UTF-8"};
+// "가나", "한글 둘", "다라": the middle line begins with 한글.
+const QByteArray hangulLinesUtf8 = "\xea\xb0\x80\xeb\x82\x98\n\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\n\xeb\x8b\xa4\xeb\x9d\xbc\n";
+const QByteArray hangulLinesCp949 = "\xb0\xa1\xb3\xaa\n\xc7\xd1\xb1\xdb \xb5\xd1\n\xb4\xd9\xb6\xf3\n";
 
 const QByteArray paragraphs = "  one\r\n  two\n\n\r\tthree\rfour";
 const QStringList allPasses = {"-l", "2", "-t4", "-b", "--join-lines", "--add-space"};
@@ -420,6 +440,84 @@ void TestKelvoConvert::namesAreBytes()
     QCOMPARE(copied, Run({}, paragraphs).out);
 }
 
+void TestKelvoConvert::startStringsInEachInputsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::addColumn<QByteArray>("kept");   // with -p 한글
+    QTest::addColumn<QByteArray>("joined"); // without
+
+    const QByteArray keptCp949 = "\xb0\xa1\xb3\xaa\r\n\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n";
+    const QByteArray joinedCp949 = "\xb0\xa1\xb3\xaa\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n";
+    const QByteArray keptUtf8 = "\xea\xb0\x80\xeb\x82\x98\r\n\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
+    const QByteArray joinedUtf8 = "\xea\xb0\x80\xeb\x82\x98\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
+    for (const bool standardInput : {false, true}) {
+        const QByteArray from = standardInput ? "standard input" : "file";
+        QTest::newRow(from + " in code page 949") << hangulLinesCp949 << standardInput << keptCp949 << joinedCp949;
+        QTest::newRow(from + " in UTF-8") << hangulLinesUtf8 << standardInput << keptUtf8 << joinedUtf8;
+    }
+}
+
+void TestKelvoConvert::startStringsInEachInputsEncoding()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, fromStandardInput);
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, joined);
+    Put("a.txt", input);
+    const QStringList source = fromStandardInput ? QStringList{"-"} : QStringList{"a.txt"};
+    const QByteArray stdinBytes = fromStandardInput ? input : QByteArray();
+
+    const TRun run = Run(QStringList{"-j", "-p", "한글", "-o", "-"} + source, stdinBytes, utf8Locale);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, kept);
+    QCOMPARE(Run(QStringList{"-j", "-o", "-"} + source, stdinBytes, utf8Locale).out, joined);
+}
+
+void TestKelvoConvert::startStringAnEncodingCannotHold()
+{
+    // The snowman is not in code page 949: reported once for the two files in it, not for
+    // the UTF-8 one, which it does keep from being joined.
+    Put("a.txt", hangulLinesCp949);
+    Put("b.txt", hangulLinesCp949);
+    Put("c.txt", "x\n\xe2\x98\x83 y\n");
+    const TRun run = Run({"-j", "-p", "☃", "a.txt", "b.txt", "c.txt"}, {}, utf8Locale);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: warning: start string '\xe2\x98\x83' cannot be written in code "
+                                 "page 949, so it starts no line of such an input\n"));
+    QCOMPARE(Contents("[변환] a.txt"), Run({"-j", "-o", "-", "a.txt"}).out);
+    QCOMPARE(Contents("[변환] c.txt"), QByteArray("x\r\n\xe2\x98\x83 y\r\n"));
+}
+
+void TestKelvoConvert::startStringThatIsNoTextIsBytes()
+{
+    // 한글 in code page 949 given in a UTF-8 terminal is no text there: its bytes are matched.
+    Put("a.txt", hangulLinesCp949);
+    const TRun run = RunShell("LC_ALL=C.UTF-8 \"$KELVO\" -j -p " + ShellBytes("\xc7\xd1\xb1\xdb") + " -o - a.txt");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale).out);
+}
+
+void TestKelvoConvert::warnsOfNulByte_data()
+{
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::newRow("file") << false;
+    QTest::newRow("standard input") << true;
+}
+
+void TestKelvoConvert::warnsOfNulByte()
+{
+    QFETCH(bool, fromStandardInput);
+    const QByteArray input("one\ntwo\0three\0four\n", 19);
+    Put("a.txt", input);
+    const TRun run = fromStandardInput ? Run({}, input) : Run({"-o", "-", "a.txt"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("one\r\ntwo\r\n"));
+    const QByteArray name = fromStandardInput ? "standard input" : "a.txt";
+    QCOMPARE(run.err, "kelvo-convert: " + name + ": warning: NUL byte at offset 7 of the text; nothing from "
+                      "there on is converted\n");
+}
+
 void TestKelvoConvert::printsVersionAndHelp()
 {
     TRun run = Run({"--version"});
@@ -430,6 +528,9 @@ void TestKelvoConvert::printsVersionAndHelp()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith("Usage: kelvo-convert [OPTION]... [FILE]..."));
     QCOMPARE(run.err, QByteArray());
+    for (const QString& line : QString::fromUtf8(run.out).split(u'\n'))
+        QVERIFY2(Columns(line) <= 79, qPrintable(line));
+    QVERIFY(run.out.contains("CR LF"));
 }
 
 QTEST_GUILESS_MAIN(TestKelvoConvert)
