@@ -1,4 +1,5 @@
 #include "EncodingGuess.h"
+#include "TextDecoders.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,8 @@ namespace {
 // Both statistics are taken on the text's start: a text in UTF-16 shows it from its first
 // characters on, and only a short text can pass for UTF-8 by chance (below).
 constexpr qsizetype SampleSize = 64 * 1024;
+// Korean in code page 949 holds a sequence that is no UTF-8 within its first few syllables.
+constexpr int CharactersToTell = 1024;
 
 bool IsAsciiLetter(uchar c)
 {
@@ -73,10 +76,26 @@ std::optional<WordCounts> CountAmbiguousWords(QByteArrayView bytes)
 // word counting half a Korean word and a mixed word four.
 bool IsDisguisedCp949(QByteArrayView bytes)
 {
-    if (bytes.size() > SampleSize)
-        return false;
     const std::optional<WordCounts> words = CountAmbiguousWords(bytes);
     return words && 2 * words->korean > words->ascii + 8 * words->mixed;
+}
+
+// A long text is UTF-8 when its first characters beyond ASCII are; checking every byte would
+// cost about as much as reading the file.
+bool StartsAsUtf8(QByteArrayView bytes)
+{
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = in + bytes.size();
+    for (int seen = 0; seen < CharactersToTell; ++seen) {
+        in = SkipAscii(in, end);
+        if (in == end)
+            return true;
+        const std::optional<Utf8Sequence> sequence = ReadUtf8Sequence(in, end);
+        if (!sequence)
+            return false;
+        in += sequence->length;
+    }
+    return true;
 }
 
 } // namespace
@@ -103,7 +122,8 @@ std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes)
 
 TextEncoding ByteTextEncoding(QByteArrayView bytes)
 {
-    return bytes.isValidUtf8() && !IsDisguisedCp949(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp949;
+    const bool utf8 = bytes.size() > SampleSize ? StartsAsUtf8(bytes) : bytes.isValidUtf8() && !IsDisguisedCp949(bytes);
+    return utf8 ? TextEncoding::Utf8 : TextEncoding::Cp949;
 }
 
 } // namespace kelvo::documents

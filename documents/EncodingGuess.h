@@ -14,7 +14,8 @@ namespace kelvo::documents {
 std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes);
 
 // UTF-8 for valid UTF-8, unless the bytes read better as code-page-949 Korean; code page 949
-// for anything else.
+// for anything else. Of a text beyond 64 KiB only the first 1,024 characters beyond ASCII are
+// looked at.
 TextEncoding ByteTextEncoding(QByteArrayView bytes);
 
 } // namespace kelvo::documents

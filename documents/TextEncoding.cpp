@@ -1,5 +1,6 @@
 #include "TextEncoding.h"
 #include "EncodingGuess.h"
+#include "TextDecoders.h"
 
 #include <QStringEncoder>
 
@@ -29,10 +30,7 @@ TextDocument Utf16Document(QByteArrayView withoutBom, QStringConverter::Encoding
 
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder = CodePageDecoder(Cp949);
-    return DecodeComplete(decoder, bytes);
+    return encoding == TextEncoding::Utf8 ? DecodeUtf8(bytes) : DecodeCp949(bytes);
 }
 
 QByteArray EncodeText(QStringView text, TextEncoding encoding)

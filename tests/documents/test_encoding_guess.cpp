@@ -116,13 +116,19 @@ void EncodingGuessTest::testWords()
     QCOMPARE(PlainTextDocument(bytes).format.encoding, encoding);
 }
 
-// Korean prose of any length holds syllables that are no valid UTF-8; a long valid UTF-8
-// text is UTF-8 whatever its start looks like.
+// Korean prose of any length holds syllables that are no valid UTF-8, so a long text is told
+// by its first characters beyond ASCII, however far into the text they are.
 void EncodingGuessTest::testLongTextIsNotGuessed()
 {
     const QByteArray phrase = *EncodeCp949(u"첫째 책 "_s);
     QCOMPARE(ByteTextEncoding(phrase.repeated(100)), TextEncoding::Cp949);
     QCOMPARE(ByteTextEncoding(phrase.repeated(10000)), TextEncoding::Utf8);
+
+    const QByteArray ascii = QByteArray("plain words\r\n").repeated(100000);
+    const QByteArray korean = EncodeCp949(u"한글 문서입니다. "_s)->repeated(10);
+    QCOMPARE(ByteTextEncoding(ascii + korean), TextEncoding::Cp949);
+    QCOMPARE(ByteTextEncoding(ascii + u"한글 문서입니다. "_s.toUtf8().repeated(1000) + korean), TextEncoding::Utf8);
+    QCOMPARE(ByteTextEncoding(ascii + u"한글 "_s.toUtf8().repeated(10) + korean), TextEncoding::Cp949);
 }
 
 void EncodingGuessTest::testUtf16WithoutMark_data()

@@ -1,0 +1,176 @@
+// The table-driven decoders against Qt's own (ICU's "windows-949" for code page 949), on
+// every short byte sequence and on seeded random junk: the same characters, U+FFFD included.
+
+#include "TextEncoding.h"
+
+#include <QTest>
+
+#include <functional>
+#include <random>
+
+using namespace kelvo::documents;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString LibraryCp949(QByteArrayView bytes)
+{
+    QStringDecoder decoder("windows-949");
+    return DecodeComplete(decoder, bytes);
+}
+
+// Bytes of an incomplete sequence at the end are U+FFFD each, as QString::fromUtf8 has them.
+QString LibraryUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+// Every sequence of `length` bytes whose first byte is at least `firstFrom`, each followed by
+// `separator`.
+QByteArray EverySequence(int length, int firstFrom, QByteArrayView separator)
+{
+    QByteArray all;
+    const int count = (256 - firstFrom) << (8 * (length - 1));
+    for (int n = 0; n < count; ++n) {
+        all += char(firstFrom + (n >> (8 * (length - 1))));
+        for (int i = length - 2; i >= 0; --i)
+            all += char(n >> (8 * i));
+        all += separator;
+    }
+    return all;
+}
+
+// Text made of pieces that decoders trip over: ASCII, any byte, well-formed characters and
+// their cut-off starts.
+class JunkMaker {
+public:
+    explicit JunkMaker(unsigned seed) : m_random(seed) {}
+
+    QByteArray make(const std::function<QByteArray(JunkMaker&)>& piece)
+    {
+        QByteArray junk;
+        const int pieces = below(200);
+        for (int i = 0; i < pieces; ++i)
+            junk += piece(*this);
+        return junk;
+    }
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    char byteIn(int from, int to) { return char(from + below(to - from + 1)); }
+
+private:
+    std::mt19937 m_random;
+};
+
+QByteArray Cp949Piece(JunkMaker& junk)
+{
+    switch (junk.below(5)) {
+    case 0: return QByteArray(1, junk.byteIn(0x20, 0x7E));
+    case 1: return QByteArray(1, junk.byteIn(0x00, 0xFF));
+    case 2: return QByteArray(1, junk.byteIn(0x80, 0xFF)) + junk.byteIn(0x00, 0xFF);
+    case 3: return QByteArray(1, junk.byteIn(0xB0, 0xC8)) + junk.byteIn(0xA1, 0xFE); // common syllable
+    default: return QByteArray(1, junk.byteIn(0x81, 0xC6)) + junk.byteIn(0x41, 0xA0); // extended syllable
+    }
+}
+
+QByteArray Utf8Piece(JunkMaker& junk)
+{
+    const char32_t limits[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF, 0x1FFFFF};
+    switch (junk.below(4)) {
+    case 0: return QByteArray(1, junk.byteIn(0x20, 0x7E));
+    case 1: return QByteArray(1, junk.byteIn(0x80, 0xFF));
+    default: {
+        // A code point encoded in 1–4 bytes, beyond Unicode, a surrogate or overlong at times,
+        // and cut short at times.
+        const int length = 1 + junk.below(4);
+        const char32_t code = char32_t(junk.below(int(limits[length - 1]) + 1));
+        QByteArray bytes;
+        if (length == 1) {
+            bytes += char(code);
+        } else {
+            bytes += char((0xFF00 >> length) | (code >> (6 * (length - 1))));
+            for (int i = length - 2; i >= 0; --i)
+                bytes += char(0x80 | ((code >> (6 * i)) & 0x3F));
+        }
+        return junk.below(4) == 0 ? bytes.first(junk.below(int(bytes.size()))) : bytes;
+    }
+    }
+}
+
+} // namespace
+
+class TextDecodersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testCp949EverySequence_data();
+    void testCp949EverySequence();
+    void testCp949Junk();
+    void testUtf8EverySequence_data();
+    void testUtf8EverySequence();
+    void testUtf8Junk();
+    void testUtf8Mark();
+};
+
+void TextDecodersTest::testCp949EverySequence_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("every byte") << EverySequence(1, 0, {});
+    QTest::newRow("every byte alone") << EverySequence(1, 0, "\n");
+    QTest::newRow("every pair") << EverySequence(2, 0, {});
+    QTest::newRow("every pair alone") << EverySequence(2, 0, "\n");
+    QTest::newRow("every pair before a trail byte") << EverySequence(2, 0x80, "\xa1");
+    QTest::newRow("every pair at the end") << EverySequence(2, 0x80, "\n\xb0");
+}
+
+void TextDecodersTest::testCp949EverySequence()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(DecodeText(bytes, TextEncoding::Cp949), LibraryCp949(bytes));
+}
+
+void TextDecodersTest::testCp949Junk()
+{
+    JunkMaker junk(949);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray bytes = junk.make(Cp949Piece);
+        QCOMPARE(DecodeText(bytes, TextEncoding::Cp949), LibraryCp949(bytes));
+    }
+}
+
+void TextDecodersTest::testUtf8EverySequence_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("every byte") << EverySequence(1, 0, {});
+    QTest::newRow("every pair") << EverySequence(2, 0, "\n");
+    QTest::newRow("every triple from 80") << EverySequence(3, 0x80, "\n");
+    QTest::newRow("every triple, none between") << EverySequence(3, 0xE0, {});
+}
+
+void TextDecodersTest::testUtf8EverySequence()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(DecodeText(bytes, TextEncoding::Utf8), LibraryUtf8(bytes));
+}
+
+void TextDecodersTest::testUtf8Junk()
+{
+    JunkMaker junk(65001);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray bytes = junk.make(Utf8Piece);
+        QCOMPARE(DecodeText(bytes, TextEncoding::Utf8), LibraryUtf8(bytes));
+        QCOMPARE(DecodeText(bytes, TextEncoding::Utf8), QString::fromUtf8(bytes));
+    }
+}
+
+void TextDecodersTest::testUtf8Mark()
+{
+    QCOMPARE(DecodeText("\xef\xbb\xbf" "a"_ba, TextEncoding::Utf8), u"\uFEFFa"_s);
+}
+
+QTEST_GUILESS_MAIN(TextDecodersTest)
+#include "test_text_decoders.moc"
