@@ -40,6 +40,7 @@ private slots:
     void startStringsInEachInputsEncoding();
     void startStringAnEncodingCannotHold();
     void startStringThatIsNoTextIsBytes();
+    void startStringInALegacyLocale();
     void warnsOfNulByte_data();
     void warnsOfNulByte();
     void printsVersionAndHelp();
@@ -496,6 +497,22 @@ void TestKelvoConvert::startStringThatIsNoTextIsBytes()
     const TRun run = RunShell("LC_ALL=C.UTF-8 \"$KELVO\" -j -p " + ShellBytes("\xc7\xd1\xb1\xdb") + " -o - a.txt");
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale).out);
+}
+
+void TestKelvoConvert::startStringInALegacyLocale()
+{
+    // A terminal in EUC-KR gives 한글 in those bytes; it keeps a UTF-8 line from being joined.
+    QProcess localedef;
+    QVERIFY(QDir(folder_->path()).mkdir("locales"));
+    localedef.start("localedef", {"-i", "ko_KR", "-f", "EUC-KR", PathOf("locales/ko_KR.EUC-KR")});
+    if (!localedef.waitForFinished() || localedef.exitStatus() != QProcess::NormalExit || localedef.exitCode() != 0)
+        QSKIP("cannot make a Korean EUC-KR locale (localedef or its sources are missing)");
+    Put("a.txt", hangulLinesUtf8);
+    const TRun run = RunShell("LOCPATH=locales LC_ALL=ko_KR.EUC-KR \"$KELVO\" -j -p " + ShellBytes("\xc7\xd1\xb1\xdb")
+                              + " -o - a.txt");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale).out);
+    QVERIFY(run.out.contains("\r\n\xed\x95\x9c")); // the 한글 line starts a line
 }
 
 void TestKelvoConvert::warnsOfNulByte_data()
