@@ -1,16 +1,33 @@
-// How long the document view takes to show a large code-page-949 document, up to painted:
-// one of many short lines and one that is a single line, each with word wrap off and on,
-// and switching word wrap on the single line.
-// Usage: QT_QPA_PLATFORM=offscreen kelvo-bench-view [MEBIBYTES]   (16 when not given)
+// How long the document view and the main window take, up to painted.
+// Usage (QT_QPA_PLATFORM=offscreen, or under an X server):
+//   kelvo-bench-view [MEBIBYTES]           the view alone on a code-page-949 document of many
+//                                          lines and of one line, wrap off and on (16 MiB)
+//   kelvo-bench-view --window FILE [wrap]  Open and Convert of FILE in the main window, and
+//                                          the peak memory after Convert
+//   kelvo-bench-view --startup kelvo|stock start-up until the first paint of the main window,
+//                                          or of a stock Qt main window
+//   kelvo-bench-view --accessible MEBIBYTES  requests of assistive technology on a one-line text
 
 #include "DocumentView.h"
+#include "ErrorReport.h"
+#include "ImageList.h"
+#include "TextCanvas.h"
 #include "TextEncoding.h"
+#include "TextPrimitives.h"
+#include "WindowFont.h"
+#include "formMain.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using kelvo::documents::EncodeText;
@@ -35,13 +52,13 @@ QByteArray MakeDocument(qsizetype bytes, bool lineBreaks)
     return text;
 }
 
-// Seconds from the start of step until the view has painted.
-double Painted(TDocumentView& view, const std::function<void()>& step)
+// Seconds from the start of step until widget has painted.
+double Painted(QWidget& widget, const std::function<void()>& step)
 {
     QElapsedTimer timer;
     timer.start();
     step();
-    view.repaint();
+    widget.repaint();
     QCoreApplication::processEvents();
     return timer.nsecsElapsed() / 1e9;
 }
@@ -54,12 +71,8 @@ double Show(TDocumentView& view, const QByteArray& text, bool wrap)
     return Painted(view, [&] { view.SetText(text, {}); });
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int ViewAlone(qsizetype bytes)
 {
-    QApplication app(argc, argv);
-    const qsizetype bytes = (argc > 1 ? std::atoll(argv[1]) : 16) * 1024 * 1024;
     TDocumentView view;
     view.resize(232, 185); // the page area of the main window at its start size
     view.show();
@@ -67,12 +80,125 @@ int main(int argc, char* argv[])
 
     std::printf("document view, %.1f MiB code-page-949 document, seconds up to painted\n", bytes / 1048576.0);
     const QByteArray lines = MakeDocument(bytes, true);
-    std::printf("  short lines, word wrap off   %7.2f\n", Show(view, lines, false));
-    std::printf("  short lines, word wrap on    %7.2f\n", Show(view, lines, true));
+    std::printf("  short lines, word wrap off   %7.3f\n", Show(view, lines, false));
+    std::printf("  short lines, word wrap on    %7.3f\n", Show(view, lines, true));
     const QByteArray oneLine = MakeDocument(bytes, false);
-    std::printf("  one line, word wrap on       %7.2f\n", Show(view, oneLine, true));
-    std::printf("  one line, word wrap off      %7.2f\n", Show(view, oneLine, false));
-    std::printf("  one line, switch wrap on     %7.2f\n", Painted(view, [&] { view.SetWordWrap(true); }));
-    std::printf("  one line, switch wrap off    %7.2f\n", Painted(view, [&] { view.SetWordWrap(false); }));
+    std::printf("  one line, word wrap on       %7.3f\n", Show(view, oneLine, true));
+    std::printf("  one line, word wrap off      %7.3f\n", Show(view, oneLine, false));
+    std::printf("  one line, switch wrap on     %7.3f\n", Painted(view, [&] { view.SetWordWrap(true); }));
+    std::printf("  one line, switch wrap off    %7.3f\n", Painted(view, [&] { view.SetWordWrap(false); }));
     return 0;
+}
+
+long PeakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void SetUpLikeTheProgram()
+{
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setWindowIcon(ApplicationIcon());
+    QApplication::setFont(WindowFont());
+    kelvo::CaseTable();
+}
+
+// One line: open and convert seconds, peak memory in KiB, the document's bytes.
+int WindowOpenAndConvert(const QString& path, bool wrap)
+{
+    SetUpLikeTheProgram();
+    TMainForm form;
+    form.show();
+    form.CheckBox112->setChecked(wrap);
+    QCoreApplication::processEvents();
+    const double open = Painted(form, [&] { form.OpenDocument(path); });
+    const double convert = Painted(form, [&] { form.ToolButton3Click(); });
+    std::printf("%.3f %.3f %ld %lld\n", open, convert, PeakKiB(), static_cast<long long>(form.RxRichEdit1->Text().size()));
+    return 0;
+}
+
+// Milliseconds from the application's creation until the first paint of its main window.
+int StartUp(int argc, char* argv[], bool kelvo)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QApplication app(argc, argv);
+    std::unique_ptr<QMainWindow> window;
+    if (kelvo) {
+        SetUpLikeTheProgram();
+        window = std::make_unique<TMainForm>();
+    } else {
+        window = std::make_unique<QMainWindow>();
+        window->resize(240, 530);
+    }
+    bool painted = false;
+    struct TPaintSeen : QObject {
+        bool* seen;
+        explicit TPaintSeen(bool* seen) : seen(seen) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *seen = true;
+            return false;
+        }
+    } paintSeen(&painted);
+    app.installEventFilter(&paintSeen);
+    window->show();
+    while (!painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("%.2f\n", timer.nsecsElapsed() / 1e6);
+    return 0;
+}
+
+// Seconds that one request takes.
+double Timed(const std::function<void()>& request)
+{
+    QElapsedTimer timer;
+    timer.start();
+    request();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+int Accessible(qsizetype bytes)
+{
+    TDocumentView view;
+    view.resize(232, 185);
+    view.show();
+    QCoreApplication::processEvents();
+    view.SetText(MakeDocument(bytes, false), {});
+    TTextCanvas& canvas = *view.findChild<TTextCanvas*>();
+    QAccessibleTextInterface& text = *QAccessible::queryAccessibleInterface(&canvas)->textInterface();
+    int count = 0;
+    int start = 0;
+    int end = 0;
+    std::printf("assistive technology on a %.1f MiB one-line document, seconds per request\n", bytes / 1048576.0);
+    std::printf("  character count, first          %8.4f\n", Timed([&] { count = text.characterCount(); }));
+    std::printf("  character count, again          %8.4f\n", Timed([&] { count = text.characterCount(); }));
+    const int middle = count / 2;
+    std::printf("  word at the middle              %8.4f\n",
+                Timed([&] { text.textAtOffset(middle, QAccessible::WordBoundary, &start, &end); }));
+    std::printf("  100 characters at the middle    %8.4f\n", Timed([&] { text.text(middle, middle + 100); }));
+    std::printf("  caret to the middle             %8.4f\n", Timed([&] { text.setCursorPosition(middle); }));
+    std::printf("  rectangle of the caret          %8.4f\n", Timed([&] { text.characterRect(middle); }));
+    std::printf("  character after the caret       %8.4f\n",
+                Timed([&] { text.textAfterOffset(middle, QAccessible::CharBoundary, &start, &end); }));
+    std::printf("  line at the end                 %8.4f\n",
+                Timed([&] { text.textAtOffset(count - 1, QAccessible::LineBoundary, &start, &end); }));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc > 2 && std::strcmp(argv[1], "--startup") == 0)
+        return StartUp(argc, argv, std::strcmp(argv[2], "kelvo") == 0);
+    QApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--window") == 0)
+        return WindowOpenAndConvert(QString::fromLocal8Bit(argv[2]), argc > 3 && std::strcmp(argv[3], "wrap") == 0);
+    if (argc > 2 && std::strcmp(argv[1], "--accessible") == 0)
+        return Accessible(std::atoll(argv[2]) * 1024 * 1024);
+    return ViewAlone((argc > 1 ? std::atoll(argv[1]) : 16) * 1024 * 1024);
 }

@@ -220,12 +220,14 @@ void TTextCanvas::EstimateUnits()
         return;
     const qreal perByte = QFontMetricsF(DrawingFont()).averageCharWidth();
     FUnits.reserve(LineCount() + 1);
-    qsizetype unit = 0;
+    // Units beyond what the scroll bar counts are of no use, so they stop growing there.
+    const qreal rowsPerByte = perByte / FWrapWidth;
+    int unit = 0;
     for (qsizetype line = 0; line < LineCount(); ++line) {
         FUnits.push_back(unit);
-        const TSpan bytes = FLines.Line(line);
-        unit += exact ? FLayouts.RowCount(line)
-                      : std::max<qsizetype>(1, qCeil((bytes.end - bytes.start) * perByte / FWrapWidth));
+        const qsizetype rows = exact ? FLayouts.RowCount(line)
+                                     : std::max<qsizetype>(1, qCeil(FLines.BytesWithBreak(line) * rowsPerByte));
+        unit = ClampedToInt(unit + rows);
     }
     FUnits.push_back(unit);
 }
@@ -317,7 +319,7 @@ int TTextCanvas::Unit(TRowPos row) const
     if (!FWordWrap)
         return std::min(ClampedToInt(row.line), maximum);
     const qsizetype first = FUnits[row.line];
-    return std::min(ClampedToInt(first + std::min(row.row, FUnits[row.line + 1] - first - 1)), maximum);
+    return std::min(ClampedToInt(first + std::min<qsizetype>(row.row, FUnits[row.line + 1] - first - 1)), maximum);
 }
 
 TTextCanvas::TRowPos TTextCanvas::RowAtUnit(int unit) const
@@ -326,8 +328,8 @@ TTextCanvas::TRowPos TTextCanvas::RowAtUnit(int unit) const
         return LastTop();
     if (!FWordWrap)
         return {std::min<qsizetype>(unit, LineCount() - 1), 0};
-    const qsizetype line = std::upper_bound(FUnits.begin(), FUnits.end() - 1, qsizetype(unit)) - FUnits.begin() - 1;
-    return {line, std::min(unit - FUnits[line], FLayouts.RowCount(line) - 1)};
+    const qsizetype line = std::upper_bound(FUnits.begin(), FUnits.end() - 1, unit) - FUnits.begin() - 1;
+    return {line, std::min<qsizetype>(unit - FUnits[line], FLayouts.RowCount(line) - 1)};
 }
 
 void TTextCanvas::SetTop(TRowPos top)

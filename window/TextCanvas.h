@@ -138,7 +138,7 @@ private:
     int FAscent = 0;
     bool FWordWrap = false;
     qreal FWrapWidth = 0;             // the width the rows are broken at
-    std::vector<qsizetype> FUnits;    // with wrap: the scroll unit each line starts at, and the total
+    std::vector<int> FUnits;          // with wrap: the scroll unit each line starts at, and the total
     mutable qreal FWidest = 0;        // the widest line measured so far
     TRowPos FTop;                     // the first row shown
     TTextPos FAnchor;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -28,25 +29,22 @@ qsizetype AfterBreak(const char* data, qsizetype size, qsizetype at)
     return data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? at + 2 : at + 1;
 }
 
-// The first CR or LF at or after from; size when there is none.
-qsizetype NextBreak(const char* data, qsizetype size, qsizetype from)
-{
-    qsizetype i = from;
 #ifdef __SSE2__
+// A bit for every CR or LF among the 64 bytes at data.
+std::uint64_t BreakMask(const char* data)
+{
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const unsigned mask =
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+        const unsigned bits =
             unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
-        if (mask)
-            return i + std::countr_zero(mask);
+        mask |= std::uint64_t(bits) << (16 * part);
     }
-#endif
-    while (i < size && !IsBreak(data[i]))
-        ++i;
-    return i;
+    return mask;
 }
+#endif
 
 void MeasureLine(TLineLayout& layout, TAdvanceCache& advances)
 {
@@ -69,16 +67,30 @@ TLineIndex::TLineIndex(QByteArrayView bytes) : FBytes(bytes)
 {
     const char* data = bytes.data();
     const qsizetype size = bytes.size();
-    qsizetype longest = 0;
-    for (qsizetype start = 0, at; (at = NextBreak(data, size, start)) < size;) {
+    // A guess at the lines: room that is never used costs address space only.
+    FStarts.reserve(std::size_t(size / 32 + 1));
+    qsizetype start = 0; // of the line being read
+    qsizetype longest = -1;
+    const auto lineEnds = [&](qsizetype at) {
+        if (at < start) // the LF of a CR LF that ended the line before
+            return;
         if (at - start > longest) {
             longest = at - start;
             FLongest = Count() - 1;
         }
         start = AfterBreak(data, size, at);
         FStarts.push_back(start);
-    }
-    if (size - FStarts.back() > longest)
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 64 <= size; i += 64)
+        for (std::uint64_t mask = BreakMask(data + i); mask; mask &= mask - 1)
+            lineEnds(i + std::countr_zero(mask));
+#endif
+    for (; i < size; ++i)
+        if (IsBreak(data[i]))
+            lineEnds(i);
+    if (size - start > longest)
         FLongest = Count() - 1;
 }
 

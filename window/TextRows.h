@@ -33,6 +33,11 @@ public:
     // The line's bytes without its break.
     TSpan Line(qsizetype line) const;
     QByteArrayView LineBytes(qsizetype line) const;
+    // The line's bytes with its break, read off the index alone.
+    qsizetype BytesWithBreak(qsizetype line) const
+    {
+        return (line + 1 < Count() ? FStarts[line + 1] : FBytes.size()) - FStarts[line];
+    }
     // The line with the most bytes.
     qsizetype Longest() const { return FLongest; }
     // The bytes of lines [first, last) with their breaks.

@@ -114,9 +114,11 @@ private slots:
         QTest::newRow("LF before CR") << QByteArray("a\n\rb") << TextEncoding::Cp949 << "a\n\nb";
         QTest::newRow("break at the end") << QByteArray("a\r\n") << TextEncoding::Cp949 << "a\n";
         QTest::newRow("only breaks") << QByteArray("\r\n\r\n") << TextEncoding::Cp949 << "\n\n";
-        QTest::newRow("CR LF across a block of 16") << QByteArray(15, 'a') + "\r\nb\r" + QByteArray(14, 'c') + "\n\r"
-                                                    << TextEncoding::Cp949
-                                                    << QString(15, u'a') + "\nb\n" + QString(14, u'c') + "\n\n";
+        for (const int block : {16, 64})
+            QTest::addRow("CR LF across a block of %d", block)
+                << QByteArray(block - 1, 'a') + "\r\nb\r" + QByteArray(block - 2, 'c') + "\n\r" + QByteArray(block, 'd')
+                << TextEncoding::Cp949
+                << QString(block - 1, u'a') + "\nb\n" + QString(block - 2, u'c') + "\n\n" + QString(block, u'd');
         QTest::newRow("tab and NUL kept") << QByteArray("a\tb\0c", 5) << TextEncoding::Cp949
                                           << QString::fromUtf16(u"a\tb\0c", 5);
         QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << "";
