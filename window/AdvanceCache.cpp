@@ -1,5 +1,7 @@
 #include "AdvanceCache.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal Unmeasured = -1;
@@ -8,7 +10,7 @@ constexpr int TabColumns = 8;
 } // namespace
 
 TAdvanceCache::TAdvanceCache(const QFont& font)
-    : FMetrics(font), FTabStop(TabColumns * FMetrics.averageCharWidth()), FBmp(0x10000, Unmeasured)
+    : FMetrics(font), FTabStop(TabColumns * FMetrics.averageCharWidth())
 {
     if (FTabStop <= 0)
         FTabStop = TabColumns;
@@ -16,7 +18,12 @@ TAdvanceCache::TAdvanceCache(const QFont& font)
 
 qreal TAdvanceCache::MeasureBmp(char16_t unit)
 {
-    return FBmp[unit] = IsControl(unit) ? 0 : FMetrics.horizontalAdvance(QString(QChar(unit)));
+    std::unique_ptr<qreal[]>& page = FBmp[unit >> 8];
+    if (!page) {
+        page = std::make_unique<qreal[]>(256);
+        std::fill_n(page.get(), 256, Unmeasured);
+    }
+    return page[unit & 0xff] = IsControl(unit) ? 0 : FMetrics.horizontalAdvance(QString(QChar(unit)));
 }
 
 // A lone surrogate is drawn as whatever the font shows for it and measured alike.

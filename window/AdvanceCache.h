@@ -8,7 +8,8 @@
 #include <QString>
 #include <QtMath>
 
-#include <vector>
+#include <array>
+#include <memory>
 
 class TAdvanceCache {
 public:
@@ -31,7 +32,8 @@ public:
             return FTabStop * (qFloor(x / FTabStop) + 1) - x;
         if (QChar::isSurrogate(unit))
             return SurrogateAdvance(text, i);
-        const qreal known = FBmp[unit];
+        const qreal* page = FBmp[unit >> 8].get();
+        const qreal known = page ? page[unit & 0xff] : -1;
         return known >= 0 ? known : MeasureBmp(unit);
     }
 
@@ -41,6 +43,7 @@ private:
 
     QFontMetricsF FMetrics;
     qreal FTabStop;
-    std::vector<qreal> FBmp; // negative until measured
+    // Pages of 256 code points, made when one of them is first measured; negative until measured.
+    std::array<std::unique_ptr<qreal[]>, 256> FBmp;
     QHash<char32_t, qreal> FBeyondBmp;
 };

@@ -166,14 +166,7 @@ void TLineLayouts::Reset(QByteArrayView bytes, documents::TextEncoding encoding,
     FKeptUnits = 0;
 }
 
-void TLineLayouts::SetWrapWidth(qreal width)
-{
-    if (width == FWrapWidth)
-        return;
-    FWrapWidth = width;
-    FKept.clear();
-    FKeptUnits = 0;
-}
+void TLineLayouts::SetWrapWidth(qreal width) { FWrapWidth = width; }
 
 void TLineLayouts::SetFont(const QFont& font)
 {
@@ -184,8 +177,16 @@ void TLineLayouts::SetFont(const QFont& font)
 
 std::shared_ptr<const TLineLayout> TLineLayouts::Layout(qsizetype line)
 {
-    if (const auto kept = FKept.find(line); kept != FKept.end())
-        return kept->second;
+    if (const auto kept = FKept.find(line); kept != FKept.end()) {
+        if (kept->second->wrapWidth == FWrapWidth)
+            return kept->second;
+        // Decoded and measured already: only the rows are made again, on a copy, since the
+        // layout handed out before stays as it was.
+        auto rewrapped = std::make_shared<TLineLayout>(*kept->second);
+        Wrap(*rewrapped);
+        kept->second = rewrapped;
+        return rewrapped;
+    }
     std::shared_ptr<TLineLayout> layout = Make(line);
     if (FKept.size() >= KeptLines || FKeptUnits + layout->text.size() > KeptUnits) {
         FKept.clear();
@@ -210,9 +211,14 @@ std::shared_ptr<TLineLayout> TLineLayouts::Make(qsizetype line)
     auto layout = std::make_shared<TLineLayout>();
     layout->text = Decode(FLines->LineBytes(line));
     MeasureLine(*layout, FAdvances);
-    if (FWrapWidth > 0)
-        layout->rowStarts = WrapLine(layout->text, FWrapWidth, FAdvances);
+    Wrap(*layout);
     return layout;
+}
+
+void TLineLayouts::Wrap(TLineLayout& layout)
+{
+    layout.wrapWidth = FWrapWidth;
+    layout.rowStarts = FWrapWidth > 0 ? WrapLine(layout.text, FWrapWidth, FAdvances) : std::vector<qsizetype>{0};
 }
 
 void TCharOffsets::Reset(TLineLayouts* layouts, const TLineIndex* lines)

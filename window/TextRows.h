@@ -62,6 +62,7 @@ struct TLineLayout {
     qreal width = 0;
     std::vector<TMark> marks;
     std::vector<qsizetype> rowStarts{0}; // one row when not wrapping
+    qreal wrapWidth = 0;                 // the rows were broken at, 0 for none
 
     qsizetype RowCount() const { return qsizetype(rowStarts.size()); }
     TSpan Row(qsizetype row) const
@@ -83,7 +84,7 @@ std::vector<qsizetype> WrapLine(const QString& text, qreal width, TAdvanceCache&
 class TLineLayouts {
 public:
     void Reset(QByteArrayView bytes, documents::TextEncoding encoding, const TLineIndex* lines);
-    // 0 for no wrap. Drops the row breaks made at another width.
+    // 0 for no wrap. The lines kept are broken again when next asked for.
     void SetWrapWidth(qreal width);
     void SetFont(const QFont& font);
 
@@ -98,6 +99,7 @@ public:
 
 private:
     std::shared_ptr<TLineLayout> Make(qsizetype line);
+    void Wrap(TLineLayout& layout);
 
     QByteArrayView FBytes;
     documents::TextEncoding FEncoding = documents::TextEncoding::Cp949;
