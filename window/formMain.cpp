@@ -3,6 +3,7 @@
 #include "CheckBox.h"
 #include "DocumentView.h"
 #include "ErrorReport.h"
+#include "FileDrops.h"
 #include "ImageList.h"
 #include "ReadablePalette.h"
 #include "WindowFont.h"
@@ -249,6 +250,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     ConnectReported(CheckBox112, &QCheckBox::toggled, this, &TMainForm::CheckBox112Click);
 
     LayOut(*this, *clientArea);
+    new TFileDrops(*this, [this](const QString& path) { OpenDocument(path); });
 
     resize(minimumSizeHint());
     move(StartPlace);

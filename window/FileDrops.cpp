@@ -1,0 +1,74 @@
+#include "FileDrops.h"
+
+#include "ErrorReport.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+TFileDrops::TFileDrops(QWidget& window, TOpenFile openFile)
+    : QObject(&window), FWindow(window), FOpenFile(std::move(openFile))
+{
+    // The window takes drags over controls that would not, and the application's filter
+    // sees them before any control does.
+    window.setAcceptDrops(true);
+    qApp->installEventFilter(this);
+}
+
+QString TFileDrops::FirstFilePath(const QMimeData& data)
+{
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+// A copy or a link, never a move: a source told that its file moved may delete it.
+void TFileDrops::Accept(QDropEvent& event) const
+{
+    const Qt::DropActions possible = event.possibleActions();
+    const Qt::DropAction action = possible & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction;
+    const bool refused = QApplication::activeModalWidget() || !(possible & action)
+                         || FirstFilePath(*event.mimeData()).isEmpty();
+    if (refused) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(action);
+    event.accept();
+}
+
+// Unless a modal window has opened in the meantime: the window takes no input then.
+void TFileDrops::Open(const QString& path) const
+{
+    if (!QApplication::activeModalWidget())
+        RunReported([&] { FOpenFile(path); });
+}
+
+// Every drag that names addresses is decided here, so that no control of any window of the
+// program inserts one as text; other drags (plain text for an edit field) go on to the
+// control under the mouse.
+bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto& drag = static_cast<QDropEvent&>(*event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // A window hands the drag on to the control under the mouse, which is decided below.
+    if (!widget || !drag.mimeData() || !drag.mimeData()->hasUrls())
+        return false;
+    if (widget->window() != &FWindow) {
+        drag.ignore();
+        return true;
+    }
+    Accept(drag);
+    if (type == QEvent::Drop && drag.isAccepted()) {
+        // The drag's source waits for the drop to end, and opening may show a report.
+        const QString path = FirstFilePath(*drag.mimeData());
+        QMetaObject::invokeMethod(this, [this, path] { Open(path); }, Qt::QueuedConnection);
+    }
+    return true;
+}

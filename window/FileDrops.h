@@ -1,0 +1,38 @@
+#pragma once
+// Files dropped anywhere on a window: the whole window accepts a drag that carries a local
+// file, whichever control is under the mouse, and hands the first file's path on once the
+// drop has finished. The window's controls never see such a drag, so a text box cannot take
+// a file's address as its text. Nothing is accepted while a modal window is open.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QDropEvent;
+class QMimeData;
+class QWidget;
+
+class TFileDrops : public QObject {
+    Q_OBJECT
+
+public:
+    using TOpenFile = std::function<void(const QString& path)>;
+
+    // Watches every drag over window and its children; openFile runs for a drop, after the
+    // drop event has returned, through the default report.
+    TFileDrops(QWidget& window, TOpenFile openFile);
+
+    // The path of the first local file that data names; empty when it names none.
+    static QString FirstFilePath(const QMimeData& data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Accept(QDropEvent& event) const;
+    void Open(const QString& path) const;
+
+    QWidget& FWindow;
+    TOpenFile FOpenFile;
+};
