@@ -1,6 +1,7 @@
 #include "ErrorReport.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <exception>
 
@@ -24,9 +25,12 @@ bool EndsSentence(QChar last)
     return last.unicode() <= u'.' || last.category() == QChar::Other_Control;
 }
 
-void ShowBox(QMessageBox::Icon icon, const QString& text)
+// buttonText: the button's own caption; empty for the toolkit's, in the user's language.
+void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& buttonText = {})
 {
     QMessageBox box(icon, ApplicationTitle, text, QMessageBox::Ok);
+    if (!buttonText.isEmpty())
+        box.button(QMessageBox::Ok)->setText(buttonText);
     // Error texts carry paths and such; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -55,7 +59,7 @@ void ShowMessage(const QString& text)
     if (MessageSink())
         MessageSink()(text);
     else
-        ShowBox(QMessageBox::NoIcon, text);
+        ShowBox(QMessageBox::NoIcon, text, QStringLiteral("OK"));
 }
 
 void SetReportSink(TShownTextSink sink) { ReportSink() = std::move(sink); }

@@ -1,6 +1,8 @@
+#include "DisplayConnection.h"
 #include "ErrorReport.h"
 #include "ImageList.h"
 #include "TextPrimitives.h"
+#include "ToolkitTranslation.h"
 #include "WindowFont.h"
 #include "formMain.h"
 
@@ -11,12 +13,13 @@
 // The program reads no arguments and keeps no settings.
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> application = OpenDisplay(argc, argv);
     // The name towards the desktop. No display name is set: Qt would append it to every
     // window title, and the main window's title is exactly the caption.
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setFont(WindowFont());
+    InstallToolkitTranslation();
     kelvo::CaseTable();
 
     auto form = std::make_unique<TMainForm>();
