@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvo::documents {
 
@@ -32,7 +33,10 @@ QByteArray ReadWholeFile(const FilePath& path)
     if (fd < 0)
         throw DocumentError(cannotOpen, errno);
     QFile file;
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        throw DocumentError(cannotOpen, file.errorString().toStdString());
+    }
     // Only regular files: a device may never end.
     struct stat status {};
     if (fstat(fd, &status) != 0)

@@ -508,7 +508,7 @@ void SaveDocumentTest::testReplacedFileKeepsWhatItWas()
     const QString target = folder.write(u"a.txt"_s, "old");
     const QByteArray bytes = QFile::encodeName(target);
     QCOMPARE(chmod(bytes.constData(), 02640), 0);
-    QCOMPARE(setxattr(bytes.constData(), "user.kelvo", "kept", 4, 0), 0);
+    const bool hasAttribute = setxattr(bytes.constData(), "user.kelvo", "kept", 4, 0) == 0;
     const QByteArray acl = AccessControlList();
     const bool hasAcl = setxattr(bytes.constData(), "system.posix_acl_access", acl.constData(), acl.size(), 0) == 0;
     const bool super = geteuid() == 0;
@@ -524,11 +524,13 @@ void SaveDocumentTest::testReplacedFileKeepsWhatItWas()
     QCOMPARE(now.st_mode, old.st_mode);
     QCOMPARE(now.st_uid, old.st_uid);
     QCOMPARE(now.st_gid, old.st_gid);
-    QCOMPARE(Attribute(target, "user.kelvo"), "kept"_ba);
+    if (hasAttribute)
+        QCOMPARE(Attribute(target, "user.kelvo"), "kept"_ba);
     if (hasAcl)
         QCOMPARE(Attribute(target, "system.posix_acl_access"), acl);
-    if (!super || !hasAcl)
-        QSKIP("owner or access control list not tried: needs the super-user and a file system with them");
+    if (!super || !hasAttribute || !hasAcl)
+        QSKIP("owner, extended attribute or access control list not all tried: needs the super-user and a "
+              "file system with them");
 }
 
 void SaveDocumentTest::testNewFileMode_data()
