@@ -6,8 +6,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,12 +63,17 @@ TextDocument Read(const std::string& input)
     }
 }
 
+// Straight to the descriptor, so that a failure gives the system's reason.
 void WriteStandardOutput(std::string_view bytes)
 {
-    QFile out;
-    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !out.flush())
-        Fail("standard output", out.errorString().toStdString());
+    while (!bytes.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            Fail("standard output", std::generic_category().message(written < 0 ? errno : EIO));
+        bytes.remove_prefix(std::size_t(written));
+    }
 }
 
 void Write(const std::string& output, std::string_view bytes, documents::TextFormat format, bool force)

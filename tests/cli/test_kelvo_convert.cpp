@@ -33,6 +33,7 @@ private slots:
     void badInputAmongGoodOnes();
     void fullDiskFailsAndKeepsTheFile_data();
     void fullDiskFailsAndKeepsTheFile();
+    void fullDiskOnStandardOutputFails();
     void failingFlushFailsAndKeepsTheFile();
     void outputAppearingMeanwhileIsKept();
     void namesAreBytes();
@@ -380,6 +381,22 @@ void TestKelvoConvert::fullDiskFailsAndKeepsTheFile()
         QCOMPARE(QDir(disk.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"fill", "t.txt"}));
         QCOMPARE(TestFolder::read(disk.path("t.txt")), old);
+    }
+}
+
+void TestKelvoConvert::fullDiskOnStandardOutputFails()
+{
+    const SmallDisk disk;
+    REQUIRE_SMALL_DISK(disk);
+    disk.LeaveFree(1);
+    for (const qint64 bytes : {2 * SmallDisk::PageSize(), 1000 * SmallDisk::PageSize()}) { // a part fits; far from all
+        QProcess process;
+        process.setStandardOutputFile(disk.path("out.txt"));
+        process.start(QStringLiteral(KELVO_CONVERT), {});
+        process.write(QByteArray(bytes, 'a'));
+        const TRun run = Finish(process);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("kelvo-convert: standard output: No space left on device\n"));
     }
 }
 
