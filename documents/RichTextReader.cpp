@@ -1,9 +1,11 @@
 #include "RichText.h"
+#include "RichTextFonts.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -18,14 +20,16 @@ constexpr qsizetype MaxWordLength = 32;
 constexpr qsizetype MaxParameterDigits = 10;
 constexpr int DefaultCodePage = 949;
 
+constexpr int NoFont = -1;
+
 // Destinations whose content is not body text: tables, metadata, pictures, page furniture,
-// field instructions, list numbers.
+// field instructions, the footnotes themselves (their marks stay).
 constexpr std::array SkippedDestinations = {
     "colorschememapping"sv, "colortbl"sv, "comment"sv, "datastore"sv, "filetbl"sv,
-    "fldinst"sv, "fonttbl"sv, "footer"sv, "footerf"sv, "footerl"sv, "footerr"sv,
+    "fldinst"sv, "footer"sv, "footerf"sv, "footerl"sv, "footerr"sv,
     "footnote"sv, "generator"sv, "header"sv, "headerf"sv, "headerl"sv, "headerr"sv,
-    "info"sv, "latentstyles"sv, "listoverridetable"sv, "listtable"sv, "listtext"sv,
-    "object"sv, "pict"sv, "pntext"sv, "revtbl"sv, "rsidtbl"sv, "stylesheet"sv,
+    "info"sv, "latentstyles"sv, "listoverridetable"sv, "listtable"sv,
+    "object"sv, "pict"sv, "revtbl"sv, "rsidtbl"sv, "stylesheet"sv,
     "themedata"sv, "xmlnstbl"sv,
 };
 static_assert(std::ranges::is_sorted(SkippedDestinations));
@@ -49,9 +53,17 @@ struct ControlWord {
     std::optional<int> parameter;
 };
 
+enum class Destination {
+    Body,
+    ListText,  // a list item's number or bullet, as the writer worked it out
+    FontTable,
+    Skipped,   // no body text
+};
+
 struct GroupState {
-    bool skipped = false;   // inside a destination without body text
+    Destination destination = Destination::Body;
     int fallbackLength = 1; // items after \uN that stand in for it, set by \ucN
+    int font = NoFont;      // set by \fN; the default font until then
 };
 
 bool IsLetter(char c)
@@ -152,7 +164,7 @@ private:
         if (symbol == '\'')
             return readHexByte();
         if (symbol == '*')
-            group().skipped = true;
+            group().destination = Destination::Skipped;
         else if (!consumesFallback())
             applySymbol(symbol);
         return true;
@@ -249,16 +261,56 @@ private:
             if (word.parameter.value_or(0) < 0)
                 return false;
             group().fallbackLength = word.parameter.value_or(1);
-        } else if (word.name == "ansicpg" && word.parameter) {
-            flushBytes();
-            m_decoder = CodePageDecoder(*word.parameter);
+        } else if (word.parameter) {
+            applyValueWord(word.name, *word.parameter);
+        } else if (word.name == "chftn") {
+            addFootnoteMark();
         } else if (std::ranges::binary_search(SkippedDestinations, word.name)) {
-            group().skipped = true;
+            enter(Destination::Skipped);
+        } else if (word.name == "fonttbl") {
+            enter(Destination::FontTable);
+        } else if (word.name == "listtext" || word.name == "pntext") {
+            enter(Destination::ListText);
         } else if (const std::optional<std::u16string_view> text = TextOfWord(word.name)) {
             addText(*text);
         }
         return true;
     }
+
+    // The automatic number of a footnote, counted in the body: the footnote's own copy of it
+    // is skipped with the footnote.
+    void addFootnoteMark()
+    {
+        if (group().destination == Destination::Body || group().destination == Destination::ListText)
+            addText(QString::number(++m_footnoteMarks));
+    }
+
+    // The code-page and font words; any other word with a value sets a format, which plain
+    // text does without.
+    void applyValueWord(std::string_view name, int value)
+    {
+        const bool inTable = group().destination == Destination::FontTable;
+        if (name == "ansicpg")
+            m_documentCodePage = value;
+        else if (name == "deff")
+            m_defaultFont = value;
+        else if (name == "f" && inTable)
+            m_fonts.define(value);
+        else if (name == "f")
+            group().font = value;
+        else if (name == "fcharset" && inTable)
+            m_fonts.setCharset(value);
+        else if (name == "cpg" && inTable)
+            m_fonts.setCodePage(value);
+    }
+
+    void enter(Destination destination)
+    {
+        if (group().destination != Destination::Skipped)
+            group().destination = destination;
+    }
+
+    int font() { return group().font == NoFont ? m_defaultFont : group().font; }
 
     bool addUnicode(std::optional<int> code)
     {
@@ -284,23 +336,58 @@ private:
 
     void addByte(char byte)
     {
-        if (!group().skipped)
-            m_bytes += byte;
+        switch (group().destination) {
+        case Destination::Skipped:
+            return;
+        case Destination::FontTable:
+            m_fonts.addNameByte(byte);
+            return;
+        case Destination::ListText:
+            if (m_fonts.isSymbol(font()) && uchar(byte) > ' ') {
+                addText(u"\u2022");
+                return;
+            }
+            break;
+        case Destination::Body:
+            break;
+        }
+        const int codePage = m_fonts.codePage(font(), m_documentCodePage);
+        if (codePage != m_bytesCodePage)
+            flushBytes();
+        m_bytesCodePage = codePage;
+        m_bytes += byte;
     }
 
-    void addText(std::u16string_view text)
+    void addText(QStringView text)
     {
-        if (group().skipped)
+        if (group().destination == Destination::Skipped || group().destination == Destination::FontTable)
             return;
         flushBytes();
-        m_text += QStringView(text);
+        if (group().destination == Destination::ListText)
+            addListText(text);
+        else
+            m_text += text;
+    }
+
+    // A bullet drawn from a symbol font, by its code there or in the private-use block that
+    // stands for such fonts (U+F000–U+F0FF), is a plain bullet.
+    void addListText(QStringView text)
+    {
+        const bool symbolFont = m_fonts.isSymbol(font());
+        for (const QChar c : text) {
+            const bool symbol = (symbolFont && c > u' ') || (c.unicode() >= 0xF000 && c.unicode() <= 0xF0FF);
+            m_text += symbol ? QChar(u'\u2022') : c;
+        }
     }
 
     void flushBytes()
     {
         if (m_bytes.isEmpty())
             return;
-        m_text += DecodeComplete(m_decoder, m_bytes);
+        auto decoder = m_decoders.find(m_bytesCodePage);
+        if (decoder == m_decoders.end())
+            decoder = m_decoders.emplace(m_bytesCodePage, CodePageDecoder(m_bytesCodePage)).first;
+        m_text += DecodeComplete(decoder->second, m_bytes);
         m_bytes.clear();
     }
 
@@ -309,8 +396,13 @@ private:
     std::vector<GroupState> m_groups;
     bool m_complete = false;
     int m_fallbackLeft = 0;
-    QStringDecoder m_decoder = CodePageDecoder(DefaultCodePage);
+    RichTextFonts m_fonts;
+    int m_defaultFont = NoFont;
+    int m_documentCodePage = DefaultCodePage;
+    int m_footnoteMarks = 0;
+    std::map<int, QStringDecoder> m_decoders; // by code page
     QByteArray m_bytes; // code-page bytes not decoded yet, since a character may span several
+    int m_bytesCodePage = DefaultCodePage;
     QString m_text;
 };
 

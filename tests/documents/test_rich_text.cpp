@@ -15,6 +15,71 @@ QByteArray Nested(int depth)
     return "{\\rtf1 " + QByteArray(depth, '{') + "x" + QByteArray(depth, '}') + "}";
 }
 
+// Lists as word processors write them: the number or bullet worked out in \listtext (or
+// \pntext), a bullet often as a byte of a symbol font.
+void AddListRows()
+{
+    QTest::newRow("libreoffice")
+        << "{\\rtf1\\ansi\\deff4{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}"
+           "{\\f1\\froman\\fprq2\\fcharset2 Symbol;}{\\f7\\fnil\\fprq0\\fcharset0 StarSymbol{\\*\\falt Arial Unicode MS};}}\r\n"
+           "\\pard\\plain \\s35\\loch\\sb86\\sa86{\\listtext\\pard\\plain  1.\\tab}\\ilvl0\\ls2 \\li720\\fi-360\\ltrpar{\\dbch\r\n"
+           "\\u52395\\'3f\\u51704\\'3f}\r\n\\par \\pard\\plain \\s35{\\listtext\\pard\\plain \\rtlch\\af7\\afs18 \\ltrch\\hich\\af7"
+           "\\loch\\f7\\fs18\\dbch\\af7 \\u8226\\'95\\tab}\\ilvl0\\ls3 {\\dbch\r\n\\u44544\\'3f}\r\n\\par }"_ba
+        << u" 1.\t첫째\r\n•\t글\r\n"_s;
+    QTest::newRow("symbol and wingdings bytes")
+        << "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}"
+           "{\\f3\\fbidi \\froman\\fcharset2\\fprq2{\\*\\panose 05050102010706020507}Symbol;}{\\f10\\fnil Wingdings;}}"
+           "{\\listtext\\pard\\plain\\f3\\fs20 \\'b7\\tab}\\f0 \\'c7\\'d1\\par{\\listtext\\f10 \\'a7\\tab}\\'b1\\'db\\par}"_ba
+        << u"•\t한\r\n•\t글\r\n"_s;
+    QTest::newRow("symbol font's private-use code")
+        << "{\\rtf1{\\listtext\\f0 \\u-3913\\'b7\\tab}x\\par}"_ba << u"•\tx\r\n"_s;
+    QTest::newRow("pntext")
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fnil\\fcharset2 Symbol;}}"
+           "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\f0 item\\par"
+           "{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}second\\par}"_ba
+        << u"•\titem\r\n1.\tsecond\r\n"_s;
+    QTest::newRow("abiword bullet")
+        << "{\\rtf1{\\listtext\\pard\\fi-431\\li720\\bullet \t}\\pard\\plain{\\ltrpar\\ql\\fi-431\\li720\\s28"
+           "{\\*\\pn\\pnql\\pnstart0\\pnlvlblt{\\pntxtb\\bullet}}\\ls2\\ilvl0{\\s28\\f1\\fs24 x}\\par}}"_ba
+        << u"•\tx\r\n"_s;
+    QTest::newRow("symbol font outside lists") << "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 a}"_ba << u"a"_s;
+}
+
+// \'hh bytes in the code page of the font they are written in: its \cpgN, else its
+// character set's, else the document's.
+void AddFontCodePageRows()
+{
+    const auto inFont = [](const char* fontWords, const char* bytes) {
+        return "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil" + QByteArray(fontWords)
+             + " X;}}\\f1 " + QByteArray(bytes) + "\\f0  caf\\'e9}";
+    };
+    QTest::newRow("korean written on a western system")
+        << inFont("\\fcharset129", "\\'8cc\\'b9\\'e6\\'b0\\'a2\\'c7\\'cf\\'b4\\'c2 \\'81A\\'c0\\'bb")
+        << u"똠방각하는 갂을 café"_s;
+    QTest::newRow("japanese") << inFont("\\fcharset128", "\\'82\\'a0") << u"あ café"_s;
+    QTest::newRow("simplified chinese") << inFont("\\fcharset134", "\\'c4\\'e3") << u"你 café"_s;
+    QTest::newRow("traditional chinese") << inFont("\\fcharset136", "\\'a4\\'a4") << u"中 café"_s;
+    QTest::newRow("cyrillic") << inFont("\\fcharset204", "\\'cf\\'f0\\'e8") << u"При café"_s;
+    QTest::newRow("greek") << inFont("\\fcharset161", "\\'e1") << u"α café"_s;
+    QTest::newRow("central european") << inFont("\\fcharset238", "\\'9a") << u"š café"_s;
+    QTest::newRow("turkish") << inFont("\\fcharset162", "\\'fd") << u"ı café"_s;
+    QTest::newRow("baltic") << inFont("\\fcharset186", "\\'e0") << u"ą café"_s;
+    QTest::newRow("code page of the font") << inFont("\\fcharset0\\cpg949", "\\'b0\\'a1") << u"가 café"_s;
+    QTest::newRow("default character set: the document's")
+        << "{\\rtf1\\ansi\\ansicpg949{\\fonttbl{\\f0\\fnil\\fcharset1 X;}}\\f0\\'b0\\'a1}"_ba << u"가"_s;
+    QTest::newRow("font not in the table: the document's")
+        << "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset129 X;}}\\f5\\'cf}"_ba << u"П"_s;
+    QTest::newRow("default font")
+        << "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset129 B;}}\\'b0\\'a1}"_ba
+        << u"가"_s;
+    QTest::newRow("font back after a group")
+        << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset129 B;}}\\f0\\'e9{\\f1\\'b0\\'a1}\\'e9}"_ba
+        << u"é가é"_s;
+    QTest::newRow("entries without braces")
+        << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss\\fcharset129 Gulim;\\f1\\fcharset0 Arial;}\\f0\\'b0\\'a1\\f1\\'e9}"_ba
+        << u"가é"_s;
+}
+
 } // namespace
 
 class RichTextTest : public QObject {
@@ -23,6 +88,7 @@ class RichTextTest : public QObject {
 private slots:
     void testRead_data();
     void testRead();
+
     void testReadFails_data();
     void testReadFails();
     void testRoundTrip_data();
@@ -79,6 +145,12 @@ void RichTextTest::testRead_data()
     QTest::newRow("unknown word ignored") << "{\\rtf1\\madeup7 a}"_ba << u"a"_s;
     QTest::newRow("bytes after the end ignored") << "{\\rtf1 a}junk{"_ba << u"a"_s;
     QTest::newRow("nested 500 deep") << Nested(500) << u"x"_s;
+    QTest::newRow("footnote marks, not the notes")
+        << "{\\rtf1 a{{\\super \\loch \\chftn{\\*\\footnote \\chftn\\pard\\plain{\\dbch \\tab note}}}} b"
+           "{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard x}.}"_ba
+        << u"a1 b2."_s;
+    AddListRows();
+    AddFontCodePageRows();
     QTest::newRow("wordpad document")
         << "{\\rtf1\\ansi\\ansicpg949\\deff0\\nouicompat\\deflang1033\\deflangfe1042"
            "{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}\r\n"

@@ -1,0 +1,92 @@
+#include "RichTextFonts.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace kelvo::documents {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr int SymbolCharset = 2;
+
+struct CharsetCodePage {
+    int charset;
+    int codePage;
+};
+
+// Windows' character sets and the code pages of their bytes. The default character set (1)
+// is the system's, which the document states as its own code page.
+constexpr std::array CharsetCodePages = {
+    CharsetCodePage{0, 1252},   CharsetCodePage{2, 1252},   CharsetCodePage{128, 932},
+    CharsetCodePage{129, 949},  CharsetCodePage{134, 936},  CharsetCodePage{136, 950},
+    CharsetCodePage{161, 1253}, CharsetCodePage{162, 1254}, CharsetCodePage{163, 1258},
+    CharsetCodePage{177, 1255}, CharsetCodePage{178, 1256}, CharsetCodePage{186, 1257},
+    CharsetCodePage{204, 1251}, CharsetCodePage{222, 874},  CharsetCodePage{238, 1250},
+};
+
+// Fonts of pictures that documents name without marking them with the symbol character set;
+// in lower case, since names are matched without regard to case.
+constexpr std::array SymbolFontNames = {
+    "symbol"sv, "wingdings"sv, "webdings"sv, "zapf dingbats"sv, "zapfdingbats"sv, "marlett"sv,
+};
+
+} // namespace
+
+void RichTextFonts::define(int font)
+{
+    m_defined = &m_fonts[font];
+}
+
+void RichTextFonts::setCharset(int charset)
+{
+    if (m_defined)
+        m_defined->charset = charset;
+}
+
+void RichTextFonts::setCodePage(int codePage)
+{
+    if (m_defined)
+        m_defined->codePage = codePage;
+}
+
+void RichTextFonts::addNameByte(char byte)
+{
+    if (!m_defined || m_defined->named)
+        return;
+    if (byte == ';')
+        m_defined->named = true;
+    else
+        m_defined->name += byte;
+}
+
+int RichTextFonts::codePage(int font, int documentCodePage) const
+{
+    const Font* entry = find(font);
+    if (!entry)
+        return documentCodePage;
+    if (entry->codePage > 0)
+        return entry->codePage;
+    const auto known = std::ranges::find(CharsetCodePages, entry->charset, &CharsetCodePage::charset);
+    return known == CharsetCodePages.end() ? documentCodePage : known->codePage;
+}
+
+bool RichTextFonts::isSymbol(int font) const
+{
+    const Font* entry = find(font);
+    return entry
+        && (entry->charset == SymbolCharset
+            || std::ranges::any_of(SymbolFontNames, [name = entry->name.trimmed().toLower()](std::string_view symbol) {
+                   return name.startsWith(QByteArrayView(symbol.data(), qsizetype(symbol.size())));
+               }));
+}
+
+const RichTextFonts::Font* RichTextFonts::find(int font) const
+{
+    const auto found = m_fonts.find(font);
+    return found == m_fonts.end() ? nullptr : &found->second;
+}
+
+} // namespace kelvo::documents
