@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "DocumentFile.h"
+#include "EncodingGuess.h"
 #include "PathParts.h"
 
 #include <QFile>
@@ -38,7 +39,8 @@ FilePath PathOf(const std::string& path)
 }
 
 // Read whole at once when it is a regular file: QFile knows its size then. The bytes stay as
-// they are; their encoding is only noted, for an output written as Rich Text Format.
+// they are; their encoding is only noted, by the rule for plain-text files, for an output
+// written as Rich Text Format and for the start strings.
 TextDocument ReadStandardInput()
 {
     QFile in;
@@ -47,8 +49,7 @@ TextDocument ReadStandardInput()
         document.text = documents::ReadToEnd(in);
     if (in.error() != QFileDevice::NoError)
         Fail("standard input", in.errorString().toStdString());
-    if (QByteArrayView(document.text).isValidUtf8())
-        document.format.encoding = documents::TextEncoding::Utf8;
+    document.format.encoding = documents::ByteTextEncoding(document.text); // as for a file
     return document;
 }
 

@@ -67,6 +67,8 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Waits (a few seconds at most) until the process is blocked reading its standard input,
@@ -462,17 +464,25 @@ void TestKelvoConvert::startStringsInEachInputsEncoding_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("fromStandardInput");
-    QTest::addColumn<QByteArray>("kept");   // with -p 한글
+    QTest::addColumn<QByteArray>("startString");
+    QTest::addColumn<QByteArray>("kept");   // with -p startString
     QTest::addColumn<QByteArray>("joined"); // without
 
     const QByteArray keptCp949 = "\xb0\xa1\xb3\xaa\r\n\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n";
     const QByteArray joinedCp949 = "\xb0\xa1\xb3\xaa\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n";
     const QByteArray keptUtf8 = "\xea\xb0\x80\xeb\x82\x98\r\n\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
     const QByteArray joinedUtf8 = "\xea\xb0\x80\xeb\x82\x98\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
+    // "특징", "호환 표" in code page 949 is also valid UTF-8.
+    const QByteArray twoEncodings = "\xc6\xaf\xc2\xa1\n\xc8\xa3\xc8\xaf \xc7\xa5\n";
+    const QByteArray keptTwoEncodings = "\xc6\xaf\xc2\xa1\r\n\xc8\xa3\xc8\xaf \xc7\xa5\r\n";
+    const QByteArray joinedTwoEncodings = "\xc6\xaf\xc2\xa1\xc8\xa3\xc8\xaf \xc7\xa5\r\n";
     for (const bool standardInput : {false, true}) {
         const QByteArray from = standardInput ? "standard input" : "file";
-        QTest::newRow(from + " in code page 949") << hangulLinesCp949 << standardInput << keptCp949 << joinedCp949;
-        QTest::newRow(from + " in UTF-8") << hangulLinesUtf8 << standardInput << keptUtf8 << joinedUtf8;
+        QTest::newRow(from + " in code page 949")
+            << hangulLinesCp949 << standardInput << "한글"_ba << keptCp949 << joinedCp949;
+        QTest::newRow(from + " in UTF-8") << hangulLinesUtf8 << standardInput << "한글"_ba << keptUtf8 << joinedUtf8;
+        QTest::newRow(from + " in code page 949, valid as UTF-8")
+            << twoEncodings << standardInput << "호환"_ba << keptTwoEncodings << joinedTwoEncodings;
     }
 }
 
@@ -480,13 +490,15 @@ void TestKelvoConvert::startStringsInEachInputsEncoding()
 {
     QFETCH(QByteArray, input);
     QFETCH(bool, fromStandardInput);
+    QFETCH(QByteArray, startString);
     QFETCH(QByteArray, kept);
     QFETCH(QByteArray, joined);
     Put("a.txt", input);
     const QStringList source = fromStandardInput ? QStringList{"-"} : QStringList{"a.txt"};
     const QByteArray stdinBytes = fromStandardInput ? input : QByteArray();
 
-    const TRun run = Run(QStringList{"-j", "-p", "한글", "-o", "-"} + source, stdinBytes, utf8Locale);
+    const TRun run = Run(QStringList{"-j", "-p", QString::fromUtf8(startString), "-o", "-"} + source, stdinBytes,
+                         utf8Locale);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, kept);
     QCOMPARE(Run(QStringList{"-j", "-o", "-"} + source, stdinBytes, utf8Locale).out, joined);
