@@ -147,29 +147,31 @@ void TAboutForm::showEvent(QShowEvent* event)
     activateWindow();
 }
 
-void TAboutForm::moveEvent(QMoveEvent* event)
+// A window manager frames the box after it is mapped, and the toolkit learns the frame's
+// size without an event of its own; the first paint comes after it.
+bool TAboutForm::event(QEvent* event)
 {
-    QDialog::moveEvent(event);
-    CentreOnNewFrame();
-}
-
-void TAboutForm::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    CentreOnNewFrame();
+    const bool handled = QDialog::event(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint)
+        CentreOnNewFrame();
+    return handled;
 }
 
 void TAboutForm::CentreOverOwner()
 {
     const QWidget* owner = parentWidget();
-    QRect frame = frameGeometry();
-    frame.moveCenter(owner->frameGeometry().center());
+    const QRect ownerFrame = owner->frameGeometry();
+    // Until the box is framed, its frame is taken to be like the owner's.
+    const bool framed = frameGeometry().size() != size();
+    QRect frame(QPoint(), framed ? frameGeometry().size() : size() + (ownerFrame.size() - owner->size()));
+    frame.moveCenter(ownerFrame.center());
     FCentredFrameSize = frame.size();
     move(KeptWithin(frame, owner->screen()->availableGeometry()).topLeft());
 }
 
-// A window manager frames the box only after it is shown. A move of the box by the user
-// keeps the frame's size and leaves the box where the user put it.
+// A move of the box by the user keeps the frame's size and leaves the box where the user
+// put it.
 void TAboutForm::CentreOnNewFrame()
 {
     if (isVisible() && frameGeometry().size() != FCentredFrameSize)

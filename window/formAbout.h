@@ -5,8 +5,6 @@
 #include <QDialog>
 
 class QKeyEvent;
-class QMoveEvent;
-class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,13 +28,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Puts the box's frame centre on the owner's frame centre, kept on the owner's screen.
     void CentreOverOwner();
-    // Centres again once the window system has put a frame of another size around the box.
+    // Centres again once the window system has put a frame of another size around the box
+    // than the one it was centred with.
     void CentreOnNewFrame();
 
     QSize FCentredFrameSize;

@@ -46,6 +46,7 @@ private slots:
     {
         form = std::make_unique<TMainForm>();
         form->show();
+        form->activateWindow(); // where no window manager activates it
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
