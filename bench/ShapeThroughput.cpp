@@ -1,10 +1,14 @@
-// ConvertText's speed on texts of telling shapes, each pass alone and all together, at two
+// The engine's speed on texts of telling shapes, each pass alone and all together, at two
 // sizes ten times apart: a pass whose time grows by much more than ten times there does
-// per-line work beyond the line.
+// per-line work beyond the line. The output goes to a buffer used again and again, as the
+// streaming converter's does: fresh memory's cost (the first touch of each page), which grows
+// with the output rather than with the work, stays out of the ratios. Before each run the
+// processor's caches are filled with other bytes, so that a small text does not run from the
+// caches while a large one runs from memory: both sizes start from memory.
 // Usage: kelvo-bench-shapes [RUNS]   (5 when not given). Prints three tables and the verdicts.
 
-#include "ConvertText.h"
 #include "GeneratedDocument.h"
+#include "StreamConverter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,12 +87,23 @@ const TPasses passes[] = {
     {"all", AllOptions()},
 };
 
+// Bytes enough to push the text and the output out of the processor's caches.
+void FillCaches()
+{
+    static std::vector<char> other(std::size_t{64} << 20);
+    for (std::size_t i = 0; i < other.size(); i += 64)
+        other[i] = static_cast<char>(other[i] + 1);
+}
+
 double BestSeconds(const std::string& text, const TConvertOptions& options, int runs)
 {
+    kelvo::ByteString out = kelvo::ConvertText(text, options);
     auto best = std::chrono::steady_clock::duration::max();
     for (int i = 0; i < runs; ++i) {
+        FillCaches();
         const auto start = std::chrono::steady_clock::now();
-        const kelvo::ByteString result = kelvo::ConvertText(text, options);
+        out.clear();
+        kelvo::TStreamConverter(options).Finish(text, out);
         best = std::min(best, std::chrono::steady_clock::now() - start);
     }
     return std::chrono::duration<double>(best).count();
@@ -137,7 +152,7 @@ int main(int argc, char** argv)
                 slowest = std::min(slowest, cell.largeMBs);
         }
     }
-    std::printf("ConvertText by shape of text, best of %d runs (MB/s; growth: time at 20 MB / time at 2 MB)\n", runs);
+    std::printf("The engine by shape of text, best of %d runs (MB/s; growth: time at 20 MB / time at 2 MB)\n", runs);
     PrintTable("MB/s at 2 MB", cells, &TCell::smallMBs, " %10.0f");
     PrintTable("MB/s at 20 MB", cells, &TCell::largeMBs, " %10.0f");
     PrintTable("growth 2 -> 20 MB", cells, &TCell::growth, " %9.1fx");

@@ -1,8 +1,7 @@
 #pragma once
 // Finding the bytes of a small set in a text, front to back, without looking at each byte in
 // turn: every block of 64 bytes is turned into a bit mask once (16 bytes per step where SSE2
-// exists), and each search is then a bit scan. The conversion makes one search per line, so
-// this is what its speed rests on.
+// exists), and each search is then a bit scan. TextToLines makes one search per line.
 
 #include <algorithm>
 #include <bit>
@@ -37,15 +36,6 @@ public:
     }
 
     std::size_t Next(std::size_t from) { return Next(from, text_.size()); }
-
-    // How many bytes of the set the text holds.
-    static std::size_t Count(std::string_view text)
-    {
-        std::size_t count = 0;
-        for (std::size_t start = 0; start < text.size(); start += blockSize)
-            count += static_cast<std::size_t>(std::popcount(BlockMask(text.substr(start, blockSize))));
-        return count;
-    }
 
 private:
     static constexpr std::size_t blockSize = 64;

@@ -1,6 +1,6 @@
 #pragma once
-// The one place that splits a text into lines; TextToLines and ConvertText both use it,
-// so the fused conversion cannot drift from the line model.
+// The line model as TextToLines applies it. The conversion finds its lines in its own way
+// (RegionConverter.h); the equivalence tests hold the two together.
 
 #include "ByteFinder.h"
 

@@ -1,4 +1,4 @@
-// TByteFinder against a plain byte-by-byte search and count, around its 64-byte blocks.
+// TByteFinder against a plain byte-by-byte search, around its 64-byte blocks.
 
 #include "ByteFinder.h"
 
@@ -62,7 +62,6 @@ void TestByteFinder::findsEveryMatchInOrder()
     TBreakFinder finder(view);
     for (std::size_t from = 0; from <= view.size(); ++from)
         QCOMPARE(finder.Next(from), PlainNext(view, from));
-    QCOMPARE(TBreakFinder::Count(view), std::size_t(text.count('\r') + text.count('\n')));
 }
 
 void TestByteFinder::skipsAheadLikeThePlainSearch()

@@ -1,9 +1,13 @@
 // The fused ConvertText against the pass-by-pass reference, for every combination of the
-// switches, over tricky texts and over random texts from a fixed seed.
+// switches, over tricky texts, over random texts from a fixed seed and over texts that meet
+// the block and region edges of the fast path, with each instruction set the processor has;
+// and the streaming converter against ConvertText for texts cut into pieces at every place.
 
 #include "ByteText.h"
 #include "ConvertText.h"
+#include "LineRules.h"
 #include "ReferenceConvert.h"
+#include "StreamConverter.h"
 
 #include <QTest>
 
@@ -17,10 +21,19 @@ class TestConvertEquivalence : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanup();
     void fusedMatchesReference_data();
     void fusedMatchesReference();
+    void longTextsMatchReference_data();
+    void longTextsMatchReference();
+    void anyCutGivesTheWholeConversion_data();
+    void anyCutGivesTheWholeConversion();
+    void nulOffsetIsReported_data();
+    void nulOffsetIsReported();
 
 private:
+    void AddInstructionSetRows(const char* name, const std::vector<ByteString>& prefixes, const QList<QByteArray>& texts);
+
     std::vector<QByteArray> randomTexts_;
 };
 
@@ -64,9 +77,10 @@ const QByteArray trickyTexts[] = {
     QByteArray("\t#a\r\n  #b\r\n\t\tc\r\n\t \t\r\nQq\r\nqQ\r\nab\r\nabc"),
     QByteArray("a  \r\n  b\r\n\x1a\r\n@\r\n[\r\n{\r\n9\r\n:\r\n/"),
     QByteArray(62, 'x') + "\t\r\n\t" + QByteArray(60, ' ') + "\t\t\n\r" + QByteArray(64, '\t') + "\r",
+    QByteArray(100, ' ') + "\tx\r\n" + QByteArray(99, ' ') + "\r\n" + QByteArray(101, ' ') + "#\n" + QByteArray(70, ' '),
 };
 
-const std::pair<int, int> countPairs[] = {{2, 4}, {1, 1}, {3, 2}, {0, 0}, {-1, 100}};
+const std::pair<int, int> countPairs[] = {{2, 4}, {1, 1}, {3, 2}, {0, 0}, {-1, 100}, {100, 3}};
 
 const std::vector<ByteString> prefixLists[] = {
     {},
@@ -92,6 +106,68 @@ QByteArray RandomText(std::mt19937& random)
     return text;
 }
 
+// Lines of every length around the 64-byte blocks and their doubles, tabs and breaks at the
+// block edges, CR LF pairs split by a block edge, and (with regions) a region edge: the
+// converter works on regions of 64 KiB.
+QByteArray BlockEdgeText(std::mt19937& random, qsizetype size)
+{
+    static const char* const breaks[] = {"\r\n", "\n", "\r", "\n\r"};
+    QByteArray text;
+    while (text.size() < size) {
+        const int length = int(random() % 200);
+        QByteArray line(length, 'a');
+        for (char& c : line) {
+            const unsigned kind = random() % 16;
+            c = kind == 0 ? '\t' : kind < 4 ? ' ' : kind == 4 ? '#' : char(0xb0 + random() % 16);
+        }
+        if (random() % 6 == 0)
+            line = QByteArray(int(random() % 70), random() % 2 ? ' ' : '\t'); // blank, maybe long
+        text += line + breaks[random() % std::size(breaks)];
+    }
+    return text;
+}
+
+QByteArray RegionEdgeText()
+{
+    constexpr qsizetype region = qsizetype{1} << 16;
+    std::mt19937 random(65536);
+    QByteArray text = BlockEdgeText(random, region - 300);
+    text += QByteArray(region - 1 - text.size(), 'x') + "\r\n"; // a CR LF across the region edge
+    text += BlockEdgeText(random, region - 200) + QByteArray(region + 500, '\t') + "\r\n"; // a line longer than a region
+    text += QByteArray(3 * region, 'y'); // and one to the end, without a break
+    return text;
+}
+
+QByteArray Mismatch(const TConvertOptions& options, const QByteArray& text, const QByteArray& got,
+                    const QByteArray& expected)
+{
+    const auto shown = [](const QByteArray& bytes) { return bytes.left(4000).toPercentEncoding(); };
+    return Describe(options) + "\ntext:      " + shown(text) + "\ngot:       " + shown(got)
+           + "\nexpected:  " + shown(expected);
+}
+
+void CompareWithReference(const TConvertOptions& options, const QByteArray& text)
+{
+    const QByteArray fused = Bytes(ConvertText(View(text), options));
+    const QByteArray reference = Bytes(ReferenceConvertText(View(text), options));
+    if (fused != reference)
+        QFAIL(Mismatch(options, text, fused, reference));
+}
+
+// The text in pieces at the cuts (ascending), through the streaming converter.
+QByteArray Streamed(const QByteArray& text, const std::vector<qsizetype>& cuts, const TConvertOptions& options)
+{
+    TStreamConverter converter(options);
+    ByteString out;
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        converter.Feed(View(text.mid(from, cut - from)), out);
+        from = cut;
+    }
+    converter.Finish(View(text.mid(from)), out);
+    return Bytes(out);
+}
+
 } // namespace
 
 void TestConvertEquivalence::initTestCase()
@@ -101,34 +177,134 @@ void TestConvertEquivalence::initTestCase()
         randomTexts_.push_back(RandomText(random));
 }
 
+void TestConvertEquivalence::cleanup()
+{
+    engine::ForceBaselineInstructions(false);
+}
+
+void TestConvertEquivalence::AddInstructionSetRows(const char* name, const std::vector<ByteString>& prefixes,
+                                                   const QList<QByteArray>& texts)
+{
+    QTest::addRow("%s, baseline", name) << true << prefixes << texts;
+    if (engine::Avx2Instructions() != nullptr && &engine::ActiveInstructions() == engine::Avx2Instructions())
+        QTest::addRow("%s, AVX2", name) << false << prefixes << texts;
+}
+
 void TestConvertEquivalence::fusedMatchesReference_data()
 {
+    QTest::addColumn<bool>("baseline");
     QTest::addColumn<std::vector<ByteString>>("prefixes");
     QTest::addColumn<QList<QByteArray>>("texts");
 
-    QList<QByteArray> tricky(std::begin(trickyTexts), std::end(trickyTexts));
-    QList<QByteArray> random(randomTexts_.begin(), randomTexts_.end());
+    const QList<QByteArray> tricky(std::begin(trickyTexts), std::end(trickyTexts));
+    const QList<QByteArray> random(randomTexts_.begin(), randomTexts_.end());
+    std::mt19937 edges(64);
+    QList<QByteArray> blockEdges;
+    for (int i = 0; i < 6; ++i)
+        blockEdges.append(BlockEdgeText(edges, 700));
     for (std::size_t list = 0; list < std::size(prefixLists); ++list) {
-        QTest::addRow("tricky texts, prefix list %zu", list) << prefixLists[list] << tricky;
-        QTest::addRow("random texts, prefix list %zu", list) << prefixLists[list] << random;
+        AddInstructionSetRows(qPrintable(QString("tricky texts, prefix list %1").arg(list)), prefixLists[list], tricky);
+        AddInstructionSetRows(qPrintable(QString("random texts, prefix list %1").arg(list)), prefixLists[list], random);
+        AddInstructionSetRows(qPrintable(QString("block edges, prefix list %1").arg(list)), prefixLists[list], blockEdges);
     }
 }
 
 void TestConvertEquivalence::fusedMatchesReference()
 {
+    QFETCH(bool, baseline);
     QFETCH(std::vector<ByteString>, prefixes);
     QFETCH(QList<QByteArray>, texts);
+    engine::ForceBaselineInstructions(baseline);
     for (unsigned switches = 0; switches < 1u << switchCount; ++switches)
-        for (const auto& counts : countPairs) {
-            const TConvertOptions options = OptionsFor(switches, counts, prefixes);
-            for (const QByteArray& text : texts) {
-                const QByteArray fused = Bytes(ConvertText(View(text), options));
-                const QByteArray reference = Bytes(ReferenceConvertText(View(text), options));
-                if (fused != reference)
-                    QFAIL(Describe(options) + "\ntext:      " + text.toPercentEncoding() + "\nfused:     "
-                          + fused.toPercentEncoding() + "\nreference: " + reference.toPercentEncoding());
-            }
+        for (const auto& counts : countPairs)
+            for (const QByteArray& text : texts)
+                CompareWithReference(OptionsFor(switches, counts, prefixes), text);
+}
+
+// Texts of several regions: one switch at a time, and all of them, for their cost.
+void TestConvertEquivalence::longTextsMatchReference_data()
+{
+    QTest::addColumn<bool>("baseline");
+    QTest::addColumn<std::vector<ByteString>>("prefixes");
+    QTest::addColumn<QList<QByteArray>>("texts");
+    AddInstructionSetRows("region edges", prefixLists[2], {RegionEdgeText()});
+}
+
+void TestConvertEquivalence::longTextsMatchReference()
+{
+    QFETCH(bool, baseline);
+    QFETCH(std::vector<ByteString>, prefixes);
+    QFETCH(QList<QByteArray>, texts);
+    engine::ForceBaselineInstructions(baseline);
+    for (unsigned switches : {0u, 1u, 2u, 4u, 8u, 8u | 16u | 32u | 64u | 128u | 256u, (1u << switchCount) - 1})
+        CompareWithReference(OptionsFor(switches, {2, 4}, prefixes), texts.front());
+}
+
+void TestConvertEquivalence::anyCutGivesTheWholeConversion_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    for (std::size_t i = 0; i < std::size(trickyTexts); ++i)
+        QTest::addRow("tricky text %zu", i) << trickyTexts[i];
+    for (std::size_t i = 0; i < 6; ++i)
+        QTest::addRow("random text %zu", i) << randomTexts_[i];
+}
+
+// Every cut in one place and every text fed a byte at a time, for every switch combination
+// (counts 2 and 4, the long start-string list), against the text converted in one piece.
+void TestConvertEquivalence::anyCutGivesTheWholeConversion()
+{
+    QFETCH(QByteArray, text);
+    for (unsigned switches = 0; switches < 1u << switchCount; ++switches) {
+        const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
+        const QByteArray whole = Bytes(ConvertText(View(text), options));
+        std::vector<qsizetype> everyByte;
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            const QByteArray cutOnce = Streamed(text, {cut}, options);
+            if (cutOnce != whole)
+                QFAIL(Mismatch(options, text, cutOnce, whole) + "\ncut at " + QByteArray::number(cut));
+            everyByte.push_back(cut);
         }
+        const QByteArray byBytes = Streamed(text, everyByte, options);
+        if (byBytes != whole)
+            QFAIL(Mismatch(options, text, byBytes, whole) + "\nfed a byte at a time");
+    }
+}
+
+void TestConvertEquivalence::nulOffsetIsReported_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qsizetype>("nul"); // -1: none
+    QTest::newRow("none") << QByteArray("a\r\nb") << qsizetype(-1);
+    QTest::newRow("first byte") << QByteArray("\0a\r\n", 4) << qsizetype(0);
+    QTest::newRow("after a CR") << QByteArray("ab\r\0\nc", 6) << qsizetype(3);
+    QTest::newRow("two, the first counts") << QByteArray("abc\0d\0", 6) << qsizetype(3);
+    QTest::newRow("far in") << QByteArray(70000, 'x') + QByteArray(1, '\0') + "tail" << qsizetype(70000);
+}
+
+// Wherever the text is cut, the offset of its first NUL counts from the text's start, and
+// nothing after it is converted.
+void TestConvertEquivalence::nulOffsetIsReported()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qsizetype, nul);
+    const TConvertOptions options = OptionsFor(1u << 3, {0, 0}, {});
+    const QByteArray expected = Bytes(ConvertText(View(text), options));
+    for (const qsizetype cut : {qsizetype(0), qsizetype(1), nul, nul + 1, text.size() - 1}) {
+        if (cut < 0 || cut > text.size())
+            continue;
+        TStreamConverter converter(options);
+        ByteString out;
+        converter.Feed(View(text.left(cut)), out);
+        converter.Feed(View(text.mid(cut)), out);
+        converter.Feed("more\r\n", out);
+        converter.Finish({}, out);
+        QCOMPARE(converter.NulOffset().has_value(), nul >= 0);
+        if (nul >= 0)
+            QCOMPARE(*converter.NulOffset(), std::uint64_t(nul));
+        else
+            continue; // without a NUL the extra piece is converted too
+        QCOMPARE(Bytes(out), expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestConvertEquivalence)

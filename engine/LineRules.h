@@ -1,0 +1,66 @@
+#pragma once
+// What the region converters (RegionConverter.h) need to know about one conversion, as plain
+// data: they are compiled once per instruction set, and plain data is all that may cross
+// between those copies (no inline library code is shared with them).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvo::engine {
+
+struct TPrefixBytes {
+    const char* data;
+    std::size_t size; // at least 2: an empty start string never matches, a one-byte one is a first-byte rule
+};
+
+struct TLineRules {
+    std::size_t leadingSpaces = 0; // pass 1's count; 0: pass off
+    std::size_t tabWidth = 0;      // pass 2's count; 0: pass off
+    bool collapseBlankLines = false;
+    bool joinLines = false;
+    bool joinAddSpace = false;
+    // Pass 4's class rule and its one-byte start strings, by the first byte as pass 2 leaves it.
+    bool breaksOnFirstByte[256] = {};
+    const TPrefixBytes* prefixes = nullptr; // the longer start strings
+    std::size_t prefixCount = 0;
+};
+
+// What one region leaves for the next.
+struct TLineState {
+    bool blankRunOpen = false; // pass 3
+};
+
+// Room a region's output may need beyond the bytes it produces (whole vector stores).
+inline constexpr std::size_t regionOutputSlack = 256;
+
+// The words of scratch memory the region converters need for a region of size bytes.
+inline std::size_t RegionScratchWords(std::size_t size)
+{
+    return 5 * (size / 64 + 3);
+}
+
+// A region is converted in two steps on the same scratch memory. Its lines each end at a
+// break or at its end; it holds no NUL. Marking returns the number of tabs. Converting writes
+// to out, which has room for 2 bytes per byte of the region, tabWidth - 1 more per tab, 2
+// more and regionOutputSlack, and returns the end of what was written. Pass 4's final CR LF
+// is not written: only the end of the text knows it.
+using TRegionMarker = std::size_t (*)(const char* begin, std::size_t size, std::uint64_t* scratch);
+using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
+                                   const TLineRules& rules, TLineState& state);
+
+struct TInstructionSet {
+    const char* name;
+    TRegionMarker mark;
+    TRegionConverter convert;
+};
+
+const TInstructionSet& BaselineInstructions();
+// AVX2, or nullptr when the processor or the build lacks it.
+const TInstructionSet* Avx2Instructions();
+
+// The set conversions use: AVX2 when the processor has it, unless the baseline is forced.
+const TInstructionSet& ActiveInstructions();
+// For tests and measurements: forces the baseline (plain x86-64) path, or lifts that.
+void ForceBaselineInstructions(bool force);
+
+} // namespace kelvo::engine

@@ -1,0 +1,361 @@
+#pragma once
+// The four passes over a region of whole lines, fused and written straight to the output, in
+// two steps. First every block of 64 bytes becomes bit masks with a few vector compares: line
+// ends, CR LF pairs, tabs, spaces, blank bytes (MarkRegion). Then the lines are taken from
+// the line-end masks one after the other (ConvertMarkedRegion): where a line ends follows from
+// the masks alone, not from the work on the line before, so the processor can overlap lines;
+// the leading spaces, the blank test and the tabs are bit operations on the masks from the
+// line's start, and a line without tabs is copied with whole-vector moves. Pass 4's
+// accumulator is the tail of the output: a break line is preceded by CR LF, a joined line by
+// nothing or a space; pass 2 changes neither blankness nor line breaks, so blankness is tested
+// on the line as it stands.
+//
+// Included only by RegionConverterBaseline.cpp and RegionConverterAvx2.cpp, each compiled for
+// its instruction set. Everything here has internal linkage and uses only builtins, vector
+// intrinsics and the C library, so no inline library code built for AVX2 can be picked by
+// the linker for the baseline.
+
+#include "LineRules.h"
+
+#include <cstring>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelvo::engine {
+namespace {
+
+constexpr std::size_t blockSize = 64;
+
+#if defined(__AVX2__)
+struct TVector {
+    using V = __m256i;
+    static constexpr std::size_t width = 32;
+    static V Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    static void Store(char* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+    static V Splat(char c) { return _mm256_set1_epi8(c); }
+    static V Equal(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V AtMost(V a, V b) { return _mm256_cmpeq_epi8(_mm256_max_epu8(a, b), b); } // unsigned a <= b
+    static std::uint64_t Bits(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+};
+#elif defined(__SSE2__)
+struct TVector {
+    using V = __m128i;
+    static constexpr std::size_t width = 16;
+    static V Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+    static void Store(char* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+    static V Splat(char c) { return _mm_set1_epi8(c); }
+    static V Equal(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V AtMost(V a, V b) { return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b); }
+    static std::uint64_t Bits(V v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
+};
+#else
+// One byte at a time where there is no vector unit: the same operations, on bytes.
+struct TVector {
+    using V = unsigned char;
+    static constexpr std::size_t width = 1;
+    static V Load(const char* p) { return static_cast<V>(*p); }
+    static void Store(char* p, V v) { *p = static_cast<char>(v); }
+    static V Splat(char c) { return static_cast<V>(c); }
+    static V Equal(V a, V b) { return a == b ? 0xff : 0; }
+    static V Or(V a, V b) { return static_cast<V>(a | b); }
+    static V AtMost(V a, V b) { return a <= b ? 0xff : 0; }
+    static std::uint64_t Bits(V v) { return v & 1u; }
+};
+#endif
+
+std::uint64_t LowBits(std::size_t count)
+{
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+std::size_t LowestBit(std::uint64_t mask) // mask != 0
+{
+    return static_cast<std::size_t>(__builtin_ctzll(mask));
+}
+
+std::size_t TrailingOnes(std::uint64_t mask)
+{
+    return ~mask == 0 ? 64 : LowestBit(~mask);
+}
+
+// The region's masks, a word per block, bit i of word k for byte 64 k + i (the scratch).
+struct TMasks {
+    explicit TMasks(std::uint64_t* scratch, std::size_t size)
+        : words(size / blockSize + 3), ends(scratch), crLfs(ends + words), tabs(crLfs + words),
+          spaces(tabs + words), blanks(spaces + words)
+    {
+    }
+
+    std::size_t words; // the blocks, and two of zeros so that the bits from any position to a block past the end can be read
+    // A line may end here: CR or LF (the LF of a CR LF too: the next line starts after it, and
+    // a line's end is looked for from its start), or the region's end after an open line.
+    std::uint64_t* ends;
+    std::uint64_t* crLfs;  // a CR followed by an LF
+    std::uint64_t* tabs;
+    std::uint64_t* spaces;
+    std::uint64_t* blanks; // 0x00..0x20
+};
+
+// 64 bits of a mask from position at on.
+std::uint64_t BitsFrom(const std::uint64_t* mask, std::size_t at)
+{
+    const std::size_t word = at / blockSize, bit = at % blockSize;
+    return mask[word] >> bit | (mask[word + 1] << 1) << (63 - bit);
+}
+
+// The masks of [begin, begin + size); returns the number of tabs. The last block is read from
+// a copy, filled up with a byte that is none of the marked ones.
+std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scratch)
+{
+    using V = TVector;
+    const TMasks masks(scratch, size);
+    const std::size_t blocks = masks.words - 2;
+    std::size_t tabCount = 0;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const char* bytes = begin + blockSize * k;
+        char last[blockSize];
+        if (size - blockSize * k < blockSize) {
+            std::memset(last, 'x', blockSize);
+            std::memcpy(last, bytes, size - blockSize * k);
+            bytes = last;
+        }
+        std::uint64_t crs = 0, lfs = 0, tabs = 0, spaces = 0, blanks = 0;
+        for (std::size_t i = 0; i < blockSize; i += V::width) {
+            const V::V v = V::Load(bytes + i);
+            crs |= V::Bits(V::Equal(v, V::Splat('\r'))) << i;
+            lfs |= V::Bits(V::Equal(v, V::Splat('\n'))) << i;
+            tabs |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
+            spaces |= V::Bits(V::Equal(v, V::Splat(' '))) << i;
+            blanks |= V::Bits(V::AtMost(v, V::Splat(' '))) << i;
+        }
+        masks.crLfs[k] = crs; // until the pass below: the CRs
+        masks.ends[k] = crs | lfs;
+        masks.tabs[k] = tabs;
+        masks.spaces[k] = spaces;
+        masks.blanks[k] = blanks;
+        tabCount += static_cast<std::size_t>(__builtin_popcountll(tabs));
+    }
+    for (std::size_t k = blocks; k < masks.words; ++k)
+        masks.crLfs[k] = masks.ends[k] = masks.tabs[k] = masks.spaces[k] = masks.blanks[k] = 0;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::uint64_t crs = masks.crLfs[k], lfs = masks.ends[k] ^ crs;
+        const std::uint64_t nextLf = (masks.ends[k + 1] ^ masks.crLfs[k + 1]) & 1;
+        masks.crLfs[k] = crs & (lfs >> 1 | nextLf << 63);
+    }
+    if (size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n'))
+        masks.ends[size / blockSize] |= std::uint64_t{1} << (size % blockSize);
+    return tabCount;
+}
+
+// A line of the region, without its break, as the passes so far leave it.
+struct TLine {
+    std::size_t start;
+    std::size_t size;
+};
+
+class TRegionLines {
+public:
+    TRegionLines(const char* begin, std::size_t size, std::uint64_t* scratch, const TLineRules& rules)
+        : text_(begin), end_(begin + size), size_(size), masks_(scratch, size), rules_(rules), tabWidth_(rules.tabWidth)
+    {
+    }
+
+    // Everything the loop uses is held in locals: the compiler must assume that a store
+    // through the output may change any member, and would load them again after each store.
+    char* Convert(char* out, TLineState& state) const
+    {
+        static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
+        const std::uint64_t* const crLfs = masks_.crLfs;
+        const bool dropsLeadingSpaces = rules_.leadingSpaces != 0;
+        const bool collapses = rules_.collapseBlankLines;
+        const bool joins = rules_.joinLines;
+        const auto joinSpace = static_cast<std::size_t>(rules_.joinAddSpace);
+        const TRegionLines lines = *this;
+        bool blankRunOpen = state.blankRunOpen;
+        for (std::size_t start = 0; start < size_;) {
+            const std::size_t end = lines.LineEnd(start);
+            TLine line{start, end - start};
+            start = end + 1 + (crLfs[end / blockSize] >> (end % blockSize) & 1);
+
+                if (dropsLeadingSpaces)
+                    lines.DropLeadingSpaces(line);
+                const bool blank = (collapses || joins) && lines.IsBlank(line);
+                if (collapses) {
+                    const bool dropped = blank && blankRunOpen;
+                    blankRunOpen = blank;
+                    if (dropped)
+                        continue;
+                }
+                if (joins) {
+                    const bool breaks = blank || lines.Breaks(line);
+                    std::memcpy(out, separators[breaks], 2);
+                    out += breaks ? 2 : joinSpace;
+                }
+                out = lines.WriteLine(out, line);
+                if (!joins) {
+                    std::memcpy(out, "\r\n", 2);
+                    out += 2;
+                }
+        }
+        state.blankRunOpen = blankRunOpen;
+        return out;
+    }
+
+private:
+    // Where the line from start ends; the two blocks from there decide it without a branch
+    // for nearly every line.
+    std::size_t LineEnd(std::size_t start) const
+    {
+        const std::uint64_t near = BitsFrom(masks_.ends, start);
+        const std::uint64_t further = BitsFrom(masks_.ends, start + blockSize);
+        if ((near | further) != 0)
+            return start + (near != 0 ? LowestBit(near) : blockSize + LowestBit(further));
+        std::size_t at = start + 2 * blockSize;
+        while (BitsFrom(masks_.ends, at) == 0)
+            at += blockSize;
+        return at + LowestBit(BitsFrom(masks_.ends, at));
+    }
+
+    // Pass 1: exactly count leading spaces come off, once, when all of them are there.
+    void DropLeadingSpaces(TLine& line) const
+    {
+        const std::size_t count = rules_.leadingSpaces;
+        bool all = line.size >= count;
+        if (count < 64)
+            all = all && (BitsFrom(masks_.spaces, line.start) & LowBits(count)) == LowBits(count);
+        else
+            for (std::size_t i = 0; all && i < count; ++i)
+                all = text_[line.start + i] == ' ';
+        const std::size_t drop = all ? count : 0;
+        line.start += drop;
+        line.size -= drop;
+    }
+
+    bool IsBlank(const TLine& line) const
+    {
+        for (std::size_t at = 0; at < line.size; at += blockSize)
+            if ((~BitsFrom(masks_.blanks, line.start + at) & LowBits(line.size - at)) != 0)
+                return false;
+        return true;
+    }
+
+    // The start string against the line as pass 2 leaves it, every tab standing for its spaces.
+    bool StartsWithExpanded(const TLine& line, const TPrefixBytes& prefix) const
+    {
+        const char* text = text_ + line.start;
+        std::size_t matched = 0;
+        for (std::size_t i = 0; i < line.size && matched < prefix.size; ++i) {
+            if (text[i] != '\t') {
+                if (prefix.data[matched] != text[i])
+                    return false;
+                ++matched;
+                continue;
+            }
+            const std::size_t left = prefix.size - matched;
+            const std::size_t underTab = tabWidth_ < left ? tabWidth_ : left;
+            for (std::size_t k = 0; k < underTab; ++k)
+                if (prefix.data[matched + k] != ' ')
+                    return false;
+            matched += underTab;
+        }
+        return matched == prefix.size;
+    }
+
+    bool StartsWith(const TLine& line, const TPrefixBytes& prefix) const
+    {
+        const std::size_t head = prefix.size < line.size ? prefix.size : line.size;
+        const bool untouchedByTabs =
+            tabWidth_ == 0 || (head <= 64 && (BitsFrom(masks_.tabs, line.start) & LowBits(head)) == 0);
+        if (untouchedByTabs)
+            return line.size >= prefix.size && std::memcmp(text_ + line.start, prefix.data, prefix.size) == 0;
+        return StartsWithExpanded(line, prefix);
+    }
+
+    // Pass 4's test for a line that starts a new output line; line is not blank.
+    bool Breaks(const TLine& line) const
+    {
+        for (std::size_t i = 0; i < rules_.prefixCount; ++i)
+            if (StartsWith(line, rules_.prefixes[i]))
+                return true;
+        return rules_.breaksOnFirstByte[static_cast<unsigned char>(text_[line.start])];
+    }
+
+    // A piece of at most a block: whole vector moves of a block, where the region has that
+    // many bytes left (the output has room for them).
+    char* CopyBytes(char* out, const char* from, std::size_t count) const
+    {
+        if (end_ - from < static_cast<std::ptrdiff_t>(blockSize)) {
+            std::memcpy(out, from, count);
+            return out + count;
+        }
+        for (std::size_t i = 0; i < blockSize; i += TVector::width)
+            TVector::Store(out + i, TVector::Load(from + i));
+        return out + count;
+    }
+
+    static char* WriteSpaces(char* out, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; i += TVector::width)
+            TVector::Store(out + i, TVector::Splat(' '));
+        return out + count;
+    }
+
+    // The line as pass 2 leaves it, a block at a time: every run of tabs becomes its spaces at once.
+    char* WriteLine(char* out, const TLine& line) const
+    {
+        if (line.size <= 2 * blockSize && end_ - (text_ + line.start) >= static_cast<std::ptrdiff_t>(2 * blockSize)) {
+            const std::uint64_t tabs = tabWidth_ == 0 ? 0
+                : (BitsFrom(masks_.tabs, line.start) & LowBits(line.size))
+                      | (BitsFrom(masks_.tabs, line.start + blockSize) & LowBits(line.size - (line.size < blockSize ? line.size : blockSize)));
+            if (tabs == 0) {
+                for (std::size_t i = 0; i < 2 * blockSize; i += TVector::width)
+                    TVector::Store(out + i, TVector::Load(text_ + line.start + i));
+                return out + line.size;
+            }
+        }
+        if (tabWidth_ == 0 && line.size > blockSize) {
+            std::memcpy(out, text_ + line.start, line.size);
+            return out + line.size;
+        }
+        for (std::size_t at = 0;; at += blockSize) {
+            const std::size_t here = line.size - at < blockSize ? line.size - at : blockSize;
+            const char* from = text_ + line.start + at;
+            std::uint64_t tabs =
+                tabWidth_ == 0 ? 0 : BitsFrom(masks_.tabs, line.start + at) & LowBits(here);
+            std::size_t done = 0;
+            while (tabs != 0) {
+                const std::size_t tab = LowestBit(tabs);
+                const std::size_t run = TrailingOnes(tabs >> tab);
+                out = CopyBytes(out, from + done, tab - done);
+                out = WriteSpaces(out, run * tabWidth_);
+                done = tab + run;
+                tabs &= ~LowBits(done);
+            }
+            out = CopyBytes(out, from + done, here - done);
+            if (at + here == line.size)
+                return out;
+        }
+    }
+
+    const char* text_;
+    const char* end_;
+    std::size_t size_;
+    TMasks masks_;
+    const TLineRules& rules_;
+    std::size_t tabWidth_;
+};
+
+char* ConvertMarkedRegion(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
+                          const TLineRules& rules, TLineState& state)
+{
+    return TRegionLines(begin, size, scratch, rules).Convert(out, state);
+}
+
+} // namespace
+} // namespace kelvo::engine

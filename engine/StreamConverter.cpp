@@ -1,0 +1,206 @@
+#include "StreamConverter.h"
+
+#include "ByteFinder.h"
+#include "MemoryHints.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace kelvo {
+
+namespace {
+
+// Regions are converted one at a time: a region, its masks and its output stay in the
+// processor's caches, and the output's room is checked once per region.
+constexpr std::size_t regionBytes = std::size_t{1} << 16;
+
+enum class TByteClass { None, Space, Digit, Symbol };
+
+TByteClass FirstByteClass(unsigned char c)
+{
+    if (c == ' ')
+        return TByteClass::Space;
+    if (c >= '0' && c <= '9')
+        return TByteClass::Digit;
+    if (c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= '`' && c <= 'z'))
+        return TByteClass::None;
+    return TByteClass::Symbol;
+}
+
+std::size_t PassCount(bool on, std::int32_t count)
+{
+    return on && count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+engine::TLineRules LineRules(const TConvertOptions& options)
+{
+    engine::TLineRules rules;
+    rules.leadingSpaces = PassCount(options.RemoveLeadingSpaces, options.LeadingSpaceCount);
+    rules.tabWidth = PassCount(options.ExpandTabs, options.TabSpaceCount);
+    rules.collapseBlankLines = options.CollapseBlankLines;
+    rules.joinLines = options.JoinLines;
+    rules.joinAddSpace = options.JoinAddSpace;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        // The class is that of the first byte as pass 2 leaves it: a tab then stands for a space.
+        const auto first = static_cast<unsigned char>(byte == '\t' && rules.tabWidth > 0 ? ' ' : byte);
+        if (options.JoinSkipPrefixes)
+            for (const ByteString& prefix : options.SkipPrefixes)
+                rules.breaksOnFirstByte[byte] |= prefix.size() == 1 && static_cast<unsigned char>(prefix[0]) == first;
+        switch (FirstByteClass(first)) {
+        case TByteClass::Space: rules.breaksOnFirstByte[byte] |= options.JoinSkipSpaceStart; break;
+        case TByteClass::Digit: rules.breaksOnFirstByte[byte] |= options.JoinSkipDigitStart; break;
+        case TByteClass::Symbol: rules.breaksOnFirstByte[byte] |= options.JoinSkipSymbolStart; break;
+        case TByteClass::None: break;
+        }
+    }
+    return rules;
+}
+
+bool IsBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+std::size_t FirstBreak(std::string_view text)
+{
+    return TByteFinder<'\r', '\n'>(text).Next(0);
+}
+
+// Where the text's whole lines end: after its last break, or 0.
+std::size_t AfterLastBreak(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && !IsBreak(text[end - 1]))
+        --end;
+    return end;
+}
+
+// A region of at most regionBytes of whole lines from the text's start, or the first line
+// whole when it is longer; a CR LF stays together.
+std::size_t RegionEnd(std::string_view text)
+{
+    if (text.size() <= regionBytes)
+        return text.size();
+    std::size_t end = AfterLastBreak(text.substr(0, regionBytes));
+    if (end == 0)
+        end = std::min(text.size(), regionBytes + FirstBreak(text.substr(regionBytes)) + 1);
+    if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n')
+        ++end;
+    return end;
+}
+
+} // namespace
+
+TStreamConverter::TStreamConverter(const TConvertOptions& options)
+    : rules_(LineRules(options)), instructions_(engine::ActiveInstructions())
+{
+    if (options.JoinSkipPrefixes)
+        for (const ByteString& prefix : options.SkipPrefixes)
+            if (prefix.size() > 1)
+                prefixBytes_.push_back(prefix);
+    for (const ByteString& prefix : prefixBytes_)
+        prefixes_.push_back({prefix.data(), prefix.size()});
+    rules_.prefixes = prefixes_.data();
+    rules_.prefixCount = prefixes_.size();
+}
+
+void TStreamConverter::Feed(std::string_view piece, ByteString& out)
+{
+    Take(piece, out, false);
+}
+
+void TStreamConverter::Finish(std::string_view lastPiece, ByteString& out)
+{
+    Take(lastPiece, out, true);
+    if (rules_.joinLines)
+        out += "\r\n";
+}
+
+void TStreamConverter::Take(std::string_view piece, ByteString& out, bool textEnds)
+{
+    piece = BeforeNul(piece);
+    if (crEndedPiece_ && !piece.empty()) {
+        crEndedPiece_ = false;
+        if (piece.front() == '\n')
+            piece.remove_prefix(1);
+    }
+    if (!openLine_.empty()) {
+        const std::size_t lineEnd = FirstBreak(piece);
+        openLine_.append(piece.substr(0, lineEnd));
+        piece.remove_prefix(lineEnd);
+        if (piece.empty() && !textEnds)
+            return;
+        ConvertLines(openLine_, out);
+        openLine_.clear();
+        piece = AfterBreak(piece);
+        if (piece.empty())
+            return;
+    }
+    const std::size_t whole = textEnds ? piece.size() : AfterLastBreak(piece);
+    ConvertLines(piece.substr(0, whole), out);
+    crEndedPiece_ = whole > 0 && whole == piece.size() && piece.back() == '\r';
+    openLine_.assign(piece.substr(whole));
+}
+
+std::string_view TStreamConverter::BeforeNul(std::string_view piece)
+{
+    const std::uint64_t start = fed_;
+    fed_ += piece.size();
+    if (nulOffset_)
+        return {};
+    const void* nul = std::memchr(piece.data(), '\0', piece.size());
+    if (nul == nullptr)
+        return piece;
+    const auto before = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data());
+    nulOffset_ = start + before;
+    return piece.substr(0, before);
+}
+
+// rest is empty or starts with the break that ended the open line.
+std::string_view TStreamConverter::AfterBreak(std::string_view rest)
+{
+    if (rest.empty())
+        return rest;
+    const bool cr = rest.front() == '\r';
+    rest.remove_prefix(1);
+    if (cr && rest.empty())
+        crEndedPiece_ = true;
+    else if (cr && rest.front() == '\n')
+        rest.remove_prefix(1);
+    return rest;
+}
+
+void TStreamConverter::ConvertLines(std::string_view lines, ByteString& out)
+{
+    while (!lines.empty()) {
+        const std::size_t end = RegionEnd(lines);
+        ConvertRegion(lines.substr(0, end), out);
+        lines.remove_prefix(end);
+    }
+}
+
+void TStreamConverter::ConvertRegion(std::string_view region, ByteString& out)
+{
+    scratch_.resize(std::max(scratch_.size(), engine::RegionScratchWords(region.size())));
+    const std::size_t tabs = instructions_.mark(region.data(), region.size(), scratch_.data());
+    std::size_t room = 2 * region.size() + 2 + engine::regionOutputSlack;
+    if (rules_.tabWidth > 1) {
+        if (tabs > 0 && rules_.tabWidth - 1 > (std::numeric_limits<std::size_t>::max() - room) / tabs)
+            throw std::bad_alloc();
+        room += tabs * (rules_.tabWidth - 1);
+    }
+    const std::size_t used = out.size();
+    if (room > out.max_size() - used)
+        throw std::bad_alloc();
+    if (used + room > out.capacity()) {
+        out.reserve(std::max(used + room, 2 * out.capacity()));
+        PreferHugePages(out.data(), out.capacity());
+    }
+    out.resize_and_overwrite(used + room, [&](char* bytes, std::size_t) {
+        return static_cast<std::size_t>(instructions_.convert(region.data(), region.size(), scratch_.data(),
+                                                              bytes + used, rules_, state_) - bytes);
+    });
+}
+
+} // namespace kelvo

@@ -1,0 +1,51 @@
+#pragma once
+// The conversion of a text that arrives in pieces, cut anywhere: each piece's whole lines
+// are converted at once and the output grows as they are; only the line still open at the
+// piece's end is kept (a line longer than a piece is kept whole until it ends), with whether
+// a CR ended the piece, so that a CR LF cut in two stays one break. Pass 3's run of blank
+// lines carries over; pass 4's accumulator is the output's tail, so only its final CR LF waits
+// for the end of the text. ConvertText is this with the whole text as the one piece.
+
+#include "ConvertText.h"
+#include "LineRules.h"
+
+#include <optional>
+
+namespace kelvo {
+
+class TStreamConverter {
+public:
+    explicit TStreamConverter(const TConvertOptions& options);
+    TStreamConverter(const TStreamConverter&) = delete;
+    TStreamConverter& operator=(const TStreamConverter&) = delete;
+
+    // Appends to out what the piece completes.
+    void Feed(std::string_view piece, ByteString& out);
+    // The text ends with lastPiece (which may be empty): appends the rest of the conversion.
+    // Call it once, and feed nothing after it.
+    void Finish(std::string_view lastPiece, ByteString& out);
+
+    // Where the text's first NUL is, counted from the text's start, once a piece held it:
+    // nothing from there on is converted.
+    std::optional<std::uint64_t> NulOffset() const { return nulOffset_; }
+
+private:
+    void Take(std::string_view piece, ByteString& out, bool textEnds);
+    std::string_view BeforeNul(std::string_view piece);
+    std::string_view AfterBreak(std::string_view rest);
+    void ConvertLines(std::string_view lines, ByteString& out);
+    void ConvertRegion(std::string_view region, ByteString& out);
+
+    std::vector<ByteString> prefixBytes_;
+    std::vector<engine::TPrefixBytes> prefixes_;
+    engine::TLineRules rules_;
+    engine::TLineState state_;
+    const engine::TInstructionSet& instructions_;
+    std::vector<std::uint64_t> scratch_; // the region converters' masks
+    ByteString openLine_;
+    bool crEndedPiece_ = false; // an LF at the next piece's start belongs to that CR's break
+    std::uint64_t fed_ = 0;
+    std::optional<std::uint64_t> nulOffset_;
+};
+
+} // namespace kelvo
