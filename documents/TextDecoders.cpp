@@ -2,6 +2,9 @@
 #include "MemoryHints.h"
 #include "TextEncoding.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <memory>
@@ -17,7 +20,7 @@ namespace {
 constexpr char16_t Replacement = u'\uFFFD';
 constexpr int AsciiEnd = 0x80;
 
-// What ICU makes of every byte and of every byte pair that starts with a byte of 80–FF.
+// What ICU makes of every byte and of every byte pair.
 class Cp949Table {
 public:
     // Not a character: the pair is no unit, so its first byte stands alone and the second
@@ -25,7 +28,9 @@ public:
     static constexpr char16_t NoPair = u'\uFFFF';
 
     char16_t single(uchar byte) const { return m_single[byte]; }
-    char16_t pair(uchar lead, uchar trail) const { return m_pairs[(lead - AsciiEnd) << 8 | trail]; }
+    // The character of the unit that starts with the first of the two bytes: an ASCII byte's
+    // own, a pair's, or NoPair.
+    char16_t unit(const uchar* bytes) const { return m_units[qFromBigEndian<quint16>(bytes)]; }
 
     // Nothing when the library decodes in some way this table cannot hold.
     static std::unique_ptr<const Cp949Table> FromLibrary();
@@ -35,7 +40,7 @@ private:
     bool readPairs(QStringDecoder& decoder, uchar lead);
 
     std::array<char16_t, 256> m_single{};
-    std::array<char16_t, 128 * 256> m_pairs{};
+    std::array<char16_t, 256 * 256> m_units{}; // by the two bytes as a big-endian number, rows by the first
 };
 
 // A byte that can be no trail byte, put after each probe so that the decoder ends it.
@@ -69,6 +74,8 @@ bool Cp949Table::readSingles(QStringDecoder& decoder)
     for (int byte = 0; byte < AsciiEnd; ++byte) {
         if (m_single[byte] != byte)
             return false;
+        for (int next = 0; next <= 0xFF; ++next)
+            m_units[byte << 8 | next] = char16_t(byte);
     }
     return true;
 }
@@ -90,7 +97,7 @@ bool Cp949Table::readPairs(QStringDecoder& decoder, uchar lead)
         const char16_t second = next();
         if (QChar::isSurrogate(first) || first == NoPair)
             return false;
-        char16_t& entry = m_pairs[(lead - AsciiEnd) << 8 | trail];
+        char16_t& entry = m_units[lead << 8 | trail];
         if (second == separator)
             entry = first;
         else if (first == m_single[lead] && second == m_single[trail] && next() == separator)
@@ -107,32 +114,47 @@ const Cp949Table* SharedCp949Table()
     return table.get();
 }
 
-// Copies the ASCII bytes at the start of [in, in + 16) as characters and tells how many there
-// were; the 16 bytes and as many characters must be there to read and write.
-int CopyAsciiBlock(const uchar* in, char16_t* out)
+constexpr int BlockSize = 16;
+
+struct UnitRead {
+    int read;
+    int written;
+};
+
+// Bit i set for a byte of 80–FF at in[i], for the block at in.
+unsigned HighBytes(const uchar* in)
 {
+#if defined(__SSE2__)
+    return unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+#else
+    unsigned high = 0;
+    for (int i = 0; i < BlockSize; ++i)
+        high |= unsigned(in[i] >> 7) << i;
+    return high;
+#endif
+}
+
+// The block at in as characters, when it is ASCII; nothing read otherwise.
+UnitRead CopyAsciiBlock(const uchar* in, char16_t* out)
+{
+    if (HighBytes(in) != 0)
+        return {0, 0};
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i zero = _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-    const unsigned high = unsigned(_mm_movemask_epi8(bytes));
-    return high == 0 ? 16 : std::countr_zero(high);
 #else
-    int n = 0;
-    while (n < 16 && in[n] < AsciiEnd) {
-        out[n] = in[n];
-        ++n;
-    }
-    return n;
+    std::copy(in, in + BlockSize, out);
 #endif
+    return {BlockSize, BlockSize};
 }
 
-// Runs decodeUnit for every unit that does not start with an ASCII byte. decodeUnit(in, end,
-// out) writes the unit's characters, at most as many as it reads bytes, and returns the
-// bytes it read.
-template <typename DecodeUnit>
-QString Decode(QByteArrayView bytes, DecodeUnit decodeUnit)
+// decodeBlock(in, out) decodes the BlockSize bytes at in, with one more byte readable after
+// them, when it can do so quickly, or reads nothing; decodeUnit(in, end, out) decodes one
+// unit. Each writes at most as many characters as it reads bytes.
+template <typename DecodeBlock, typename DecodeUnit>
+QString Decode(QByteArrayView bytes, DecodeBlock decodeBlock, DecodeUnit decodeUnit)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     PreferHugePages(text.data(), std::size_t(text.size()) * sizeof(char16_t));
@@ -140,32 +162,25 @@ QString Decode(QByteArrayView bytes, DecodeUnit decodeUnit)
     const uchar* const end = in + bytes.size();
     char16_t* const start = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = start;
-    while (in != end) {
-        if (end - in >= 16) {
-            const int ascii = CopyAsciiBlock(in, out);
-            in += ascii;
-            out += ascii;
-            if (ascii == 16)
-                continue;
-        } else if (*in < AsciiEnd) {
-            *out++ = *in++;
+    const auto unit = [&] {
+        const auto [read, written] = decodeUnit(in, end, out);
+        in += read;
+        out += written;
+    };
+    while (end - in > BlockSize) {
+        const auto [read, written] = decodeBlock(in, out);
+        in += read;
+        out += written;
+        if (read > 0)
             continue;
-        }
-        // Words of a script beyond ASCII come in runs.
-        do {
-            const auto [read, written] = decodeUnit(in, end, out);
-            in += read;
-            out += written;
-        } while (in != end && *in >= AsciiEnd);
+        for (const uchar* const blockEnd = in + BlockSize; in < blockEnd;)
+            unit();
     }
+    while (in != end)
+        unit();
     text.truncate(out - start);
     return text;
 }
-
-struct UnitRead {
-    int read;
-    int written;
-};
 
 bool IsContinuation(uchar byte)
 {
@@ -212,6 +227,52 @@ Q_ALWAYS_INLINE std::optional<Utf8Sequence> SequenceAt(const uchar* in, const uc
     return std::nullopt;
 }
 
+// Whether one of the `count` characters at out, at most BlockSize, is NoPair; BlockSize
+// characters must be there to read.
+bool HasNoPair(const char16_t* out, int count)
+{
+#if defined(__SSE2__)
+    const __m128i noPair = _mm_set1_epi16(short(Cp949Table::NoPair));
+    const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), noPair);
+    const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 8)), noPair);
+    const unsigned found = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    return (found & ((1u << count) - 1)) != 0;
+#else
+    return std::find(out, out + count, Cp949Table::NoPair) != out + count;
+#endif
+}
+
+// A block of Korean text where every byte of 80–FF pairs with the next: where the units start
+// follows from where the runs of such bytes start, so that the loop over the units has no
+// branch that depends on the text. Reads nothing when a byte of 80–FF comes before an ASCII
+// byte or forms no pair with the next.
+UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* out)
+{
+    const unsigned high = HighBytes(in);
+    if (high == 0)
+        return CopyAsciiBlock(in, out);
+    constexpr unsigned even = 0x5555;
+    constexpr unsigned lastByte = 1u << (BlockSize - 1);
+    // Adding a run's first bit carries through the run and clears it: done for the runs that
+    // start at an even place, it tells them from those that start at an odd one.
+    const unsigned runStarts = high & ~(high << 1);
+    const unsigned evenRunsCleared = high + (runStarts & even);
+    const unsigned leads = (high & ~evenRunsCleared & even) | (high & evenRunsCleared & ~even);
+    const unsigned runEnds = high & ~(high >> 1);
+    if ((leads & runEnds & ~lastByte) != 0)
+        return {0, 0};
+    const int read = (leads & lastByte) != 0 ? BlockSize - 1 : BlockSize; // a pair across the end waits
+    char16_t* next = out;
+    for (unsigned starts = (~high | leads) & ((1u << read) - 1); starts != 0; starts &= starts - 1) {
+        const std::size_t at = std::size_t(std::countr_zero(starts));
+        *next++ = table.unit(in + at);
+    }
+    const int written = int(next - out);
+    if (HasNoPair(out, written))
+        return {0, 0};
+    return {read, written};
+}
+
 // One UTF-8 sequence from a byte of 80–FF, as Qt reads it: a sequence that is not complete
 // and valid makes its first byte U+FFFD, and the next byte starts afresh.
 UnitRead DecodeUtf8Unit(const uchar* in, const uchar* end, char16_t* out)
@@ -239,10 +300,11 @@ QString DecodeCp949(QByteArrayView bytes)
         QStringDecoder decoder = CodePageDecoder(949);
         return DecodeComplete(decoder, bytes);
     }
-    return Decode(bytes, [table](const uchar* in, const uchar* end, char16_t* out) {
-        const char16_t unit = end - in >= 2 ? table->pair(in[0], in[1]) : Cp949Table::NoPair;
-        if (unit != Cp949Table::NoPair) {
-            out[0] = unit;
+    const auto block = [table](const uchar* in, char16_t* out) { return DecodeCp949Block(*table, in, out); };
+    return Decode(bytes, block, [table](const uchar* in, const uchar* end, char16_t* out) {
+        const char16_t pair = in[0] >= AsciiEnd && end - in >= 2 ? table->unit(in) : Cp949Table::NoPair;
+        if (pair != Cp949Table::NoPair) {
+            out[0] = pair;
             return UnitRead{2, 1};
         }
         out[0] = table->single(in[0]);
@@ -252,8 +314,9 @@ QString DecodeCp949(QByteArrayView bytes)
 
 QString DecodeUtf8(QByteArrayView bytes)
 {
-    // A lambda rather than the function itself, so that the call is inlined.
-    return Decode(bytes, [](const uchar* in, const uchar* end, char16_t* out) { return DecodeUtf8Unit(in, end, out); });
+    // Lambdas rather than the functions themselves, so that the calls are inlined.
+    return Decode(bytes, [](const uchar* in, char16_t* out) { return CopyAsciiBlock(in, out); },
+                  [](const uchar* in, const uchar* end, char16_t* out) { return DecodeUtf8Unit(in, end, out); });
 }
 
 std::optional<Utf8Sequence> ReadUtf8Sequence(const uchar* in, const uchar* end)
