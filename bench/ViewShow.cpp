@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 using kelvo::documents::EncodeText;
@@ -119,11 +120,17 @@ int WindowOpenAndConvert(const QString& path, bool wrap)
     return 0;
 }
 
-// Milliseconds from the application's creation until the first paint of its main window.
+// Milliseconds until the first paint of the main window: from the launch when the environment
+// gives its time (KELVO_BENCH_LAUNCHED, nanoseconds since the epoch), else from main.
 int StartUp(int argc, char* argv[], bool kelvo)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const auto now = [] {
+        timespec time{};
+        clock_gettime(CLOCK_REALTIME, &time);
+        return time.tv_sec * 1e9 + time.tv_nsec;
+    };
+    const char* launched = std::getenv("KELVO_BENCH_LAUNCHED");
+    const double start = launched ? std::atof(launched) : now();
     QApplication app(argc, argv);
     std::unique_ptr<QMainWindow> window;
     if (kelvo) {
@@ -148,7 +155,7 @@ int StartUp(int argc, char* argv[], bool kelvo)
     window->show();
     while (!painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("%.2f\n", timer.nsecsElapsed() / 1e6);
+    std::printf("%.2f\n", (now() - start) / 1e6);
     return 0;
 }
 

@@ -204,7 +204,11 @@ QString TLineLayouts::Text(qsizetype line) const
     return Decode(FLines->LineBytes(line));
 }
 
-QString TLineLayouts::Decode(QByteArrayView bytes) const { return documents::DecodeText(bytes, FEncoding); }
+// Nothing to decode needs no decoder: an empty view, at start-up, builds none.
+QString TLineLayouts::Decode(QByteArrayView bytes) const
+{
+    return bytes.isEmpty() ? QString() : documents::DecodeText(bytes, FEncoding);
+}
 
 std::shared_ptr<TLineLayout> TLineLayouts::Make(qsizetype line)
 {
