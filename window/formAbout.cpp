@@ -55,7 +55,10 @@ QPlainTextEdit* NewMemo(QWidget* parent)
 {
     auto* memo = new QPlainTextEdit(Description, parent);
     memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setAccessibleName(QStringLiteral("프로그램 설명"));
     memo->setGeometry(8, 24, 241, 209);
+    // Typing never reaches the memo, and neither does a drop.
+    memo->setAcceptDrops(false);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -5,7 +5,9 @@
 #include "formMain.h"
 
 #include <QAction>
+#include <QAccessible>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +81,37 @@ private slots:
             QVERIFY(box.Memo1->verticalScrollBar()->isVisible());
             QVERIFY2(box.Memo1->verticalScrollBar()->maximum() > 0, "the memo text scrolls");
             QVERIFY(box.Memo1->toPlainText().contains("@example.org"));
+        });
+    }
+
+    void controlsAreNamed()
+    {
+        WhileShown([](TAboutForm& box) {
+            const auto name = [](QWidget* widget) {
+                return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+            };
+            QCOMPARE(name(box.Memo1), QString("프로그램 설명"));
+            QCOMPARE(name(box.Button1), QString("확인"));
+            QCOMPARE(name(box.Label1), box.Label1->text());
+            QCOMPARE(name(box.Label2), box.Label2->text());
+        });
+    }
+
+    // Nothing dropped reaches the memo, as nothing typed does.
+    void aDropLeavesTheMemoAlone()
+    {
+        WhileShown([](TAboutForm& box) {
+            const QString text = box.Memo1->toPlainText();
+            QMimeData data;
+            data.setText("dropped");
+            const QPoint at = box.Memo1->viewport()->mapTo(&box, box.Memo1->viewport()->rect().center());
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(box.windowHandle(), &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, {});
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No drag target set"));
+            QCoreApplication::sendEvent(box.windowHandle(), &drop);
+            QVERIFY(!enter.isAccepted() && !drop.isAccepted());
+            QCOMPARE(box.Memo1->toPlainText(), text);
         });
     }
 
