@@ -151,7 +151,8 @@ private slots:
         };
         WhileShown([&](TAboutForm& box) {
             QTRY_VERIFY2(std::abs(offCentre(box).x()) <= 2 && std::abs(offCentre(box).y()) <= 2,
-                         qPrintable(QStringLiteral("off by %1, %2").arg(offCentre(box).x()).arg(offCentre(box).y())));
+                         qPrintable(QStringLiteral("off by %1, %2").arg(offCentre(box).x())
+                                        .arg(offCentre(box).y())));
         });
     }
 

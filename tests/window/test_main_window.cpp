@@ -49,6 +49,15 @@ QString AccessibleName(QObject* object)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
+// A view names itself and its parts; their names are the view's own tests' concern.
+bool InsideAView(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (qobject_cast<TDocumentView*>(widget))
+            return true;
+    return false;
+}
+
 // The box around the pixels that differ between two grabs of the same size.
 QRect DifferingPixels(const QImage& a, const QImage& b)
 {
@@ -294,10 +303,7 @@ private slots:
         for (QWidget* widget : form->findChildren<QWidget*>()) {
             const bool control = widget->focusPolicy() != Qt::NoFocus || widget->inherits("QAbstractButton");
             const bool part = widget->parentWidget() == &ClientArea(*form);
-            const bool insideAView = qobject_cast<TDocumentView*>(widget->parentWidget())
-                                     || qobject_cast<TDocumentView*>(widget)
-                                     || (widget->parentWidget() && qobject_cast<TDocumentView*>(widget->parentWidget()->parentWidget()));
-            if ((control || part) && !insideAView && widget->isVisibleTo(form.get())
+            if ((control || part) && !InsideAView(widget) && widget->isVisibleTo(form.get())
                 && AccessibleName(widget).trimmed().isEmpty())
                 unnamed << widget->objectName() + " (" + widget->metaObject()->className() + ")";
         }
@@ -309,7 +315,8 @@ private slots:
     void toolImagesAreDrawnAt16()
     {
         QCOMPARE(form->ToolBar1->iconSize(), QSize(16, 16));
-        for (const char* name : {"ToolButton4", "ToolButton1", "ToolButton3", "ToolButton2", "ToolButton6", "ToolButton7"}) {
+        for (const char* name :
+             {"ToolButton4", "ToolButton1", "ToolButton3", "ToolButton2", "ToolButton6", "ToolButton7"}) {
             auto* button = form->findChild<QToolButton*>(name);
             const QImage withImage = button->grab().toImage();
             const QIcon image = button->icon();
@@ -317,7 +324,7 @@ private slots:
             const QRect drawn = DifferingPixels(withImage, button->grab().toImage());
             button->setIcon(image);
             QVERIFY2(drawn.width() <= 16 && drawn.height() <= 16 && drawn.width() >= 12,
-                     qPrintable(button->objectName() + QStringLiteral(": %1 × %2").arg(drawn.width()).arg(drawn.height())));
+                     qPrintable(QStringLiteral("%1: %2 × %3").arg(name).arg(drawn.width()).arg(drawn.height())));
 
             const QPixmap dense = image.pixmap(QSize(16, 16), 2.0);
             QCOMPARE(dense.size(), QSize(32, 32));

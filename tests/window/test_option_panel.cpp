@@ -302,7 +302,8 @@ private slots:
         const QPalette field = F->RxSpinEdit1->palette();
         for (const auto& [colour, background] :
              {std::pair(boxes.color(QPalette::Disabled, QPalette::WindowText), panel),
-              std::pair(field.color(QPalette::Disabled, QPalette::Text), field.color(QPalette::Disabled, QPalette::Base)),
+              std::pair(field.color(QPalette::Disabled, QPalette::Text),
+                        field.color(QPalette::Disabled, QPalette::Base)),
               std::pair(field.color(QPalette::Disabled, QPalette::Text), panel)}) {
             QVERIFY2(ContrastRatio(colour, background) >= 3, qPrintable(colour.name() + " on " + background.name()));
             QVERIFY2(ContrastRatio(colour, background) <= enabled / 2, "not greyed");
