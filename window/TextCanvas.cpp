@@ -117,7 +117,7 @@ QString TTextCanvas::Row(qsizetype row) const
     for (qsizetype rows; row >= (rows = FLayouts.RowCount(line)); ++line)
         row -= rows;
     const std::shared_ptr<const TLineLayout> layout = LaidOut(line);
-    const TSpan span = FWordWrap ? layout->Row(row) : TSpan{0, layout->text.size()};
+    const TSpan span = layout->Row(row);
     return layout->text.mid(span.start, span.end - span.start);
 }
 
@@ -130,7 +130,7 @@ void TTextCanvas::Select(TTextPos anchor, TTextPos caret)
 TSpan TTextCanvas::RowSpan(TTextPos place) const
 {
     const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
-    return FWordWrap ? layout->Row(layout->RowOf(place.column)) : TSpan{0, layout->text.size()};
+    return layout->Row(layout->RowOf(place.column));
 }
 
 void TTextCanvas::ShowPlace(TTextPos place)
@@ -159,7 +159,7 @@ QRect TTextCanvas::CharacterRect(TTextPos place) const
     if (shown != row || RowRect(index).top() >= viewport()->height())
         return {};
     const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
-    const TSpan span = FWordWrap ? layout->Row(row.row) : TSpan{0, layout->text.size()};
+    const TSpan span = layout->Row(row.row);
     const qreal x = XOf(*layout, span, place.column);
     const qreal width = place.column < span.end ? FLayouts.Advances().Advance(layout->text, place.column, x) : 0;
     const qreal left = Pad - horizontalScrollBar()->value();
@@ -170,7 +170,7 @@ TTextPos TTextCanvas::PlaceAt(const QPoint& point) const
 {
     const TRowPos row = Moved(FTop, qFloor(qreal(point.y() - Pad) / FRowHeight));
     const std::shared_ptr<const TLineLayout> layout = LaidOut(row.line);
-    const TSpan span = FWordWrap ? layout->Row(row.row) : TSpan{0, layout->text.size()};
+    const TSpan span = layout->Row(row.row);
     return {row.line, ColumnAt(*layout, span, point.x() - Pad + horizontalScrollBar()->value())};
 }
 
@@ -198,7 +198,7 @@ int TTextCanvas::VisibleRows() const { return std::max(1, (viewport()->height() 
 void TTextCanvas::LayOut()
 {
     const std::shared_ptr<const TLineLayout> top = LaidOut(FTop.line);
-    const TTextPos topPlace{FTop.line, top->rowStarts[std::min(FTop.row, top->RowCount() - 1)]};
+    const TTextPos topPlace{FTop.line, top->HasRow(FTop.row) ? top->Row(FTop.row).start : 0};
     FWrapWidth = FWordWrap ? WrapWidth() : 0;
     FLayouts.SetWrapWidth(FWrapWidth);
     EstimateUnits();
@@ -270,7 +270,7 @@ void TTextCanvas::StepVertically(int action)
     case QAbstractSlider::SliderPageStepSub: by = -VisibleRows(); break;
     default: return;
     }
-    FTop = std::min(Moved(FTop, by), LastTop());
+    FTop = ClampedTop(Moved(FTop, by));
     verticalScrollBar()->setSliderPosition(Unit(FTop));
     viewport()->update();
 }
@@ -290,7 +290,7 @@ TTextCanvas::TRowPos TTextCanvas::LastRow() const
 TTextCanvas::TRowPos TTextCanvas::Moved(TRowPos row, qsizetype by) const
 {
     for (; by > 0; --by) {
-        if (row.row + 1 < FLayouts.RowCount(row.line))
+        if (FLayouts.HasRow(row.line, row.row + 1))
             ++row.row;
         else if (row.line + 1 < LineCount())
             row = {row.line + 1, 0};
@@ -311,10 +311,29 @@ TTextCanvas::TRowPos TTextCanvas::Moved(TRowPos row, qsizetype by) const
 // The top row that shows the last row at the bottom.
 TTextCanvas::TRowPos TTextCanvas::LastTop() const { return Moved(LastRow(), 1 - VisibleRows()); }
 
+// How many rows follow row, counted no further than limit, so that only rows near it are found.
+qsizetype TTextCanvas::RowsBelow(TRowPos row, qsizetype limit) const
+{
+    qsizetype rows = 0;
+    for (TRowPos next; rows < limit && (next = Moved(row, 1)) != row; ++rows)
+        row = next;
+    return rows;
+}
+
+// top, or the top of the last page when top would show less than a page.
+TTextCanvas::TRowPos TTextCanvas::ClampedTop(TRowPos top) const
+{
+    const qsizetype page = VisibleRows() - 1;
+    const qsizetype below = RowsBelow(top, page);
+    return below == page ? top : Moved(top, below - page);
+}
+
+bool TTextCanvas::ShowsTheEnd(TRowPos top) const { return RowsBelow(top, VisibleRows()) < VisibleRows(); }
+
 int TTextCanvas::Unit(TRowPos row) const
 {
     const int maximum = verticalScrollBar()->maximum();
-    if (row >= LastTop())
+    if (ShowsTheEnd(row))
         return maximum;
     if (!FWordWrap)
         return std::min(ClampedToInt(row.line), maximum);
@@ -329,12 +348,13 @@ TTextCanvas::TRowPos TTextCanvas::RowAtUnit(int unit) const
     if (!FWordWrap)
         return {std::min<qsizetype>(unit, LineCount() - 1), 0};
     const qsizetype line = std::upper_bound(FUnits.begin(), FUnits.end() - 1, unit) - FUnits.begin() - 1;
-    return {line, std::min<qsizetype>(unit - FUnits[line], FLayouts.RowCount(line) - 1)};
+    const qsizetype row = unit - FUnits[line];
+    return {line, FLayouts.HasRow(line, row) ? row : FLayouts.RowCount(line) - 1};
 }
 
 void TTextCanvas::SetTop(TRowPos top)
 {
-    FTop = std::min(top, LastTop());
+    FTop = ClampedTop(top);
     verticalScrollBar()->setValue(Unit(FTop));
     viewport()->update();
 }
@@ -428,7 +448,7 @@ void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos
 {
     const QString& text = layout.text;
     TAdvanceCache& advances = FLayouts.Advances();
-    const TSpan row = FWordWrap ? layout.Row(rowPos.row) : TSpan{0, text.size()};
+    const TSpan row = layout.Row(rowPos.row);
     const qreal left = Pad - horizontalScrollBar()->value();
     const qreal visibleFrom = -left;
     const qreal visibleTo = viewport()->width() - left;
@@ -519,7 +539,7 @@ bool TTextCanvas::MoveKey(const QKeyEvent& event)
     const bool control = event.modifiers() & Qt::ControlModifier;
     const bool extend = event.modifiers() & Qt::ShiftModifier;
     const std::shared_ptr<const TLineLayout> layout = LaidOut(FCaret.line);
-    const TSpan row = FWordWrap ? layout->Row(layout->RowOf(FCaret.column)) : TSpan{0, layout->text.size()};
+    const TSpan row = layout->Row(layout->RowOf(FCaret.column));
     const bool lastRow = row.end == layout->text.size();
     switch (event.key()) {
     case Qt::Key_Left: MoveCaret(Beside(FCaret, false), extend); break;
@@ -568,11 +588,11 @@ TTextPos TTextCanvas::RowsAway(TTextPos place, qsizetype rows)
     const TRowPos from = RowOf(place);
     if (FCaretX < 0) {
         const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
-        FCaretX = XOf(*layout, FWordWrap ? layout->Row(from.row) : TSpan{0, layout->text.size()}, place.column);
+        FCaretX = XOf(*layout, layout->Row(from.row), place.column);
     }
     const TRowPos to = Moved(from, rows);
     const std::shared_ptr<const TLineLayout> layout = LaidOut(to.line);
-    return {to.line, ColumnAt(*layout, FWordWrap ? layout->Row(to.row) : TSpan{0, layout->text.size()}, FCaretX)};
+    return {to.line, ColumnAt(*layout, layout->Row(to.row), FCaretX)};
 }
 
 void TTextCanvas::MoveCaret(TTextPos place, bool extend, bool keepX)

@@ -112,6 +112,9 @@ private:
     TRowPos LastRow() const;
     TRowPos Moved(TRowPos row, qsizetype by) const;
     TRowPos LastTop() const;
+    qsizetype RowsBelow(TRowPos row, qsizetype limit) const;
+    TRowPos ClampedTop(TRowPos top) const;
+    bool ShowsTheEnd(TRowPos top) const;
     int Unit(TRowPos row) const;
     TRowPos RowAtUnit(int unit) const;
     void SetTop(TRowPos top);

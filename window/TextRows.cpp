@@ -117,9 +117,54 @@ QByteArrayView TLineIndex::Block(qsizetype first, qsizetype last) const
     return FBytes.sliced(start, end - start);
 }
 
+void TLineLayout::BreakAt(qreal width, TAdvanceCache* advances)
+{
+    FWrapWidth = width;
+    FAdvances = advances;
+    FRowStarts.assign(1, 0);
+    FBreaker.reset();
+    if (width > 0)
+        FBreaker.emplace(width);
+}
+
+bool TLineLayout::FindRow() const
+{
+    if (!FBreaker)
+        return false;
+    const qsizetype start = FBreaker->Next(text, *FAdvances);
+    if (start < 0) {
+        FBreaker.reset();
+        return false;
+    }
+    FRowStarts.push_back(start);
+    return true;
+}
+
+bool TLineLayout::HasRow(qsizetype row) const
+{
+    while (qsizetype(FRowStarts.size()) <= row)
+        if (!FindRow())
+            return false;
+    return true;
+}
+
+qsizetype TLineLayout::RowCount() const
+{
+    while (FindRow()) {
+    }
+    return qsizetype(FRowStarts.size());
+}
+
+TSpan TLineLayout::Row(qsizetype row) const
+{
+    return {FRowStarts[row], HasRow(row + 1) ? FRowStarts[row + 1] : text.size()};
+}
+
 qsizetype TLineLayout::RowOf(qsizetype column) const
 {
-    return std::upper_bound(rowStarts.begin() + 1, rowStarts.end(), column) - rowStarts.begin() - 1;
+    while (FRowStarts.back() <= column && FindRow()) {
+    }
+    return std::upper_bound(FRowStarts.begin() + 1, FRowStarts.end(), column) - FRowStarts.begin() - 1;
 }
 
 TMark TLineLayout::StartBefore(TSpan row, qreal x) const
@@ -131,30 +176,25 @@ TMark TLineLayout::StartBefore(TSpan row, qreal x) const
     return after == first ? TMark{row.start, 0} : *(after - 1);
 }
 
-std::vector<qsizetype> WrapLine(const QString& text, qreal width, TAdvanceCache& advances)
+qsizetype TRowBreaker::Next(const QString& text, TAdvanceCache& advances)
 {
-    std::vector<qsizetype> starts{0};
-    qsizetype start = 0;
-    qsizetype afterSpace = -1; // where the row may break, -1 while it holds no space
-    qreal x = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qreal advance = advances.Advance(text, i, x);
-        if (x + advance > width && i > start && !IsSpace(text[i])) {
-            start = afterSpace > start ? afterSpace : i;
-            starts.push_back(start);
-            afterSpace = -1;
+    while (FAt < text.size()) {
+        const qreal advance = advances.Advance(text, FAt, FX);
+        if (FX + advance > FWidth && FAt > FStart && !IsSpace(text[FAt])) {
+            FStart = FAfterSpace > FStart ? FAfterSpace : FAt;
+            FAfterSpace = -1;
             // The part carried to the new row holds no space, so each unit is measured at most twice.
-            x = 0;
-            for (qsizetype j = start; j < i; j += TAdvanceCache::Length(text, j))
-                x += advances.Advance(text, j, x);
-            continue;
+            FX = 0;
+            for (qsizetype j = FStart; j < FAt; j += TAdvanceCache::Length(text, j))
+                FX += advances.Advance(text, j, FX);
+            return FStart;
         }
-        x += advance;
-        i += TAdvanceCache::Length(text, i);
-        if (IsSpace(text[i - 1]))
-            afterSpace = i;
+        FX += advance;
+        FAt += TAdvanceCache::Length(text, FAt);
+        if (IsSpace(text[FAt - 1]))
+            FAfterSpace = FAt;
     }
-    return starts;
+    return -1;
 }
 
 void TLineLayouts::Reset(QByteArrayView bytes, documents::TextEncoding encoding, const TLineIndex* lines)
@@ -178,12 +218,12 @@ void TLineLayouts::SetFont(const QFont& font)
 std::shared_ptr<const TLineLayout> TLineLayouts::Layout(qsizetype line)
 {
     if (const auto kept = FKept.find(line); kept != FKept.end()) {
-        if (kept->second->wrapWidth == FWrapWidth)
+        if (kept->second->WrapWidth() == FWrapWidth)
             return kept->second;
         // Decoded and measured already: only the rows are made again, on a copy, since the
         // layout handed out before stays as it was.
         auto rewrapped = std::make_shared<TLineLayout>(*kept->second);
-        Wrap(*rewrapped);
+        rewrapped->BreakAt(FWrapWidth, &FAdvances);
         kept->second = rewrapped;
         return rewrapped;
     }
@@ -215,14 +255,8 @@ std::shared_ptr<TLineLayout> TLineLayouts::Make(qsizetype line)
     auto layout = std::make_shared<TLineLayout>();
     layout->text = Decode(FLines->LineBytes(line));
     MeasureLine(*layout, FAdvances);
-    Wrap(*layout);
+    layout->BreakAt(FWrapWidth, &FAdvances);
     return layout;
-}
-
-void TLineLayouts::Wrap(TLineLayout& layout)
-{
-    layout.wrapWidth = FWrapWidth;
-    layout.rowStarts = FWrapWidth > 0 ? WrapLine(layout.text, FWrapWidth, FAdvances) : std::vector<qsizetype>{0};
 }
 
 void TCharOffsets::Reset(TLineLayouts* layouts, const TLineIndex* lines)

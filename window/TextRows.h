@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -55,29 +56,55 @@ struct TMark {
     qreal x = 0;
 };
 
+// Breaks one line into rows of at most width each, a row at a time: a row breaks after its last
+// space where it has one, else before the code point that does not fit; a row holds at least one
+// code point.
+class TRowBreaker {
+public:
+    explicit TRowBreaker(qreal width) : FWidth(width) {}
+    // The start of the next row; -1 when the line has no more.
+    qsizetype Next(const QString& text, TAdvanceCache& advances);
+
+private:
+    qreal FWidth;
+    qsizetype FAt = 0;          // the next code unit to measure
+    qsizetype FStart = 0;       // of the row being filled
+    qsizetype FAfterSpace = -1; // where that row may break, -1 while it holds no space
+    qreal FX = 0;               // its width so far
+};
+
 // One line decoded and laid out: its width without wrap, a mark every few thousand code units
-// so that a place far along is measured from near it, and where its rows start.
-struct TLineLayout {
+// so that a place far along is measured from near it, and its rows, found only as far as they
+// are asked for (a huge line shows its first rows at once).
+class TLineLayout {
+public:
     QString text;
     qreal width = 0;
     std::vector<TMark> marks;
-    std::vector<qsizetype> rowStarts{0}; // one row when not wrapping
-    qreal wrapWidth = 0;                 // the rows were broken at, 0 for none
 
-    qsizetype RowCount() const { return qsizetype(rowStarts.size()); }
-    TSpan Row(qsizetype row) const
-    {
-        return {rowStarts[row], row + 1 < RowCount() ? rowStarts[row + 1] : text.size()};
-    }
+    // Rows of at most width each from here on, or one row for 0.
+    void BreakAt(qreal width, TAdvanceCache* advances);
+    qreal WrapWidth() const { return FWrapWidth; }
+
+    // Whether the line has that row; finds the rows up to it only.
+    bool HasRow(qsizetype row) const;
+    // Finds every row.
+    qsizetype RowCount() const;
+    // The row must exist.
+    TSpan Row(qsizetype row) const;
     // The row that shows the code unit at column; a column where a row breaks starts the next one.
     qsizetype RowOf(qsizetype column) const;
     // The last mark in row at or before x (from the line's start); the row's start when none.
     TMark StartBefore(TSpan row, qreal x) const;
-};
 
-// Rows of at most width each: a row breaks after its last space where it has one, else before
-// the code point that does not fit; a row holds at least one code point. Gives the row starts.
-std::vector<qsizetype> WrapLine(const QString& text, qreal width, TAdvanceCache& advances);
+private:
+    bool FindRow() const;
+
+    qreal FWrapWidth = 0;
+    TAdvanceCache* FAdvances = nullptr;
+    mutable std::vector<qsizetype> FRowStarts{0};
+    mutable std::optional<TRowBreaker> FBreaker; // while more rows may follow
+};
 
 // The layouts of the lines as they are asked for, kept while few enough; a layout handed out
 // stays valid however many are made after it.
@@ -92,14 +119,14 @@ public:
     // The line's decoded text, without laying it out when it is not kept.
     QString Text(qsizetype line) const;
     QString Decode(QByteArrayView bytes) const;
-    // The line's rows, laid out when not known yet; 1 without wrap.
+    // The line's rows, all found; 1 without wrap.
     qsizetype RowCount(qsizetype line) { return FWrapWidth > 0 ? Layout(line)->RowCount() : 1; }
+    bool HasRow(qsizetype line, qsizetype row) { return row == 0 || (FWrapWidth > 0 && Layout(line)->HasRow(row)); }
     bool Wrapping() const { return FWrapWidth > 0; }
     TAdvanceCache& Advances() { return FAdvances; }
 
 private:
     std::shared_ptr<TLineLayout> Make(qsizetype line);
-    void Wrap(TLineLayout& layout);
 
     QByteArrayView FBytes;
     documents::TextEncoding FEncoding = documents::TextEncoding::Cp949;

@@ -512,11 +512,19 @@ private slots:
 
     // Beyond a small size the rows are estimated from the bytes and found as they are reached;
     // every row must still come in its turn, and either end must show.
+    void largeWrappedTextShowsEveryRowInTurn_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QByteArray lines;
+        for (int line = 0; lines.size() < 400 * 1024; ++line)
+            lines += QByteArray("word ").repeated(line * 37 % 90) + "\xed\x95\x9c\xea\xb8\x80\t\r\n";
+        QTest::newRow("lines of many lengths") << lines;
+        QTest::newRow("one line") << QByteArray("word \xed\x95\x9c\xea\xb8\x80 ").repeated(40000);
+    }
+
     void largeWrappedTextShowsEveryRowInTurn()
     {
-        QByteArray text;
-        for (int line = 0; text.size() < 400 * 1024; ++line)
-            text += QByteArray("word ").repeated(line * 37 % 90) + "\xed\x95\x9c\xea\xb8\x80\t\r\n";
+        QFETCH(QByteArray, text);
         TViewWindow w;
         w.view->SetWordWrap(true);
         w.view->SetText(text, {TextEncoding::Utf8, false});
