@@ -59,6 +59,7 @@ void MeasureLine(TLineLayout& layout, TAdvanceCache& advances)
         x += advances.Advance(text, i, x);
     }
     layout.width = x;
+    layout.measured = true;
 }
 
 } // namespace
@@ -224,6 +225,8 @@ std::shared_ptr<const TLineLayout> TLineLayouts::Layout(qsizetype line)
         // layout handed out before stays as it was.
         auto rewrapped = std::make_shared<TLineLayout>(*kept->second);
         rewrapped->BreakAt(FWrapWidth, &FAdvances);
+        if (FWrapWidth == 0 && !rewrapped->measured)
+            MeasureLine(*rewrapped, FAdvances);
         kept->second = rewrapped;
         return rewrapped;
     }
@@ -254,7 +257,8 @@ std::shared_ptr<TLineLayout> TLineLayouts::Make(qsizetype line)
 {
     auto layout = std::make_shared<TLineLayout>();
     layout->text = Decode(FLines->LineBytes(line));
-    MeasureLine(*layout, FAdvances);
+    if (FWrapWidth == 0)
+        MeasureLine(*layout, FAdvances);
     layout->BreakAt(FWrapWidth, &FAdvances);
     return layout;
 }

@@ -79,6 +79,8 @@ private:
 class TLineLayout {
 public:
     QString text;
+    // Measured only for a line shown without wrap: the rows of a wrapped line need neither.
+    bool measured = false;
     qreal width = 0;
     std::vector<TMark> marks;
 
