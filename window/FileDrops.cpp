@@ -17,9 +17,26 @@ TFileDrops::TFileDrops(QWidget& window, TOpenFile openFile)
     qApp->installEventFilter(this);
 }
 
-QString TFileDrops::FirstFilePath(const QMimeData& data)
+QList<QUrl> TFileDrops::Addresses(const QMimeData& data)
 {
-    for (const QUrl& url : data.urls())
+    if (data.hasUrls())
+        return data.urls();
+    const QString text = data.hasText() ? data.text() : QString();
+    if (!QStringView(text).trimmed().startsWith(u"file:", Qt::CaseInsensitive))
+        return {};
+    QList<QUrl> files;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QUrl url(line.trimmed(), QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            return {};
+        files << url;
+    }
+    return files;
+}
+
+QString TFileDrops::FirstFilePath(const QList<QUrl>& addresses)
+{
+    for (const QUrl& url : addresses)
         if (url.isLocalFile())
             return url.toLocalFile();
     return {};
@@ -31,7 +48,7 @@ void TFileDrops::Accept(QDropEvent& event) const
     const Qt::DropActions possible = event.possibleActions();
     const Qt::DropAction action = possible & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction;
     const bool refused = QApplication::activeModalWidget() || !(possible & action)
-                         || FirstFilePath(*event.mimeData()).isEmpty();
+                         || FirstFilePath(FAddresses).isEmpty();
     if (refused) {
         event.ignore();
         return;
@@ -53,12 +70,18 @@ void TFileDrops::Open(const QString& path) const
 bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::DragLeave)
+        FAddresses.clear();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto& drag = static_cast<QDropEvent&>(*event);
     auto* widget = qobject_cast<QWidget*>(watched);
     // A window hands the drag on to the control under the mouse, which is decided below.
-    if (!widget || !drag.mimeData() || !drag.mimeData()->hasUrls())
+    if (!widget || !drag.mimeData())
+        return false;
+    if (type == QEvent::DragEnter)
+        FAddresses = Addresses(*drag.mimeData());
+    if (FAddresses.isEmpty())
         return false;
     if (widget->window() != &FWindow) {
         drag.ignore();
@@ -67,7 +90,7 @@ bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
     Accept(drag);
     if (type == QEvent::Drop && drag.isAccepted()) {
         // The drag's source waits for the drop to end, and opening may show a report.
-        const QString path = FirstFilePath(*drag.mimeData());
+        const QString path = FirstFilePath(FAddresses);
         QMetaObject::invokeMethod(this, [this, path] { Open(path); }, Qt::QueuedConnection);
     }
     return true;

@@ -4,8 +4,10 @@
 // drop has finished. The window's controls never see such a drag, so a text box cannot take
 // a file's address as its text. Nothing is accepted while a modal window is open.
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -23,8 +25,11 @@ public:
     // drop event has returned, through the default report.
     TFileDrops(QWidget& window, TOpenFile openFile);
 
-    // The path of the first local file that data names; empty when it names none.
-    static QString FirstFilePath(const QMimeData& data);
+    // The addresses that data names: its list of addresses, or else its text where every
+    // line of it is a file's address (some sources offer files only so).
+    static QList<QUrl> Addresses(const QMimeData& data);
+    // The path of the first local file among addresses; empty when there is none.
+    static QString FirstFilePath(const QList<QUrl>& addresses);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,4 +40,7 @@ private:
 
     QWidget& FWindow;
     TOpenFile FOpenFile;
+    // What the drag under way names, read once as it enters a control: reading a drag's
+    // data from another program may take a round trip to it.
+    QList<QUrl> FAddresses;
 };

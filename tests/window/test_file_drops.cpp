@@ -243,6 +243,18 @@ private slots:
         QVERIFY(reports.isEmpty());
     }
 
+    // Some sources offer files only as text, one address a line; the memo must not take them.
+    void filesOfferedAsTextAreFilesToo()
+    {
+        form->CheckBox9->setChecked(true);
+        form->CheckBox14->setChecked(true);
+        const QString addresses = QUrl::fromLocalFile(PathOf("second.txt")).toString() + "\r\n"
+                                  + QUrl::fromLocalFile(PathOf("first.txt")).toString() + "\r\n";
+        QVERIFY(Drag(*Target("memo"), *Text(addresses)).dropped);
+        QCOMPARE(StateOf(*form), OpenedState(PathOf("second.txt"), "second.txt", "the second file"));
+        QVERIFY(form->Memo1->toPlainText().isEmpty());
+    }
+
     void aWebAddressBeforeAFileLeavesTheFile()
     {
         const auto files = Files({"https://example.org/other.txt", PathOf("second.txt")});
@@ -276,23 +288,31 @@ private slots:
 
     void firstFilePath_data()
     {
-        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QStringList>("urls"); // or one text, after "text:"
         QTest::addColumn<QString>("path");
         QTest::newRow("none") << QStringList{} << "";
         QTest::newRow("one file") << QStringList{"file:///tmp/a b.txt"} << "/tmp/a b.txt";
         QTest::newRow("Korean name") << QStringList{"file:///tmp/%EB%AC%B8%EC%84%9C.txt"} << "/tmp/문서.txt";
         QTest::newRow("web then file") << QStringList{"https://example.org/x", "file:///tmp/b"} << "/tmp/b";
         QTest::newRow("web only") << QStringList{"https://example.org/x"} << "";
+        QTest::newRow("text: two files") << QStringList{"text:file:///tmp/a%20b.txt\nfile:///tmp/c"} << "/tmp/a b.txt";
+        QTest::newRow("text: a file, then words") << QStringList{"text:file:///tmp/a\nand more"} << "";
+        QTest::newRow("text: words with an address") << QStringList{"text:see file:///tmp/a"} << "";
+        QTest::newRow("text: an address with a space") << QStringList{"text:file:///tmp/a b"} << "";
     }
     void firstFilePath()
     {
         QFETCH(QStringList, urls);
         QMimeData data;
-        QList<QUrl> list;
-        for (const QString& url : urls)
-            list << QUrl(url);
-        data.setUrls(list);
-        QTEST(TFileDrops::FirstFilePath(data), "path");
+        if (urls.value(0).startsWith("text:")) {
+            data.setText(urls[0].mid(5));
+        } else {
+            QList<QUrl> list;
+            for (const QString& url : urls)
+                list << QUrl(url);
+            data.setUrls(list);
+        }
+        QTEST(TFileDrops::FirstFilePath(TFileDrops::Addresses(data)), "path");
     }
 };
 
