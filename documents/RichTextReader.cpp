@@ -1,5 +1,6 @@
 #include "RichText.h"
 #include "RichTextFonts.h"
+#include "RichTextNumbering.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -55,13 +56,23 @@ struct ControlWord {
 
 enum class Destination {
     Body,
-    ListText,  // a list item's number or bullet, as the writer worked it out
+    ListText,        // a list item's number or bullet, as the writer worked it out
+    ParagraphNumber, // how to work the number out, in {\*\pn ...}
+    NumberBefore,    // the text before the number, in {\pntxtb ...}
+    NumberAfter,     // the text after it, in {\pntxta ...}
     FontTable,
-    Skipped,   // no body text
+    Skipped,         // no body text
+};
+
+// Where a list item's number or bullet went in the text.
+struct TextSpan {
+    qsizetype start = -1;
+    qsizetype end = -1;
 };
 
 struct GroupState {
     Destination destination = Destination::Body;
+    bool starred = false;   // \*: a destination that may be skipped when not known
     int fallbackLength = 1; // items after \uN that stand in for it, set by \ucN
     int font = NoFont;      // set by \fN; the default font until then
 };
@@ -149,6 +160,10 @@ private:
 
     void closeGroup()
     {
+        if (group().destination == Destination::ListText && parentDestination() != Destination::ListText) {
+            flushBytes();
+            m_listText.end = m_text.size();
+        }
         m_groups.pop_back();
         m_fallbackLeft = 0;
         m_complete = m_groups.empty();
@@ -163,8 +178,10 @@ private:
         const char symbol = m_document[m_pos++];
         if (symbol == '\'')
             return readHexByte();
-        if (symbol == '*')
+        if (symbol == '*') {
             group().destination = Destination::Skipped;
+            group().starred = true;
+        }
         else if (!consumesFallback())
             applySymbol(symbol);
         return true;
@@ -255,6 +272,8 @@ private:
 
     bool applyControlWord(const ControlWord& word)
     {
+        if (applyNumberingWord(word))
+            return true;
         if (word.name == "u")
             return addUnicode(word.parameter);
         if (word.name == "uc") {
@@ -270,11 +289,69 @@ private:
         } else if (word.name == "fonttbl") {
             enter(Destination::FontTable);
         } else if (word.name == "listtext" || word.name == "pntext") {
-            enter(Destination::ListText);
+            enterListText();
+        } else if (word.name == "par") {
+            endParagraph();
+            addText(u"\r\n");
         } else if (const std::optional<std::u16string_view> text = TextOfWord(word.name)) {
             addText(*text);
         }
         return true;
+    }
+
+    // \pn and the words of its description; false for any other word.
+    bool applyNumberingWord(const ControlWord& word)
+    {
+        const Destination destination = group().destination;
+        const bool inDescription = destination == Destination::ParagraphNumber || destination == Destination::NumberBefore
+                                || destination == Destination::NumberAfter;
+        if (word.name == "pn") {
+            const bool inBody = group().starred ? parentDestination() == Destination::Body : destination == Destination::Body;
+            if (inBody)
+                group().destination = Destination::ParagraphNumber;
+            return inBody;
+        }
+        if (!inDescription || !word.name.starts_with("pn"))
+            return false;
+        if (word.name == "pntxtb")
+            group().destination = Destination::NumberBefore;
+        else if (word.name == "pntxta")
+            group().destination = Destination::NumberAfter;
+        else if (word.name == "pnf" && word.parameter)
+            m_numbering.setSymbolFont(m_fonts.isSymbol(*word.parameter));
+        else
+            m_numbering.applyWord(word.name, word.parameter);
+        return true;
+    }
+
+    void enterListText()
+    {
+        if (group().destination != Destination::Body)
+            return enter(Destination::ListText);
+        flushBytes();
+        m_listText = {m_text.size(), m_text.size()};
+        group().destination = Destination::ListText;
+    }
+
+    // A list item whose list text holds no number, only its spaces and tab, gets the number
+    // that its description works out.
+    void endParagraph()
+    {
+        if (group().destination != Destination::Body)
+            return;
+        flushBytes();
+        const std::optional<QString> label = m_numbering.endParagraph();
+        const TextSpan listText = std::exchange(m_listText, TextSpan{});
+        if (!label || listText.start < 0 || listText.end < listText.start)
+            return;
+        const QStringView shown = QStringView(m_text).sliced(listText.start, listText.end - listText.start);
+        if (shown.trimmed().isEmpty())
+            m_text.replace(listText.start, shown.size(), *label + u'\t');
+    }
+
+    Destination parentDestination() const
+    {
+        return m_groups.size() < 2 ? Destination::Body : m_groups[m_groups.size() - 2].destination;
     }
 
     // The automatic number of a footnote, counted in the body: the footnote's own copy of it
@@ -292,6 +369,8 @@ private:
         const bool inTable = group().destination == Destination::FontTable;
         if (name == "ansicpg")
             m_documentCodePage = value;
+        else if (name == "ls" && group().destination == Destination::Body)
+            m_numbering.setList(value);
         else if (name == "deff")
             m_defaultFont = value;
         else if (name == "f" && inTable)
@@ -338,6 +417,11 @@ private:
     {
         switch (group().destination) {
         case Destination::Skipped:
+        case Destination::ParagraphNumber:
+            return;
+        case Destination::NumberBefore:
+        case Destination::NumberAfter:
+            addText(QString(QChar(uchar(byte))));
             return;
         case Destination::FontTable:
             m_fonts.addNameByte(byte);
@@ -360,13 +444,23 @@ private:
 
     void addText(QStringView text)
     {
-        if (group().destination == Destination::Skipped || group().destination == Destination::FontTable)
+        switch (group().destination) {
+        case Destination::Skipped:
+        case Destination::FontTable:
+        case Destination::ParagraphNumber:
             return;
-        flushBytes();
-        if (group().destination == Destination::ListText)
-            addListText(text);
-        else
+        case Destination::NumberBefore:
+            return m_numbering.addTextBefore(text);
+        case Destination::NumberAfter:
+            return m_numbering.addTextAfter(text);
+        case Destination::ListText:
+            flushBytes();
+            return addListText(text);
+        case Destination::Body:
+            flushBytes();
             m_text += text;
+            return;
+        }
     }
 
     // A bullet drawn from a symbol font, by its code there or in the private-use block that
@@ -397,6 +491,8 @@ private:
     bool m_complete = false;
     int m_fallbackLeft = 0;
     RichTextFonts m_fonts;
+    RichTextNumbering m_numbering;
+    TextSpan m_listText; // in the paragraph being read
     int m_defaultFont = NoFont;
     int m_documentCodePage = DefaultCodePage;
     int m_footnoteMarks = 0;

@@ -42,6 +42,26 @@ void AddListRows()
         << "{\\rtf1{\\listtext\\pard\\fi-431\\li720\\bullet \t}\\pard\\plain{\\ltrpar\\ql\\fi-431\\li720\\s28"
            "{\\*\\pn\\pnql\\pnstart0\\pnlvlblt{\\pntxtb\\bullet}}\\ls2\\ilvl0{\\s28\\f1\\fs24 x}\\par}}"_ba
         << u"•\tx\r\n"_s;
+    // AbiWord leaves the number out of \listtext and describes it in \pn.
+    const QByteArray abiwordItem = "{\\listtext\\pard\\fi-431\\li720  \t}\\pard\\plain{\\ltrpar\\ql\\fi-431\\li720\\s28"
+                                   "{\\*\\pn\\pnql\\pnstart1\\pnlvlbody\\pndec{\\pntxtb }{\\pntxta .}}\\fn-431\\li720\\ls";
+    QTest::newRow("abiword numbers")
+        << "{\\rtf1" + abiwordItem + "1\\ilvl0{\\s28 a}{\\s28\\par}}" + abiwordItem + "1\\ilvl0{\\s28 b}{\\s28\\par}}"
+               + abiwordItem + "3\\ilvl0{\\s28 c}{\\s28\\par}}}"
+        << u"1.\ta\r\n2.\tb\r\n1.\tc\r\n"_s;
+    QTest::newRow("described roman number")
+        << "{\\rtf1{\\listtext\t}{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart4{\\pntxtb (}{\\pntxta )}}x\\par}"_ba
+        << u"(iv)\tx\r\n"_s;
+    QTest::newRow("described letter past z")
+        << "{\\rtf1{\\listtext\t}{\\*\\pn\\pnlvlbody\\pnucltr\\pnstart27}x\\par}"_ba << u"AA\tx\r\n"_s;
+    QTest::newRow("described bullet")
+        << "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\listtext \t}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}x\\par"
+           "{\\listtext \t}{\\*\\pn\\pnlvlblt{\\pntxtb -}}y\\par}"_ba
+        << u"•\tx\r\n-\ty\r\n"_s;
+    QTest::newRow("number written out wins")
+        << "{\\rtf1{\\listtext 3.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1}x\\par}"_ba << u"3.\tx\r\n"_s;
+    QTest::newRow("description without list text")
+        << "{\\rtf1{\\*\\pn\\pnlvlbody\\pndec\\pnstart1}x\\par}"_ba << u"x\r\n"_s;
     QTest::newRow("symbol font outside lists") << "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1 a}"_ba << u"a"_s;
 }
 
