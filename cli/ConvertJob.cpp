@@ -1,16 +1,18 @@
 #include "ConvertJob.h"
 
+#include "ByteStreams.h"
 #include "CommandLine.h"
 #include "DocumentFile.h"
 #include "EncodingGuess.h"
 #include "PathParts.h"
+#include "StreamConverter.h"
+#include "TextEncoding.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
-#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +23,13 @@ namespace {
 
 using documents::DocumentError;
 using documents::FilePath;
+using documents::PlainTextStart;
 using documents::TextDocument;
+
+// Plain text is read, converted and written a block at a time, so that memory stays bounded
+// whatever the size; only a line longer than a block is held whole.
+constexpr std::size_t blockSize = std::size_t{1} << 20;
+constexpr std::size_t flushSize = std::size_t{1} << 20; // output written once this much is ready
 
 [[noreturn]] void Fail(const std::string& file, const std::string& reason)
 {
@@ -64,19 +72,6 @@ TextDocument Read(const std::string& input)
     }
 }
 
-// Straight to the descriptor, so that a failure gives the system's reason.
-void WriteStandardOutput(std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            Fail("standard output", std::generic_category().message(written < 0 ? errno : EIO));
-        bytes.remove_prefix(std::size_t(written));
-    }
-}
-
 void Write(const std::string& output, std::string_view bytes, documents::TextFormat format, bool force)
 {
     if (output == standardStream)
@@ -85,19 +80,22 @@ void Write(const std::string& output, std::string_view bytes, documents::TextFor
         documents::SaveDocument(PathOf(output), QByteArrayView(bytes.data(), qsizetype(bytes.size())), format,
                                 force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse);
     } catch (const DocumentError& error) {
-        if (error.Code() == EEXIST && !force)
-            FailExisting(output); // it appeared while the input was converted
-        Fail(output, "cannot save: " + error.Reason());
+        FailToSave(output, error, force); // EEXIST: it appeared while the input was converted
     }
 }
 
 // The passes end the text at its first NUL byte.
-void WarnOfNul(const std::string& input, QByteArrayView text, const TWarn& warn)
+void WarnOfNul(const std::string& input, std::optional<std::uint64_t> nul, const TWarn& warn)
+{
+    if (nul)
+        warn((input == standardStream ? std::string("standard input") : input) + ": warning: NUL byte at offset "
+             + std::to_string(*nul) + " of the text; nothing from there on is converted");
+}
+
+std::optional<std::uint64_t> NulOffset(QByteArrayView text)
 {
     const qsizetype nul = text.indexOf('\0');
-    if (nul >= 0)
-        warn((input == standardStream ? std::string("standard input") : input) + ": warning: NUL byte at offset "
-             + std::to_string(nul) + " of the text; nothing from there on is converted");
+    return nul >= 0 ? std::optional<std::uint64_t>(nul) : std::nullopt;
 }
 
 bool Exists(const std::string& path)
@@ -118,20 +116,98 @@ std::string DefaultOutputPath(const std::string& input)
     return (folder.endsWith('/') ? folder + name : folder + '/' + name).toStdString();
 }
 
+namespace {
+
+// Read whole: Rich Text Format in or out, and text that is decoded when loaded (UTF-16).
+void ConvertWhole(const std::string& input, const std::string& output, TConvertSettings& settings)
+{
+    TextDocument document = Read(input);
+    WarnOfNul(input, NulOffset(document.text), settings.warn);
+    TConvertOptions options = settings.options;
+    options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
+    const ByteString converted =
+        ConvertText(std::string_view(document.text.constData(), std::size_t(document.text.size())), options);
+    document.text = QByteArray(); // the source is not needed any more: keep the peak memory down
+    Write(output, converted, document.format, settings.force);
+}
+
+bool IsPlainTextName(const std::string& path)
+{
+    return path == standardStream || !documents::IsRichTextPath(PathOf(path));
+}
+
+// How the streamed input is taken, from its first block: as LoadDocument takes a file, and
+// standard input's bytes as they are, their encoding noted by the same rule. Of an input
+// longer than the block, the block up to its last line break is what tells the encoding, so
+// that no character is cut. Nothing when the input is to be read whole.
+std::optional<PlainTextStart> StreamStart(const std::string& input, std::string_view block)
+{
+    if (block.size() == blockSize)
+        block = block.substr(0, std::max(block.find_last_of("\r\n") + 1, std::size_t(4)));
+    const QByteArrayView first(block.data(), qsizetype(block.size()));
+    if (input == standardStream)
+        return PlainTextStart{{documents::ByteTextEncoding(first), false}, 0};
+    return documents::PlainTextStartOf(first);
+}
+
+// Pieces small enough that their output stays near flushSize even when every byte is a tab
+// that becomes many spaces.
+std::size_t PieceSize(const TConvertOptions& options)
+{
+    const std::size_t tabWidth = options.ExpandTabs && options.TabSpaceCount > 1 ? std::size_t(options.TabSpaceCount) : 1;
+    return std::max<std::size_t>(blockSize / tabWidth, 4096);
+}
+
+// block holds the input's first bytes; start says how they are taken.
+void ConvertStreamed(const std::string& input, TInputStream& in, std::string& block, const PlainTextStart& start,
+                     const std::string& output, TConvertSettings& settings)
+{
+    TConvertOptions options = settings.options;
+    options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
+    TOutputStream out(output, settings.force);
+    if (out.IsFile()) {
+        const QByteArrayView mark = documents::PlainTextFileMark(start.format);
+        out.Write(std::string_view(mark.data(), std::size_t(mark.size())));
+    }
+    TStreamConverter converter(options);
+    const std::size_t piece = PieceSize(options);
+    ByteString converted;
+    std::string_view rest = std::string_view(block).substr(std::size_t(start.markSize));
+    for (;;) {
+        for (; !rest.empty(); rest.remove_prefix(std::min(piece, rest.size()))) {
+            converter.Feed(rest.substr(0, piece), converted);
+            if (converted.size() >= flushSize) {
+                out.Write(converted);
+                converted.clear();
+            }
+        }
+        if (block.size() < blockSize)
+            break; // that was the end of the input
+        in.Read(block, blockSize);
+        rest = block;
+    }
+    converter.Finish({}, converted);
+    out.Write(converted);
+    out.Commit();
+    WarnOfNul(input, converter.NulOffset(), settings.warn);
+}
+
+} // namespace
+
 void ConvertOne(const std::string& input, const std::string& output, TConvertSettings& settings)
 {
     // Checked before the work as well as by the save, which refuses to replace.
     if (output != standardStream && !settings.force && Exists(output))
         FailExisting(output);
     try {
-        TextDocument document = Read(input);
-        WarnOfNul(input, document.text, settings.warn);
-        TConvertOptions options = settings.options;
-        options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
-        const ByteString converted = ConvertText(
-            std::string_view(document.text.constData(), std::size_t(document.text.size())), options);
-        document.text = QByteArray(); // the source is not needed any more: keep the peak memory down
-        Write(output, converted, document.format, settings.force);
+        if (!IsPlainTextName(input) || !IsPlainTextName(output))
+            return ConvertWhole(input, output, settings);
+        TInputStream in(input);
+        std::string block;
+        in.Read(block, blockSize);
+        if (const std::optional<PlainTextStart> start = StreamStart(input, block))
+            return ConvertStreamed(input, in, block, *start, output, settings);
+        ConvertWhole(input, output, settings); // read again, whole
     } catch (const std::bad_alloc&) {
         Fail(input, "not enough memory");
     }

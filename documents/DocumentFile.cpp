@@ -18,33 +18,14 @@ namespace kelvo::documents {
 
 namespace {
 
-bool IsRichTextPath(const FilePath& path)
-{
-    const QByteArray name = path.FileName().Bytes();
-    const qsizetype period = name.lastIndexOf('.');
-    return period >= 0 && name.sliced(period + 1).compare("rtf", Qt::CaseInsensitive) == 0;
-}
-
 QByteArray ReadWholeFile(const FilePath& path)
 {
-    const QString cannotOpen = "Cannot open file " + path.ToQString();
-    // Not blocking, so that a pipe is refused below instead of waiting for a writer.
-    const int fd = open(path.CString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw DocumentError(cannotOpen, errno);
     QFile file;
+    const int fd = OpenForReading(path);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         close(fd);
-        throw DocumentError(cannotOpen, file.errorString().toStdString());
+        throw DocumentError("Cannot open file " + path.ToQString(), file.errorString().toStdString());
     }
-    // Only regular files: a device may never end.
-    struct stat status {};
-    if (fstat(fd, &status) != 0)
-        throw DocumentError(cannotOpen, errno);
-    if (S_ISDIR(status.st_mode))
-        throw DocumentError(cannotOpen, EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throw DocumentError(cannotOpen, "not a regular file");
     QByteArray bytes = ReadToEnd(file);
     if (file.error() != QFileDevice::NoError)
         throw DocumentError(QStringLiteral("Failed to Load Stream"), file.errorString().toStdString());
@@ -52,6 +33,41 @@ QByteArray ReadWholeFile(const FilePath& path)
 }
 
 } // namespace
+
+bool IsRichTextPath(const FilePath& path)
+{
+    const QByteArray name = path.FileName().Bytes();
+    const qsizetype period = name.lastIndexOf('.');
+    return period >= 0 && name.sliced(period + 1).compare("rtf", Qt::CaseInsensitive) == 0;
+}
+
+int OpenForReading(const FilePath& path)
+{
+    const QString cannotOpen = "Cannot open file " + path.ToQString();
+    // Not blocking, so that a pipe is refused below instead of waiting for a writer.
+    const int fd = open(path.CString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw DocumentError(cannotOpen, errno);
+    // Only regular files: a device may never end.
+    struct stat status {};
+    const int code = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (code != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        if (code != 0)
+            throw DocumentError(cannotOpen, code);
+        throw DocumentError(cannotOpen, "not a regular file");
+    }
+    return fd;
+}
+
+std::optional<PlainTextStart> PlainTextStartOf(QByteArrayView firstBytes)
+{
+    const TextDocument probe = PlainTextDocument(firstBytes.toByteArray());
+    const qsizetype markSize = firstBytes.size() - probe.text.size();
+    if (markSize < 0 || probe.text != firstBytes.sliced(markSize))
+        return std::nullopt; // decoded, not adopted
+    return PlainTextStart{probe.format, markSize};
+}
 
 QByteArray ReadToEnd(QFile& file)
 {

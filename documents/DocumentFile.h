@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QFile>
 
+#include <optional>
+
 namespace kelvo::documents {
 
 enum class TextEncoding { Cp949, Utf8 };
@@ -30,6 +32,24 @@ struct TextDocument {
 // <path>") when the file cannot be opened and DocumentError("Failed to Load Stream") when
 // reading it fails; its Reason() says why.
 TextDocument LoadDocument(const FilePath& path);
+
+// Whether the name ends in ".rtf", in any letter case: such a file is Rich Text Format.
+bool IsRichTextPath(const FilePath& path);
+
+// A descriptor for reading the file, which the caller closes. Only regular files are opened.
+// Throws DocumentError("Cannot open file <path>"), as LoadDocument does.
+int OpenForReading(const FilePath& path);
+
+// A plain-text file read in blocks, as LoadDocument would take it, told from its first
+// bytes (the whole file when it is that short): the format, and the size of the mark in
+// front of the text. Nothing when LoadDocument would decode it (UTF-16) instead of adopting
+// its bytes: such a file is read whole. Of a long file, the encoding is told from the first
+// bytes only.
+struct PlainTextStart {
+    TextFormat format;
+    qsizetype markSize = 0;
+};
+std::optional<PlainTextStart> PlainTextStartOf(QByteArrayView firstBytes);
 
 // Everything from the file's position on. When the file knows its size, the bytes are read in
 // one go into a buffer of that size (hinted to take huge pages) instead of a growing one; what

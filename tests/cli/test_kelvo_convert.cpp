@@ -1,5 +1,6 @@
 // kelvo-convert run as a program, in a temporary folder.
 
+#include "ConvertText.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
 
@@ -44,6 +45,8 @@ private slots:
     void startStringInALegacyLocale();
     void warnsOfNulByte_data();
     void warnsOfNulByte();
+    void longInputsConvertAsAWhole_data();
+    void longInputsConvertAsAWhole();
     void printsVersionAndHelp();
 
 private:
@@ -562,6 +565,46 @@ void TestKelvoConvert::warnsOfNulByte()
     const QByteArray name = fromStandardInput ? "standard input" : "a.txt";
     QCOMPARE(run.err, "kelvo-convert: " + name + ": warning: NUL byte at offset 7 of the text; nothing from "
                       "there on is converted\n");
+}
+
+void TestKelvoConvert::longInputsConvertAsAWhole_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("text"); // what the passes see
+    QTest::addColumn<QByteArray>("mark"); // in front of the converted file
+
+    constexpr qsizetype block = qsizetype{1} << 20; // what kelvo-convert reads at a time
+    QByteArray prose;
+    for (int i = 0; prose.size() < 3 * block; ++i)
+        prose += QByteArray(i % 7 == 0 ? "  " : "") + "\xb0\xa1 line\t" + QByteArray::number(i) + (i % 5 ? "\r\n" : "\n\n");
+    QByteArray pair = prose.left(block - 1 - 40) + QByteArray(40, 'x') + "\r\n" + prose; // CR LF across the first block edge
+    QTest::newRow("CR LF across blocks") << pair << pair << QByteArray();
+    const QByteArray longLine = "#start\r\n" + QByteArray(block + 3000, 'y') + "\t\tz\r\n" + prose.left(5000);
+    QTest::newRow("a line longer than a block") << longLine << longLine << QByteArray();
+    const QByteArray utf8 = QStringLiteral("\u3000\uD55C\uAE00 \uAC00\r\n#\uB098\r\n\r\n").toUtf8().repeated(150000);
+    QTest::newRow("UTF-8 with a mark") << "\xef\xbb\xbf" + utf8 << utf8 << QByteArray("\xef\xbb\xbf");
+    const QString characters = QString::fromUtf8(utf8);
+    const QByteArray utf16(reinterpret_cast<const char*>(characters.utf16()), characters.size() * 2);
+    QTest::newRow("UTF-16, read whole") << "\xff\xfe" + utf16 << utf8 << QByteArray("\xef\xbb\xbf");
+}
+
+// Read, converted and written a block at a time, the result is the whole text's conversion.
+void TestKelvoConvert::longInputsConvertAsAWhole()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, mark);
+    kelvo::TConvertOptions options{.RemoveLeadingSpaces = true, .LeadingSpaceCount = 2, .ExpandTabs = true,
+                                   .TabSpaceCount = 4, .CollapseBlankLines = true, .JoinLines = true,
+                                   .JoinAddSpace = true, .JoinSkipPrefixes = true, .SkipPrefixes = {"#"}};
+    const kelvo::ByteString expected = kelvo::ConvertText(std::string_view(text.constData(), text.size()), options);
+    Put("a.txt", file);
+    const QStringList args = allPasses + QStringList{"-p", "#"};
+    const TRun run = Run(args + QStringList{"a.txt"});
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(Contents("[변환] a.txt") == mark + QByteArray::fromStdString(expected));
+    if (mark.isEmpty()) // standard input's bytes stay as they are, marks too
+        QVERIFY(Run(args, file).out == QByteArray::fromStdString(expected));
 }
 
 void TestKelvoConvert::printsVersionAndHelp()
