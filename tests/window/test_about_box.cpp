@@ -156,6 +156,18 @@ private slots:
         });
     }
 
+    // Centring happens as the box opens; moved by the user, it stays where it is put.
+    void movedByTheUserItStays()
+    {
+        WhileShown([](TAboutForm& box) {
+            box.move(box.frameGeometry().topLeft() + QPoint(40, 30));
+            const QPoint put = box.frameGeometry().topLeft();
+            box.update();
+            QTest::qWait(50);
+            QCOMPARE(box.frameGeometry().topLeft(), put);
+        });
+    }
+
     // Where centring would put part of the box off the screen, it stays on it, so that its
     // caption bar can still be reached.
     void keptOnTheScreen()
