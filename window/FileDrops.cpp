@@ -64,9 +64,9 @@ void TFileDrops::Open(const QString& path) const
         RunReported([&] { FOpenFile(path); });
 }
 
-// Every drag that names addresses is decided here, so that no control of any window of the
-// program inserts one as text; other drags (plain text for an edit field) go on to the
-// control under the mouse.
+// Every drag over the window that names addresses is decided here, so that no control
+// inserts one as text; other drags (plain text for an edit field) go on to the control under
+// the mouse.
 bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -76,17 +76,14 @@ bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto& drag = static_cast<QDropEvent&>(*event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    // A window hands the drag on to the control under the mouse, which is decided below.
-    if (!widget || !drag.mimeData())
+    // A window hands the drag on to the control under the mouse, which is decided below;
+    // other windows' controls decide for themselves.
+    if (!widget || widget->window() != &FWindow || !drag.mimeData())
         return false;
     if (type == QEvent::DragEnter)
         FAddresses = Addresses(*drag.mimeData());
     if (FAddresses.isEmpty())
         return false;
-    if (widget->window() != &FWindow) {
-        drag.ignore();
-        return true;
-    }
     Accept(drag);
     if (type == QEvent::Drop && drag.isAccepted()) {
         // The drag's source waits for the drop to end, and opening may show a report.

@@ -262,6 +262,17 @@ private slots:
         QCOMPARE(form->DocumentPath(), PathOf("second.txt"));
     }
 
+    void eachMainWindowTakesItsOwnDrops()
+    {
+        const auto other = NewForm();
+        const auto second = Files({PathOf("second.txt")});
+        QVERIFY(Drag(*other->Panel2, *second).dropped);
+        const auto first = Files({PathOf("first.txt")});
+        QVERIFY(Drag(*form->Panel2, *first).dropped);
+        QCOMPARE(StateOf(*other), OpenedState(PathOf("second.txt"), "second.txt", "the second file"));
+        QCOMPARE(StateOf(*form), OpenedState(PathOf("first.txt"), "first.txt", "the first file"));
+    }
+
     // Neither the main window nor the box takes a drop while the box is open.
     void nothingWhileTheAboutBoxIsOpen()
     {
@@ -275,6 +286,7 @@ private slots:
             aboutMemo = box->Memo1->toPlainText();
             const auto files = Files({PathOf("first.txt")});
             onWindow = Drag(*form->RxRichEdit1, *files);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No drag target set")); // nothing there takes it
             onBox = Drag(*box->Memo1->viewport(), *files);
             QCOMPARE(box->Memo1->toPlainText(), aboutMemo);
         });
