@@ -137,6 +137,23 @@ private slots:
         QCOMPARE(Shown(view), shown);
     }
 
+    // A loaded file and a converted text are kept where they were made, not copied.
+    void takesTheBytesOverWithoutCopying()
+    {
+        TDocumentView view;
+        QByteArray loaded(100000, 'a');
+        const char* loadedBytes = loaded.constData();
+        view.SetText(std::move(loaded), {});
+        QCOMPARE(view.Text().data(), loadedBytes);
+
+        std::string converted(100000, 'b');
+        const char* convertedBytes = converted.data();
+        view.AdoptText(std::move(converted), {TextEncoding::Utf8, false});
+        QCOMPARE(view.Text().data(), convertedBytes);
+        QCOMPARE(view.Text().size(), 100000);
+        QCOMPARE(Canvas(view).Line(0), QString(100000, u'b'));
+    }
+
     void clearEmptiesTextAndFormat()
     {
         TDocumentView view;
