@@ -121,17 +121,25 @@ struct UnitRead {
     int written;
 };
 
+// Bit i set where (in[i] & mask) == value, for the block at in.
+unsigned BytesMatching(const uchar* in, uchar mask, uchar value)
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i masked = _mm_and_si128(bytes, _mm_set1_epi8(char(mask)));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(masked, _mm_set1_epi8(char(value)))));
+#else
+    unsigned matching = 0;
+    for (int i = 0; i < BlockSize; ++i)
+        matching |= unsigned((in[i] & mask) == value) << i;
+    return matching;
+#endif
+}
+
 // Bit i set for a byte of 80–FF at in[i], for the block at in.
 unsigned HighBytes(const uchar* in)
 {
-#if defined(__SSE2__)
-    return unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
-#else
-    unsigned high = 0;
-    for (int i = 0; i < BlockSize; ++i)
-        high |= unsigned(in[i] >> 7) << i;
-    return high;
-#endif
+    return BytesMatching(in, 0x80, 0x80);
 }
 
 // The block at in as characters, when it is ASCII; nothing read otherwise.
@@ -150,7 +158,7 @@ UnitRead CopyAsciiBlock(const uchar* in, char16_t* out)
     return {BlockSize, BlockSize};
 }
 
-// decodeBlock(in, out) decodes the BlockSize bytes at in, with one more byte readable after
+// decodeBlock(in, out) decodes the BlockSize bytes at in, with two more bytes readable after
 // them, when it can do so quickly, or reads nothing; decodeUnit(in, end, out) decodes one
 // unit. Each writes at most as many characters as it reads bytes.
 template <typename DecodeBlock, typename DecodeUnit>
@@ -167,7 +175,7 @@ QString Decode(QByteArrayView bytes, DecodeBlock decodeBlock, DecodeUnit decodeU
         in += read;
         out += written;
     };
-    while (end - in > BlockSize) {
+    while (end - in >= BlockSize + 2) {
         const auto [read, written] = decodeBlock(in, out);
         in += read;
         out += written;
@@ -273,6 +281,40 @@ UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* ou
     return {read, written};
 }
 
+// A block of ASCII and three-byte sequences, as Korean, Chinese and Japanese text is made of:
+// decoded without branches on the text, as DecodeCp949Block. Reads nothing when a byte
+// belongs to no such sequence or a sequence is no valid one.
+UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
+{
+    const unsigned high = HighBytes(in);
+    if (high == 0)
+        return CopyAsciiBlock(in, out);
+    const unsigned leads = BytesMatching(in, 0xF0, 0xE0);
+    const unsigned continuations = BytesMatching(in, 0xC0, 0x80);
+    // A sequence across the end waits for the next block.
+    const unsigned cut = leads & (0x3u << (BlockSize - 2));
+    const int read = cut != 0 ? std::countr_zero(cut) : BlockSize;
+    const unsigned inBlock = (1u << read) - 1;
+    // After E0 only A0–BF, after ED only 80–9F: no shorter form, no surrogate.
+    const unsigned upperContinuations = BytesMatching(in, 0xE0, 0xA0);
+    const unsigned shortestFormMissed = (BytesMatching(in, 0xFF, 0xE0) << 1) & ~upperContinuations;
+    const unsigned surrogates = (BytesMatching(in, 0xFF, 0xED) << 1) & upperContinuations;
+    if ((high & inBlock) != ((leads | continuations) & inBlock)
+        || (continuations & inBlock) != ((leads << 1 | leads << 2) & inBlock)
+        || ((shortestFormMissed | surrogates) & inBlock) != 0)
+        return {0, 0};
+    char16_t* next = out;
+    for (unsigned starts = (~high | leads) & inBlock; starts != 0; starts &= starts - 1) {
+        const std::size_t at = std::size_t(std::countr_zero(starts));
+        const unsigned first = in[at];
+        const unsigned code = (first & 0x0F) << 12 | (in[at + 1] & 0x3Fu) << 6 | (in[at + 2] & 0x3Fu);
+        // Selected by a mask: as a condition the compiler makes a branch of it.
+        const unsigned isLead = 0u - (first >> 7);
+        *next++ = char16_t(first ^ ((code ^ first) & isLead));
+    }
+    return {read, int(next - out)};
+}
+
 // One UTF-8 sequence from a byte of 80–FF, as Qt reads it: a sequence that is not complete
 // and valid makes its first byte U+FFFD, and the next byte starts afresh.
 UnitRead DecodeUtf8Unit(const uchar* in, const uchar* end, char16_t* out)
@@ -315,7 +357,7 @@ QString DecodeCp949(QByteArrayView bytes)
 QString DecodeUtf8(QByteArrayView bytes)
 {
     // Lambdas rather than the functions themselves, so that the calls are inlined.
-    return Decode(bytes, [](const uchar* in, char16_t* out) { return CopyAsciiBlock(in, out); },
+    return Decode(bytes, [](const uchar* in, char16_t* out) { return DecodeUtf8Block(in, out); },
                   [](const uchar* in, const uchar* end, char16_t* out) { return DecodeUtf8Unit(in, end, out); });
 }
 
