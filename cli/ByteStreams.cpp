@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <system_error>
 
 #include <unistd.h>
@@ -25,9 +28,13 @@ std::string SystemReason(int code)
 
 } // namespace
 
-TInputStream::TInputStream(const std::string& input)
-    : name_(input == "-" ? "standard input" : input), fd_(STDIN_FILENO), owned_(input != "-")
+TInputStream::TInputStream(const std::string& input, std::size_t blockSize)
+    : name_(input == "-" ? "standard input" : input), fd_(STDIN_FILENO), owned_(input != "-"),
+      block_(static_cast<char*>(std::aligned_alloc(4096, (blockSize + 4095) / 4096 * 4096)), std::free),
+      blockSize_(blockSize)
 {
+    if (!block_)
+        throw std::bad_alloc();
     if (!owned_)
         return;
     try {
@@ -43,12 +50,11 @@ TInputStream::~TInputStream()
         close(fd_);
 }
 
-void TInputStream::Read(std::string& block, std::size_t size)
+std::string_view TInputStream::Read()
 {
-    block.resize(size);
     std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = read(fd_, block.data() + filled, size - filled);
+    while (filled < blockSize_) {
+        const ssize_t got = read(fd_, block_.get() + filled, blockSize_ - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -57,11 +63,13 @@ void TInputStream::Read(std::string& block, std::size_t size)
             break;
         filled += std::size_t(got);
     }
-    block.resize(filled);
+    return {block_.get(), filled};
 }
 
 TOutputStream::TOutputStream(const std::string& output, bool force) : name_(output), force_(force)
 {
+    pending_.reserve(std::size_t{4} << 20);
+    AlignPending();
     if (output == "-")
         return;
     try {
@@ -74,6 +82,30 @@ TOutputStream::TOutputStream(const std::string& output, bool force) : name_(outp
 }
 
 TOutputStream::~TOutputStream() = default;
+
+void TOutputStream::AlignPending()
+{
+    constexpr std::uintptr_t page = 4096;
+    const auto misplaced = reinterpret_cast<std::uintptr_t>(pending_.data() + lead_) % page;
+    if (misplaced == 0)
+        return;
+    const std::size_t lead = (lead_ + page - misplaced) % page;
+    const ByteString bytes(PendingBytes());
+    pending_.assign(lead, ' ');
+    pending_ += bytes;
+    lead_ = lead;
+}
+
+void TOutputStream::WriteReady(std::size_t flushSize)
+{
+    if (PendingBytes().size() < flushSize)
+        return;
+    constexpr std::size_t page = 4096;
+    const std::size_t whole = PendingBytes().size() / page * page;
+    Write(PendingBytes().substr(0, whole));
+    pending_.erase(lead_, whole);
+    AlignPending(); // the pending bytes may have moved when the buffer grew
+}
 
 void TOutputStream::Write(std::string_view bytes)
 {
@@ -88,6 +120,9 @@ void TOutputStream::Write(std::string_view bytes)
 
 void TOutputStream::Commit()
 {
+    Write(PendingBytes());
+    pending_.clear();
+    lead_ = 0;
     if (!file_)
         return;
     try {

@@ -6,6 +6,7 @@
 #include "DocumentError.h"
 #include "FilePath.h"
 #include "SafeFileWriter.h"
+#include "TextPrimitives.h"
 
 #include <memory>
 #include <string>
@@ -16,19 +17,23 @@ namespace kelvo::cli {
 class TInputStream {
 public:
     // "-" is standard input; a file is opened as the document module opens one (regular
-    // files only). Throws JobError.
-    explicit TInputStream(const std::string& input);
+    // files only). Reads blocks of blockSize. Throws JobError.
+    TInputStream(const std::string& input, std::size_t blockSize);
     ~TInputStream();
     TInputStream(const TInputStream&) = delete;
     TInputStream& operator=(const TInputStream&) = delete;
 
-    // Fills block as far as the input goes (fewer bytes only at its end); throws JobError.
-    void Read(std::string& block, std::size_t size);
+    // The next block, as far as the input goes: shorter only at its end, valid until the next
+    // call. Throws JobError.
+    std::string_view Read();
 
 private:
     std::string name_; // for messages
     int fd_;
     bool owned_;
+    // Page-aligned: the system copies into an aligned buffer several times as fast.
+    std::unique_ptr<char, void (*)(void*)> block_;
+    std::size_t blockSize_;
 };
 
 class TOutputStream {
@@ -40,15 +45,26 @@ public:
     TOutputStream(const TOutputStream&) = delete;
     TOutputStream& operator=(const TOutputStream&) = delete;
 
-    void Write(std::string_view bytes);
-    // Everything written is there: the file is put in place. Throws JobError.
+    // What is still to be written: append to it, then call WriteReady.
+    ByteString& Pending() { return pending_; }
+    // Writes what is pending once there is flushSize of it: whole pages from a page boundary
+    // of memory to one of the file, which the system copies several times as fast as bytes
+    // at other places; the rest stays pending. Throws JobError.
+    void WriteReady(std::size_t flushSize);
+    // Writes what is pending; a file is then put in place. Throws JobError.
     void Commit();
     bool IsFile() const { return file_ != nullptr; }
 
 private:
+    void Write(std::string_view bytes);
+    std::string_view PendingBytes() const { return std::string_view(pending_).substr(lead_); }
+    void AlignPending();
+
     std::string name_;
     bool force_;
     std::unique_ptr<documents::SafeFileWriter> file_;
+    ByteString pending_; // the first lead_ bytes are not part of it: they put the rest on a page boundary
+    std::size_t lead_ = 0;
 };
 
 // Writes all of bytes to standard output; throws JobError with the system's reason.

@@ -159,35 +159,31 @@ std::size_t PieceSize(const TConvertOptions& options)
 }
 
 // block holds the input's first bytes; start says how they are taken.
-void ConvertStreamed(const std::string& input, TInputStream& in, std::string& block, const PlainTextStart& start,
+void ConvertStreamed(const std::string& input, TInputStream& in, std::string_view block, const PlainTextStart& start,
                      const std::string& output, TConvertSettings& settings)
 {
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
     TOutputStream out(output, settings.force);
+    ByteString& converted = out.Pending();
     if (out.IsFile()) {
         const QByteArrayView mark = documents::PlainTextFileMark(start.format);
-        out.Write(std::string_view(mark.data(), std::size_t(mark.size())));
+        converted.append(mark.data(), std::size_t(mark.size()));
     }
     TStreamConverter converter(options);
     const std::size_t piece = PieceSize(options);
-    ByteString converted;
-    std::string_view rest = std::string_view(block).substr(std::size_t(start.markSize));
+    std::string_view rest = block.substr(std::size_t(start.markSize));
     for (;;) {
         for (; !rest.empty(); rest.remove_prefix(std::min(piece, rest.size()))) {
             converter.Feed(rest.substr(0, piece), converted);
-            if (converted.size() >= flushSize) {
-                out.Write(converted);
-                converted.clear();
-            }
+            out.WriteReady(flushSize);
         }
         if (block.size() < blockSize)
             break; // that was the end of the input
-        in.Read(block, blockSize);
+        block = in.Read();
         rest = block;
     }
     converter.Finish({}, converted);
-    out.Write(converted);
     out.Commit();
     WarnOfNul(input, converter.NulOffset(), settings.warn);
 }
@@ -202,9 +198,8 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
     try {
         if (!IsPlainTextName(input) || !IsPlainTextName(output))
             return ConvertWhole(input, output, settings);
-        TInputStream in(input);
-        std::string block;
-        in.Read(block, blockSize);
+        TInputStream in(input, blockSize);
+        const std::string_view block = in.Read();
         if (const std::optional<PlainTextStart> start = StreamStart(input, block))
             return ConvertStreamed(input, in, block, *start, output, settings);
         ConvertWhole(input, output, settings); // read again, whole
