@@ -19,7 +19,8 @@ QString LibraryCp949(QByteArrayView bytes)
     return DecodeComplete(decoder, bytes);
 }
 
-// Bytes of an incomplete sequence at the end are U+FFFD each, as QString::fromUtf8 has them.
+// Bytes of an incomplete sequence at the end are U+FFFD each, as QString::fromUtf8 (the
+// decoder used before) has them.
 QString LibraryUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8,
@@ -99,71 +100,76 @@ QByteArray Utf8Piece(JunkMaker& junk)
     }
 }
 
+// Qt's decoding of the bytes in the encoding.
+QString Library(QByteArrayView bytes, TextEncoding encoding)
+{
+    return encoding == TextEncoding::Cp949 ? LibraryCp949(bytes) : LibraryUtf8(bytes);
+}
+
+using PieceMaker = QByteArray (*)(JunkMaker&);
+
 } // namespace
+
+Q_DECLARE_METATYPE(kelvo::documents::TextEncoding)
+Q_DECLARE_METATYPE(PieceMaker)
 
 class TextDecodersTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void testCp949EverySequence_data();
-    void testCp949EverySequence();
-    void testCp949Junk();
-    void testUtf8EverySequence_data();
-    void testUtf8EverySequence();
-    void testUtf8Junk();
+    void testEverySequence_data();
+    void testEverySequence();
+    void testJunk_data();
+    void testJunk();
     void testUtf8Mark();
 };
 
-void TextDecodersTest::testCp949EverySequence_data()
+void TextDecodersTest::testEverySequence_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
 
-    QTest::newRow("every byte") << EverySequence(1, 0, {});
-    QTest::newRow("every byte alone") << EverySequence(1, 0, "\n");
-    QTest::newRow("every pair") << EverySequence(2, 0, {});
-    QTest::newRow("every pair alone") << EverySequence(2, 0, "\n");
-    QTest::newRow("every pair before a trail byte") << EverySequence(2, 0x80, "\xa1");
-    QTest::newRow("every pair at the end") << EverySequence(2, 0x80, "\n\xb0");
+    const auto cp949 = TextEncoding::Cp949;
+    QTest::newRow("cp949 every byte") << EverySequence(1, 0, {}) << cp949;
+    QTest::newRow("cp949 every byte alone") << EverySequence(1, 0, "\n") << cp949;
+    QTest::newRow("cp949 every pair") << EverySequence(2, 0, {}) << cp949;
+    QTest::newRow("cp949 every pair alone") << EverySequence(2, 0, "\n") << cp949;
+    QTest::newRow("cp949 every pair before a trail byte") << EverySequence(2, 0x80, "\xa1") << cp949;
+    QTest::newRow("cp949 every pair at the end") << EverySequence(2, 0x80, "\n\xb0") << cp949;
+    const auto utf8 = TextEncoding::Utf8;
+    QTest::newRow("utf-8 every byte") << EverySequence(1, 0, {}) << utf8;
+    QTest::newRow("utf-8 every pair") << EverySequence(2, 0, "\n") << utf8;
+    QTest::newRow("utf-8 every triple from 80") << EverySequence(3, 0x80, "\n") << utf8;
+    QTest::newRow("utf-8 every triple, none between") << EverySequence(3, 0xE0, {}) << utf8;
 }
 
-void TextDecodersTest::testCp949EverySequence()
+void TextDecodersTest::testEverySequence()
 {
     QFETCH(QByteArray, bytes);
-    QCOMPARE(DecodeText(bytes, TextEncoding::Cp949), LibraryCp949(bytes));
+    QFETCH(TextEncoding, encoding);
+    QCOMPARE(DecodeText(bytes, encoding), Library(bytes, encoding));
 }
 
-void TextDecodersTest::testCp949Junk()
+void TextDecodersTest::testJunk_data()
 {
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<PieceMaker>("piece");
+
+    QTest::newRow("cp949") << TextEncoding::Cp949 << PieceMaker(Cp949Piece);
+    QTest::newRow("utf-8") << TextEncoding::Utf8 << PieceMaker(Utf8Piece);
+}
+
+void TextDecodersTest::testJunk()
+{
+    QFETCH(TextEncoding, encoding);
+    QFETCH(PieceMaker, piece);
+
     JunkMaker junk(949);
     for (int i = 0; i < 3000; ++i) {
-        const QByteArray bytes = junk.make(Cp949Piece);
-        QCOMPARE(DecodeText(bytes, TextEncoding::Cp949), LibraryCp949(bytes));
-    }
-}
-
-void TextDecodersTest::testUtf8EverySequence_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("every byte") << EverySequence(1, 0, {});
-    QTest::newRow("every pair") << EverySequence(2, 0, "\n");
-    QTest::newRow("every triple from 80") << EverySequence(3, 0x80, "\n");
-    QTest::newRow("every triple, none between") << EverySequence(3, 0xE0, {});
-}
-
-void TextDecodersTest::testUtf8EverySequence()
-{
-    QFETCH(QByteArray, bytes);
-    QCOMPARE(DecodeText(bytes, TextEncoding::Utf8), LibraryUtf8(bytes));
-}
-
-void TextDecodersTest::testUtf8Junk()
-{
-    JunkMaker junk(65001);
-    for (int i = 0; i < 3000; ++i) {
-        const QByteArray bytes = junk.make(Utf8Piece);
-        QCOMPARE(DecodeText(bytes, TextEncoding::Utf8), LibraryUtf8(bytes));
-        QCOMPARE(DecodeText(bytes, TextEncoding::Utf8), QString::fromUtf8(bytes));
+        const QByteArray bytes = junk.make(piece);
+        QCOMPARE(DecodeText(bytes, encoding), Library(bytes, encoding));
+        if (encoding == TextEncoding::Utf8)
+            QCOMPARE(DecodeText(bytes, encoding), QString::fromUtf8(bytes));
     }
 }
 
