@@ -270,10 +270,13 @@ UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* ou
     if ((leads & runEnds & ~lastByte) != 0)
         return {0, 0};
     const int read = (leads & lastByte) != 0 ? BlockSize - 1 : BlockSize; // a pair across the end waits
+    // Every place is decoded and written, and the next character's place moves on only where a
+    // unit starts: a fixed number of steps, so no branch at all.
+    const unsigned starts = (~high | leads) & ((1u << read) - 1);
     char16_t* next = out;
-    for (unsigned starts = (~high | leads) & ((1u << read) - 1); starts != 0; starts &= starts - 1) {
-        const std::size_t at = std::size_t(std::countr_zero(starts));
-        *next++ = table.unit(in + at);
+    for (int at = 0; at < BlockSize; ++at) {
+        *next = table.unit(in + at);
+        next += (starts >> at) & 1;
     }
     const int written = int(next - out);
     if (HasNoPair(out, written))
@@ -282,7 +285,8 @@ UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* ou
 }
 
 // A block of ASCII and three-byte sequences, as Korean, Chinese and Japanese text is made of:
-// decoded without branches on the text, as DecodeCp949Block. Reads nothing when a byte
+// decoded without branches on the text but the loop's end (the units start too far apart to
+// step through every place as DecodeCp949Block does). Reads nothing when a byte
 // belongs to no such sequence or a sequence is no valid one.
 UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
 {
