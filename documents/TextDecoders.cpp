@@ -284,9 +284,39 @@ UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* ou
     return {read, written};
 }
 
+// The character that would start at each place of the block: its byte when ASCII, else the
+// three-byte sequence from there. Two more bytes must be there to read.
+void ThreeByteCandidates(const uchar* in, char16_t* candidates)
+{
+#if defined(__SSE2__)
+    const auto load = [in](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + offset)); };
+    const __m128i first = load(0);
+    const __m128i second = load(1);
+    const __m128i third = load(2);
+    const __m128i zero = _mm_setzero_si128();
+    const auto half = [&](auto widen, char16_t* to) {
+        const __m128i lead = widen(first, zero);
+        const __m128i code = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x0F)), 12),
+                         _mm_slli_epi16(_mm_and_si128(widen(second, zero), _mm_set1_epi16(0x3F)), 6)),
+            _mm_and_si128(widen(third, zero), _mm_set1_epi16(0x3F)));
+        const __m128i isLead = _mm_cmpgt_epi16(lead, _mm_set1_epi16(0x7F));
+        const __m128i chosen = _mm_or_si128(_mm_and_si128(isLead, code), _mm_andnot_si128(isLead, lead));
+        _mm_store_si128(reinterpret_cast<__m128i*>(to), chosen);
+    };
+    half([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }, candidates);
+    half([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }, candidates + 8);
+#else
+    for (int at = 0; at < BlockSize; ++at) {
+        const unsigned lead = in[at];
+        candidates[at] = lead < AsciiEnd ? char16_t(lead)
+                                         : char16_t((lead & 0x0F) << 12 | (in[at + 1] & 0x3Fu) << 6 | (in[at + 2] & 0x3Fu));
+    }
+#endif
+}
+
 // A block of ASCII and three-byte sequences, as Korean, Chinese and Japanese text is made of:
-// decoded without branches on the text but the loop's end (the units start too far apart to
-// step through every place as DecodeCp949Block does). Reads nothing when a byte
+// decoded without branches on the text, as DecodeCp949Block. Reads nothing when a byte
 // belongs to no such sequence or a sequence is no valid one.
 UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
 {
@@ -307,14 +337,13 @@ UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
         || (continuations & inBlock) != ((leads << 1 | leads << 2) & inBlock)
         || ((shortestFormMissed | surrogates) & inBlock) != 0)
         return {0, 0};
+    alignas(16) char16_t candidates[BlockSize];
+    ThreeByteCandidates(in, candidates);
+    const unsigned starts = (~high | leads) & inBlock;
     char16_t* next = out;
-    for (unsigned starts = (~high | leads) & inBlock; starts != 0; starts &= starts - 1) {
-        const std::size_t at = std::size_t(std::countr_zero(starts));
-        const unsigned first = in[at];
-        const unsigned code = (first & 0x0F) << 12 | (in[at + 1] & 0x3Fu) << 6 | (in[at + 2] & 0x3Fu);
-        // Selected by a mask: as a condition the compiler makes a branch of it.
-        const unsigned isLead = 0u - (first >> 7);
-        *next++ = char16_t(first ^ ((code ^ first) & isLead));
+    for (int at = 0; at < BlockSize; ++at) { // as in DecodeCp949Block
+        *next = candidates[at];
+        next += (starts >> at) & 1;
     }
     return {read, int(next - out)};
 }
