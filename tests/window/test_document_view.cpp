@@ -570,6 +570,56 @@ private slots:
         QVERIFY(!canvas.CharacterRect(canvas.End()).isEmpty());
     }
 
+    void randomMovesKeepTheCaretInTheTextAndInView_data()
+    {
+        QTest::addColumn<int>("repeats");
+        QTest::newRow("small text") << 1;
+        QTest::newRow("text beyond the exact size") << 300;
+    }
+
+    // Seeded keys, clicks, wrap changes and resizes: the caret stays on a code point boundary of
+    // its line and, after every move, in view.
+    void randomMovesKeepTheCaretInTheTextAndInView()
+    {
+        QFETCH(int, repeats);
+        const QByteArray piece = QStringLiteral("short\r\n\r\na line with\ttabs and 😀 pairs and words that run on "
+                                                "past the width of the view, 한글 문장도 있다\rlast\n")
+                                     .toUtf8();
+        TViewWindow w;
+        w.view->SetText(piece.repeated(repeats), {TextEncoding::Utf8, false});
+        w.view->setFocus();
+        TTextCanvas& canvas = Canvas(*w.view);
+        const QList<Qt::Key> keys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,
+                                  Qt::Key_Home, Qt::Key_End,   Qt::Key_PageUp, Qt::Key_PageDown};
+        QRandomGenerator random(949);
+        for (int step = 0; step < 600; ++step) {
+            const int what = random.bounded(100);
+            if (what < 3) {
+                w.view->SetWordWrap(!w.view->WordWrap());
+            } else if (what < 5) {
+                w.pages->resize(120 + random.bounded(200), 80 + random.bounded(120));
+                QCoreApplication::processEvents();
+            } else if (what < 10) {
+                const QPoint at(random.bounded(canvas.viewport()->width()), random.bounded(canvas.viewport()->height()));
+                QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, at);
+            } else {
+                Qt::KeyboardModifiers modifiers;
+                if (random.bounded(4) == 0)
+                    modifiers |= Qt::ShiftModifier;
+                if (random.bounded(10) == 0)
+                    modifiers |= Qt::ControlModifier;
+                QTest::keyClick(&canvas, keys[random.bounded(keys.size())], modifiers);
+            }
+            const TTextPos caret = canvas.Caret();
+            QVERIFY(caret.line >= 0 && caret.line < canvas.LineCount());
+            const QString line = canvas.Line(caret.line);
+            QVERIFY(caret.column >= 0 && caret.column <= line.size());
+            QVERIFY2(caret.column == line.size() || !line[caret.column].isLowSurrogate(), "inside a pair");
+            if (what >= 10)
+                QVERIFY2(!canvas.CharacterRect(caret).isEmpty(), qPrintable(QString("step %1").arg(step)));
+        }
+    }
+
     void caretIsDrawnOnlyWhileFocused()
     {
         TViewWindow w;
