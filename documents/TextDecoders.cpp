@@ -32,6 +32,10 @@ public:
     // own, a pair's, or NoPair.
     char16_t unit(const uchar* bytes) const { return m_units[qFromBigEndian<quint16>(bytes)]; }
 
+    // Whether every pair of bytes A1–FE is one unit, so that a block of such bytes and ASCII
+    // needs no check for NoPair.
+    bool commonPairsWhole() const { return m_commonPairsWhole; }
+
     // Nothing when the library decodes in some way this table cannot hold.
     static std::unique_ptr<const Cp949Table> FromLibrary();
 
@@ -41,6 +45,7 @@ private:
 
     std::array<char16_t, 256> m_single{};
     std::array<char16_t, 256 * 256> m_units{}; // by the two bytes as a big-endian number, rows by the first
+    bool m_commonPairsWhole = false;
 };
 
 // A byte that can be no trail byte, put after each probe so that the decoder ends it.
@@ -58,6 +63,11 @@ std::unique_ptr<const Cp949Table> Cp949Table::FromLibrary()
     for (int lead = AsciiEnd; lead <= 0xFF; ++lead) {
         if (!table->readPairs(decoder, uchar(lead)))
             return nullptr;
+    }
+    table->m_commonPairsWhole = true;
+    for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail)
+            table->m_commonPairsWhole &= table->m_units[lead << 8 | trail] != NoPair;
     }
     return table;
 }
@@ -133,6 +143,23 @@ unsigned BytesMatching(const uchar* in, uchar mask, uchar value)
     for (int i = 0; i < BlockSize; ++i)
         matching |= unsigned((in[i] & mask) == value) << i;
     return matching;
+#endif
+}
+
+// Bit i set where in[i] is within [low, high], both 80–FF, for the block at in.
+unsigned BytesIn(const uchar* in, uchar low, uchar high)
+{
+#if defined(__SSE2__)
+    // Signed comparisons on values shifted by 80 compare them unsigned.
+    const __m128i shifted = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_set1_epi8(char(0x80)));
+    const __m128i above = _mm_cmpgt_epi8(shifted, _mm_set1_epi8(char((low - 1) ^ 0x80)));
+    const __m128i below = _mm_cmplt_epi8(shifted, _mm_set1_epi8(char((high + 1) ^ 0x80)));
+    return unsigned(_mm_movemask_epi8(_mm_and_si128(above, below)));
+#else
+    unsigned within = 0;
+    for (int i = 0; i < BlockSize; ++i)
+        within |= unsigned(in[i] >= low && in[i] <= high) << i;
+    return within;
 #endif
 }
 
@@ -279,7 +306,8 @@ UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* ou
         next += (starts >> at) & 1;
     }
     const int written = int(next - out);
-    if (HasNoPair(out, written))
+    const bool common = table.commonPairsWhole() && BytesIn(in, 0xA1, 0xFE) == high;
+    if (!common && HasNoPair(out, written))
         return {0, 0};
     return {read, written};
 }
