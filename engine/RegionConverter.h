@@ -179,6 +179,11 @@ public:
         const TRegionLines lines = *this;
         bool blankRunOpen = state.blankRunOpen;
         for (std::size_t start = 0; start < size_;) {
+            if (collapses && blankRunOpen) {
+                start = lines.NextLineNotBlank(start);
+                if (start == size_)
+                    break;
+            }
             const std::size_t end = lines.LineEnd(start);
             TLine line{start, end - start};
             start = end + 1 + (crLfs[end / blockSize] >> (end % blockSize) & 1);
@@ -220,6 +225,29 @@ private:
         while (BitsFrom(masks_.ends, at) == 0)
             at += blockSize;
         return at + LowestBit(BitsFrom(masks_.ends, at));
+    }
+
+    // Where the first line from start on that holds a byte above 0x20 begins (the region's end
+    // when none does): while pass 3 has a run of blank lines open, every line before it is
+    // dropped unseen. Pass 1 changes no line's blankness: it takes spaces only.
+    std::size_t NextLineNotBlank(std::size_t start) const
+    {
+        std::size_t found = start;
+        std::uint64_t bits = ~BitsFrom(masks_.blanks, found);
+        while (bits == 0) {
+            found += blockSize;
+            bits = ~BitsFrom(masks_.blanks, found);
+        }
+        found += LowestBit(bits);
+        if (found >= size_)
+            return size_;
+        // After the last break before it: start is after a break too, or the region's start.
+        for (std::size_t word = found / blockSize + 1; word-- > start / blockSize;) {
+            const std::uint64_t breaks = masks_.ends[word] & LowBits(found - blockSize * word);
+            if (breaks != 0)
+                return blockSize * word + 63 - static_cast<std::size_t>(__builtin_clzll(breaks)) + 1;
+        }
+        return start;
     }
 
     // Pass 1: exactly count leading spaces come off, once, when all of them are there.
@@ -299,35 +327,60 @@ private:
         return out + count;
     }
 
+    // At least one vector, so that a short run takes no branch on its length.
     static char* WriteSpaces(char* out, std::size_t count)
     {
-        for (std::size_t i = 0; i < count; i += TVector::width)
+        std::size_t i = 0;
+        do
             TVector::Store(out + i, TVector::Splat(' '));
+        while ((i += TVector::width) < count);
         return out + count;
     }
 
-    // The line as pass 2 leaves it, a block at a time: every run of tabs becomes its spaces at once.
-    char* WriteLine(char* out, const TLine& line) const
+    // Whole vector moves of two blocks, whatever count is (at most two blocks).
+    static char* CopyTwoBlocks(char* out, const char* from, std::size_t count)
     {
-        if (line.size <= 2 * blockSize && end_ - (text_ + line.start) >= static_cast<std::ptrdiff_t>(2 * blockSize)) {
-            const std::uint64_t tabs = tabWidth_ == 0 ? 0
-                : (BitsFrom(masks_.tabs, line.start) & LowBits(line.size))
-                      | (BitsFrom(masks_.tabs, line.start + blockSize) & LowBits(line.size - (line.size < blockSize ? line.size : blockSize)));
-            if (tabs == 0) {
-                for (std::size_t i = 0; i < 2 * blockSize; i += TVector::width)
-                    TVector::Store(out + i, TVector::Load(text_ + line.start + i));
-                return out + line.size;
+        for (std::size_t i = 0; i < 2 * blockSize; i += TVector::width)
+            TVector::Store(out + i, TVector::Load(from + i));
+        return out + count;
+    }
+
+    // A line of at most two blocks, with four blocks of the region from its start: each piece
+    // between tabs is copied with the same moves, every run of tabs becomes its spaces at once.
+    char* WriteShortLine(char* out, const TLine& line) const
+    {
+        const char* from = text_ + line.start;
+        const std::uint64_t tabMasks[2] = {
+            tabWidth_ == 0 ? 0 : BitsFrom(masks_.tabs, line.start) & LowBits(line.size),
+            tabWidth_ == 0 || line.size <= blockSize ? 0
+                : BitsFrom(masks_.tabs, line.start + blockSize) & LowBits(line.size - blockSize)};
+        std::size_t done = 0;
+        for (std::size_t half = 0; half < 2; ++half) {
+            const std::size_t base = half * blockSize;
+            for (std::uint64_t tabs = tabMasks[half]; tabs != 0; tabs &= ~LowBits(done - base)) {
+                const std::size_t tab = base + LowestBit(tabs);
+                const std::size_t run = TrailingOnes(tabs >> (tab - base));
+                out = CopyTwoBlocks(out, from + done, tab - done);
+                out = WriteSpaces(out, run * tabWidth_);
+                done = tab + run;
             }
         }
-        if (tabWidth_ == 0 && line.size > blockSize) {
+        return CopyTwoBlocks(out, from + done, line.size - done);
+    }
+
+    // The line as pass 2 leaves it.
+    char* WriteLine(char* out, const TLine& line) const
+    {
+        if (line.size <= 2 * blockSize && end_ - (text_ + line.start) >= static_cast<std::ptrdiff_t>(4 * blockSize))
+            return WriteShortLine(out, line);
+        if (tabWidth_ == 0) {
             std::memcpy(out, text_ + line.start, line.size);
             return out + line.size;
         }
         for (std::size_t at = 0;; at += blockSize) {
             const std::size_t here = line.size - at < blockSize ? line.size - at : blockSize;
             const char* from = text_ + line.start + at;
-            std::uint64_t tabs =
-                tabWidth_ == 0 ? 0 : BitsFrom(masks_.tabs, line.start + at) & LowBits(here);
+            std::uint64_t tabs = BitsFrom(masks_.tabs, line.start + at) & LowBits(here);
             std::size_t done = 0;
             while (tabs != 0) {
                 const std::size_t tab = LowestBit(tabs);
