@@ -675,3 +675,10 @@ void TTextCanvas::focusOutEvent(QFocusEvent* event)
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
+
+// A hidden view (the other page) keeps no decoded lines: a huge line takes twice its bytes.
+void TTextCanvas::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    FLayouts.Forget();
+}

@@ -203,8 +203,7 @@ void TLineLayouts::Reset(QByteArrayView bytes, documents::TextEncoding encoding,
     FBytes = bytes;
     FEncoding = encoding;
     FLines = lines;
-    FKept.clear();
-    FKeptUnits = 0;
+    Forget();
 }
 
 void TLineLayouts::SetWrapWidth(qreal width) { FWrapWidth = width; }
@@ -212,6 +211,11 @@ void TLineLayouts::SetWrapWidth(qreal width) { FWrapWidth = width; }
 void TLineLayouts::SetFont(const QFont& font)
 {
     FAdvances = TAdvanceCache(font);
+    Forget();
+}
+
+void TLineLayouts::Forget()
+{
     FKept.clear();
     FKeptUnits = 0;
 }
@@ -231,10 +235,8 @@ std::shared_ptr<const TLineLayout> TLineLayouts::Layout(qsizetype line)
         return rewrapped;
     }
     std::shared_ptr<TLineLayout> layout = Make(line);
-    if (FKept.size() >= KeptLines || FKeptUnits + layout->text.size() > KeptUnits) {
-        FKept.clear();
-        FKeptUnits = 0;
-    }
+    if (FKept.size() >= KeptLines || FKeptUnits + layout->text.size() > KeptUnits)
+        Forget();
     FKept.emplace(line, layout);
     FKeptUnits += layout->text.size();
     return layout;

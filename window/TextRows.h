@@ -116,6 +116,8 @@ public:
     // 0 for no wrap. The lines kept are broken again when next asked for.
     void SetWrapWidth(qreal width);
     void SetFont(const QFont& font);
+    // Drops every kept layout; they are made again when next asked for.
+    void Forget();
 
     std::shared_ptr<const TLineLayout> Layout(qsizetype line);
     // The line's decoded text, without laying it out when it is not kept.
