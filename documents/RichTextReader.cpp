@@ -75,6 +75,8 @@ struct GroupState {
     bool starred = false;   // \*: a destination that may be skipped when not known
     int fallbackLength = 1; // items after \uN that stand in for it, set by \ucN
     int font = NoFont;      // set by \fN; the default font until then
+    bool doubleByte = false; // after \dbch, until \loch or \hich: the text's characters are double-byte
+    int doubleByteFont = NoFont; // set by \afN after \dbch
 };
 
 bool IsLetter(char c)
@@ -282,6 +284,8 @@ private:
             group().fallbackLength = word.parameter.value_or(1);
         } else if (word.parameter) {
             applyValueWord(word.name, *word.parameter);
+        } else if (word.name == "dbch" || word.name == "loch" || word.name == "hich") {
+            group().doubleByte = word.name == "dbch";
         } else if (word.name == "chftn") {
             addFootnoteMark();
         } else if (std::ranges::binary_search(SkippedDestinations, word.name)) {
@@ -377,6 +381,8 @@ private:
             m_fonts.define(value);
         else if (name == "f")
             group().font = value;
+        else if (name == "af" && group().doubleByte)
+            group().doubleByteFont = value;
         else if (name == "fcharset" && inTable)
             m_fonts.setCharset(value);
         else if (name == "cpg" && inTable)
@@ -389,7 +395,14 @@ private:
             group().destination = destination;
     }
 
-    int font() { return group().font == NoFont ? m_defaultFont : group().font; }
+    // The font of the text: for double-byte characters the one that \dbch\afN names, else \fN.
+    int font()
+    {
+        const GroupState& state = group();
+        if (state.doubleByte && state.doubleByteFont != NoFont)
+            return state.doubleByteFont;
+        return state.font == NoFont ? m_defaultFont : state.font;
+    }
 
     bool addUnicode(std::optional<int> code)
     {

@@ -95,6 +95,10 @@ void AddFontCodePageRows()
     QTest::newRow("font back after a group")
         << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset129 B;}}\\f0\\'e9{\\f1\\'b0\\'a1}\\'e9}"_ba
         << u"é가é"_s;
+    QTest::newRow("double-byte run in its associated font")
+        << "{\\rtf1\\ansi\\ansicpg949{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f13\\fnil\\fcharset129 Batang;}}"
+           "\\f0 caf\\'e9 {\\hich\\af0\\dbch\\af13\\loch\\f0 x}{\\loch\\f0\\hich\\af0\\dbch\\af13 \\'c7\\'d1}\\loch\\'e9}"_ba
+        << u"café x한é"_s;
     QTest::newRow("entries without braces")
         << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss\\fcharset129 Gulim;\\f1\\fcharset0 Arial;}\\f0\\'b0\\'a1\\f1\\'e9}"_ba
         << u"가é"_s;
