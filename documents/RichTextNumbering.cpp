@@ -1,5 +1,6 @@
 #include "RichTextNumbering.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kelvo::documents {
@@ -36,21 +37,20 @@ QString Letters(qint64 number)
 
 void RichTextNumbering::applyWord(std::string_view name, std::optional<int> value)
 {
+    struct StyleWord {
+        std::string_view word;
+        Style style;
+    };
+    static constexpr std::array styleWords = {
+        StyleWord{"pndec", Style::Decimal},        StyleWord{"pnucrm", Style::UpperRoman},
+        StyleWord{"pnlcrm", Style::LowerRoman},    StyleWord{"pnucltr", Style::UpperLetter},
+        StyleWord{"pnlcltr", Style::LowerLetter},  StyleWord{"pnlvlblt", Style::Bullet},
+    };
     m_paragraph.given = true;
     if (name == "pnstart" && value)
         m_paragraph.start = *value;
-    else if (name == "pndec")
-        m_paragraph.style = Style::Decimal;
-    else if (name == "pnucrm")
-        m_paragraph.style = Style::UpperRoman;
-    else if (name == "pnlcrm")
-        m_paragraph.style = Style::LowerRoman;
-    else if (name == "pnucltr")
-        m_paragraph.style = Style::UpperLetter;
-    else if (name == "pnlcltr")
-        m_paragraph.style = Style::LowerLetter;
-    else if (name == "pnlvlblt")
-        m_paragraph.style = Style::Bullet;
+    else if (const auto style = std::ranges::find(styleWords, name, &StyleWord::word); style != styleWords.end())
+        m_paragraph.style = style->style;
 }
 
 std::optional<QString> RichTextNumbering::endParagraph()
