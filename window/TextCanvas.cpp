@@ -138,7 +138,9 @@ void TTextCanvas::ShowPlace(TTextPos place)
     ScrollToRow(RowOf(place));
     if (FWordWrap)
         return;
-    const qreal x = XOf(*LaidOut(place.line), RowSpan(place), place.column);
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
+    const qreal x = XOf(*layout, RowSpan(place), place.column);
+    FWidest = std::max(FWidest, layout->MeasuredWidth());
     if (qCeil(FWidest) + 2 * Pad - viewport()->width() > horizontalScrollBar()->maximum())
         UpdateScrollBars();
     ScrollToX(x);
@@ -212,9 +214,9 @@ void TTextCanvas::LayOut()
 void TTextCanvas::EstimateUnits()
 {
     const bool exact = FBytes.size() <= ExactBytes;
-    if (exact)
+    if (exact && !FWordWrap)
         for (qsizetype line = 0; line < LineCount(); ++line)
-            LaidOut(line);
+            FWidest = std::max(FWidest, LaidOut(line)->Width());
     FUnits.clear();
     if (!FWordWrap)
         return;
@@ -380,14 +382,14 @@ void TTextCanvas::ScrollToX(qreal x)
 std::shared_ptr<const TLineLayout> TTextCanvas::LaidOut(qsizetype line) const
 {
     std::shared_ptr<const TLineLayout> layout = FLayouts.Layout(line);
-    FWidest = std::max(FWidest, layout->width);
+    FWidest = std::max(FWidest, layout->MeasuredWidth());
     return layout;
 }
 
 // The x of column from the start of its row (of its line without wrap).
 qreal TTextCanvas::XOf(const TLineLayout& layout, TSpan row, qsizetype column) const
 {
-    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.StartBefore({row.start, column + 1}, std::numeric_limits<qreal>::max());
+    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.MarkBefore(column);
     qreal x = mark.x;
     for (qsizetype i = mark.offset; i < column; i += TAdvanceCache::Length(layout.text, i))
         x += FLayouts.Advances().Advance(layout.text, i, x);
@@ -488,6 +490,7 @@ void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos
             painter.drawText(QPointF(left + runX, baseline), text.mid(runStart, i - runStart));
         }
     }
+    FWidest = std::max(FWidest, layout.MeasuredWidth());
 }
 
 // A still caret: the program runs no timers, so it does not blink.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -45,22 +46,6 @@ std::uint64_t BreakMask(const char* data)
     return mask;
 }
 #endif
-
-void MeasureLine(TLineLayout& layout, TAdvanceCache& advances)
-{
-    const QString& text = layout.text;
-    qreal x = 0;
-    qsizetype nextMark = MarkSpacing;
-    for (qsizetype i = 0; i < text.size(); i += TAdvanceCache::Length(text, i)) {
-        if (i >= nextMark) {
-            layout.marks.push_back({i, x});
-            nextMark = i + MarkSpacing;
-        }
-        x += advances.Advance(text, i, x);
-    }
-    layout.width = x;
-    layout.measured = true;
-}
 
 } // namespace
 
@@ -168,13 +153,43 @@ qsizetype TLineLayout::RowOf(qsizetype column) const
     return std::upper_bound(FRowStarts.begin() + 1, FRowStarts.end(), column) - FRowStarts.begin() - 1;
 }
 
+void TLineLayout::MeasureTo(qsizetype column, qreal x) const
+{
+    qsizetype i = FMeasured.offset;
+    qreal at = FMeasured.x;
+    qsizetype nextMark = (FMarks.empty() ? 0 : FMarks.back().offset) + MarkSpacing;
+    for (; i < text.size() && (i < column || at <= x); i += TAdvanceCache::Length(text, i)) {
+        if (i >= nextMark) {
+            FMarks.push_back({i, at});
+            nextMark = i + MarkSpacing;
+        }
+        at += FAdvances->Advance(text, i, at);
+    }
+    FMeasured = {i, at};
+}
+
+qreal TLineLayout::Width() const
+{
+    MeasureTo(text.size(), std::numeric_limits<qreal>::max());
+    return FMeasured.x;
+}
+
 TMark TLineLayout::StartBefore(TSpan row, qreal x) const
 {
+    MeasureTo(0, x);
     const auto byOffset = [](const TMark& mark, qsizetype offset) { return mark.offset < offset; };
-    const auto first = std::lower_bound(marks.begin(), marks.end(), row.start, byOffset);
-    const auto last = std::lower_bound(first, marks.end(), row.end, byOffset);
+    const auto first = std::lower_bound(FMarks.begin(), FMarks.end(), row.start, byOffset);
+    const auto last = std::lower_bound(first, FMarks.end(), row.end, byOffset);
     const auto after = std::upper_bound(first, last, x, [](qreal x, const TMark& mark) { return x < mark.x; });
     return after == first ? TMark{row.start, 0} : *(after - 1);
+}
+
+TMark TLineLayout::MarkBefore(qsizetype column) const
+{
+    MeasureTo(column, -1);
+    const auto after = std::upper_bound(FMarks.begin(), FMarks.end(), column,
+                                        [](qsizetype column, const TMark& mark) { return column < mark.offset; });
+    return after == FMarks.begin() ? TMark{} : *(after - 1);
 }
 
 qsizetype TRowBreaker::Next(const QString& text, TAdvanceCache& advances)
@@ -229,8 +244,6 @@ std::shared_ptr<const TLineLayout> TLineLayouts::Layout(qsizetype line)
         // layout handed out before stays as it was.
         auto rewrapped = std::make_shared<TLineLayout>(*kept->second);
         rewrapped->BreakAt(FWrapWidth, &FAdvances);
-        if (FWrapWidth == 0 && !rewrapped->measured)
-            MeasureLine(*rewrapped, FAdvances);
         kept->second = rewrapped;
         return rewrapped;
     }
@@ -259,8 +272,6 @@ std::shared_ptr<TLineLayout> TLineLayouts::Make(qsizetype line)
 {
     auto layout = std::make_shared<TLineLayout>();
     layout->text = Decode(FLines->LineBytes(line));
-    if (FWrapWidth == 0)
-        MeasureLine(*layout, FAdvances);
     layout->BreakAt(FWrapWidth, &FAdvances);
     return layout;
 }

@@ -73,18 +73,24 @@ private:
     qreal FX = 0;               // its width so far
 };
 
-// One line decoded and laid out: its width without wrap, a mark every few thousand code units
-// so that a place far along is measured from near it, and its rows, found only as far as they
-// are asked for (a huge line shows its first rows at once).
+// One line decoded and laid out: its rows, found only as far as they are asked for (a huge line
+// shows its first rows at once), and, for a line shown without wrap, its widths, measured only as
+// far along as asked, with a mark every few thousand code units so that a place far along is
+// measured from near it.
 class TLineLayout {
 public:
     QString text;
-    // Measured only for a line shown without wrap: the rows of a wrapped line need neither.
-    bool measured = false;
-    qreal width = 0;
-    std::vector<TMark> marks;
 
-    // Rows of at most width each from here on, or one row for 0.
+    // The width of the whole line; measures all of it.
+    qreal Width() const;
+    // The width of what has been measured so far.
+    qreal MeasuredWidth() const { return FMeasured.x; }
+    // The last mark in row at or before x (from the line's start); the row's start when none.
+    TMark StartBefore(TSpan row, qreal x) const;
+    // The last mark at or before column; the line's start when none.
+    TMark MarkBefore(qsizetype column) const;
+
+    // Rows of at most width each from here on, or one row for 0; widths from advances.
     void BreakAt(qreal width, TAdvanceCache* advances);
     qreal WrapWidth() const { return FWrapWidth; }
 
@@ -96,16 +102,18 @@ public:
     TSpan Row(qsizetype row) const;
     // The row that shows the code unit at column; a column where a row breaks starts the next one.
     qsizetype RowOf(qsizetype column) const;
-    // The last mark in row at or before x (from the line's start); the row's start when none.
-    TMark StartBefore(TSpan row, qreal x) const;
 
 private:
     bool FindRow() const;
+    // Measures on until both column and x are passed, or the line ends.
+    void MeasureTo(qsizetype column, qreal x) const;
 
     qreal FWrapWidth = 0;
     TAdvanceCache* FAdvances = nullptr;
     mutable std::vector<qsizetype> FRowStarts{0};
     mutable std::optional<TRowBreaker> FBreaker; // while more rows may follow
+    mutable std::vector<TMark> FMarks;
+    mutable TMark FMeasured;                     // the first code unit not measured, and its x
 };
 
 // The layouts of the lines as they are asked for, kept while few enough; a layout handed out

@@ -574,7 +574,7 @@ private slots:
     {
         QTest::addColumn<int>("repeats");
         QTest::newRow("small text") << 1;
-        QTest::newRow("text beyond the exact size") << 300;
+        QTest::newRow("text beyond the exact size") << 2500;
     }
 
     // Seeded keys, clicks, wrap changes and resizes: the caret stays on a code point boundary of
@@ -587,6 +587,7 @@ private slots:
                                      .toUtf8();
         TViewWindow w;
         w.view->SetText(piece.repeated(repeats), {TextEncoding::Utf8, false});
+        QVERIFY(repeats == 1 || w.view->Text().size() > 256 * 1024);
         w.view->setFocus();
         TTextCanvas& canvas = Canvas(*w.view);
         const QList<Qt::Key> keys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,
