@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 using namespace kelvo::documents;
@@ -50,33 +51,44 @@ private slots:
     void testNoUtf16();
 };
 
-// Every phrase of one to three words of one syllable each, and every word of one to three
+// Every phrase of one to three words of one syllable each, and every word of two or three
 // syllables, made of the syllables that are valid UTF-8 too.
 void EncodingGuessTest::testEveryAmbiguousPhraseIsCp949()
 {
     const std::vector<QByteArray> syllables = AmbiguousSyllables();
     QCOMPARE(syllables.size(), std::size_t(217));
     qsizetype tried = 0;
-    std::vector<QByteArray> wrong;
-    const auto check = [&](const QByteArray& phrase) {
+    qsizetype wrong = 0;
+    std::vector<QByteArray> examples;
+    const auto check = [&](QByteArrayView phrase) {
         ++tried;
         QVERIFY(phrase.isValidUtf8());
-        if (ByteTextEncoding(phrase) != TextEncoding::Cp949 && wrong.size() < 10)
-            wrong.push_back(phrase);
+        if (ByteTextEncoding(phrase) == TextEncoding::Cp949)
+            return;
+        if (++wrong <= 10)
+            examples.push_back(phrase.toByteArray());
     };
-    for (const QByteArray& separator : {" "_ba, ""_ba}) {
+    // Built in place: twenty million phrases must not each take an allocation.
+    char phrase[8];
+    for (const bool spaced : {true, false}) {
+        const qsizetype step = spaced ? 3 : 2;
+        phrase[2] = phrase[5] = ' ';
         for (const QByteArray& a : syllables) {
-            check(a);
+            std::copy_n(a.data(), 2, phrase);
+            if (spaced)
+                check(QByteArrayView(phrase, 2));
             for (const QByteArray& b : syllables) {
-                const QByteArray ab = a + separator + b;
-                check(ab);
-                for (const QByteArray& c : syllables)
-                    check(ab + separator + c);
+                std::copy_n(b.data(), 2, phrase + step);
+                check(QByteArrayView(phrase, step + 2));
+                for (const QByteArray& c : syllables) {
+                    std::copy_n(c.data(), 2, phrase + 2 * step);
+                    check(QByteArrayView(phrase, 2 * step + 2));
+                }
             }
         }
     }
-    qInfo("%lld phrases, %zu read as UTF-8", qlonglong(tried), wrong.size());
-    QCOMPARE(wrong, std::vector<QByteArray>());
+    qInfo("%lld phrases, %lld read as UTF-8", qlonglong(tried), qlonglong(wrong));
+    QCOMPARE(examples, std::vector<QByteArray>());
 }
 
 void EncodingGuessTest::testWords_data()
