@@ -45,7 +45,7 @@ struct TPages {
 
 // What the events said, kept after the events are gone.
 struct TReported {
-    QAccessible::Event type;
+    QAccessible::Event type = QAccessible::InvalidEvent;
     int cursor = -1;
     int selectionStart = -1;
     int selectionEnd = -1;
@@ -57,7 +57,8 @@ QList<TReported> Reported;
 
 void Record(QAccessibleEvent* event)
 {
-    TReported reported{event->type()};
+    TReported reported;
+    reported.type = event->type();
     if (event->type() == QAccessible::TextCaretMoved)
         reported.cursor = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
     if (event->type() == QAccessible::TextSelectionChanged) {
