@@ -1,7 +1,7 @@
 #pragma once
 // The four passes over a region of whole lines, fused and written straight to the output, in
 // two steps. First every block of 64 bytes becomes bit masks with a few vector compares: line
-// ends, CR LF pairs, tabs, spaces, blank bytes (MarkRegion). Then the lines are taken from
+// ends, line break ends, tabs, spaces, blank bytes (MarkRegion). Then the lines are taken from
 // the line-end masks one after the other (ConvertMarkedRegion): where a line ends follows from
 // the masks alone, not from the work on the line before, so the processor can overlap lines;
 // the leading spaces, the blank test and the tabs are bit operations on the masks from the
@@ -87,7 +87,7 @@ std::size_t TrailingOnes(std::uint64_t mask)
 // The region's masks, a word per block, bit i of word k for byte 64 k + i (the scratch).
 struct TMasks {
     explicit TMasks(std::uint64_t* scratch, std::size_t size)
-        : words(size / blockSize + 3), ends(scratch), crLfs(ends + words), tabs(crLfs + words),
+        : words(size / blockSize + 3), ends(scratch), breakEnds(ends + words), tabs(breakEnds + words),
           spaces(tabs + words), blanks(spaces + words)
     {
     }
@@ -96,7 +96,7 @@ struct TMasks {
     // A line may end here: CR or LF (the LF of a CR LF too: the next line starts after it, and
     // a line's end is looked for from its start), or the region's end after an open line.
     std::uint64_t* ends;
-    std::uint64_t* crLfs;  // a CR followed by an LF
+    std::uint64_t* breakEnds; // the last byte of a line break: LF, or a CR not followed by an LF
     std::uint64_t* tabs;
     std::uint64_t* spaces;
     std::uint64_t* blanks; // 0x00..0x20
@@ -134,7 +134,7 @@ std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scrat
             spaces |= V::Bits(V::Equal(v, V::Splat(' '))) << i;
             blanks |= V::Bits(V::AtMost(v, V::Splat(' '))) << i;
         }
-        masks.crLfs[k] = crs; // until the pass below: the CRs
+        masks.breakEnds[k] = crs; // until the pass below: the CRs
         masks.ends[k] = crs | lfs;
         masks.tabs[k] = tabs;
         masks.spaces[k] = spaces;
@@ -142,11 +142,11 @@ std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scrat
         tabCount += static_cast<std::size_t>(__builtin_popcountll(tabs));
     }
     for (std::size_t k = blocks; k < masks.words; ++k)
-        masks.crLfs[k] = masks.ends[k] = masks.tabs[k] = masks.spaces[k] = masks.blanks[k] = 0;
+        masks.breakEnds[k] = masks.ends[k] = masks.tabs[k] = masks.spaces[k] = masks.blanks[k] = 0;
     for (std::size_t k = 0; k < blocks; ++k) {
-        const std::uint64_t crs = masks.crLfs[k], lfs = masks.ends[k] ^ crs;
-        const std::uint64_t nextLf = (masks.ends[k + 1] ^ masks.crLfs[k + 1]) & 1;
-        masks.crLfs[k] = crs & (lfs >> 1 | nextLf << 63);
+        const std::uint64_t crs = masks.breakEnds[k], lfs = masks.ends[k] ^ crs;
+        const std::uint64_t nextLf = (masks.ends[k + 1] ^ masks.breakEnds[k + 1]) & 1;
+        masks.breakEnds[k] = lfs | (crs & ~(lfs >> 1 | nextLf << 63));
     }
     if (size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n'))
         masks.ends[size / blockSize] |= std::uint64_t{1} << (size % blockSize);
@@ -171,7 +171,6 @@ public:
     char* Convert(char* out, TLineState& state) const
     {
         static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
-        const std::uint64_t* const crLfs = masks_.crLfs;
         const bool dropsLeadingSpaces = rules_.leadingSpaces != 0;
         const bool collapses = rules_.collapseBlankLines;
         const bool joins = rules_.joinLines;
@@ -186,7 +185,7 @@ public:
             }
             const std::size_t end = lines.LineEnd(start);
             TLine line{start, end - start};
-            start = end + 1 + (crLfs[end / blockSize] >> (end % blockSize) & 1);
+            start = lines.NextBit(masks_.breakEnds, start) + 1; // found from start too, not from end: no wait on it
 
                 if (dropsLeadingSpaces)
                     lines.DropLeadingSpaces(line);
@@ -213,19 +212,21 @@ public:
     }
 
 private:
-    // Where the line from start ends; the two blocks from there decide it without a branch
-    // for nearly every line.
-    std::size_t LineEnd(std::size_t start) const
+    // The first bit of the mask at or after from; the two blocks from there decide it without
+    // a branch for nearly every line.
+    static std::size_t NextBit(const std::uint64_t* mask, std::size_t from)
     {
-        const std::uint64_t near = BitsFrom(masks_.ends, start);
-        const std::uint64_t further = BitsFrom(masks_.ends, start + blockSize);
+        const std::uint64_t near = BitsFrom(mask, from);
+        const std::uint64_t further = BitsFrom(mask, from + blockSize);
         if ((near | further) != 0)
-            return start + (near != 0 ? LowestBit(near) : blockSize + LowestBit(further));
-        std::size_t at = start + 2 * blockSize;
-        while (BitsFrom(masks_.ends, at) == 0)
+            return from + (near != 0 ? LowestBit(near) : blockSize + LowestBit(further));
+        std::size_t at = from + 2 * blockSize;
+        while (BitsFrom(mask, at) == 0)
             at += blockSize;
-        return at + LowestBit(BitsFrom(masks_.ends, at));
+        return at + LowestBit(BitsFrom(mask, at));
     }
+
+    std::size_t LineEnd(std::size_t start) const { return NextBit(masks_.ends, start); }
 
     // Where the first line from start on that holds a byte above 0x20 begins (the region's end
     // when none does): while pass 3 has a run of blank lines open, every line before it is
