@@ -96,7 +96,9 @@ struct TMasks {
     // A line may end here: CR or LF (the LF of a CR LF too: the next line starts after it, and
     // a line's end is looked for from its start), or the region's end after an open line.
     std::uint64_t* ends;
-    std::uint64_t* breakEnds; // the last byte of a line break: LF, or a CR not followed by an LF
+    // The last byte of a line break (LF, or a CR not followed by an LF), or the region's end
+    // after an open line.
+    std::uint64_t* breakEnds;
     std::uint64_t* tabs;
     std::uint64_t* spaces;
     std::uint64_t* blanks; // 0x00..0x20
@@ -148,8 +150,10 @@ std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scrat
         const std::uint64_t nextLf = (masks.ends[k + 1] ^ masks.breakEnds[k + 1]) & 1;
         masks.breakEnds[k] = lfs | (crs & ~(lfs >> 1 | nextLf << 63));
     }
-    if (size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n'))
+    if (size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n')) {
         masks.ends[size / blockSize] |= std::uint64_t{1} << (size % blockSize);
+        masks.breakEnds[size / blockSize] |= std::uint64_t{1} << (size % blockSize);
+    }
     return tabCount;
 }
 

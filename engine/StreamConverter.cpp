@@ -149,6 +149,8 @@ std::string_view TStreamConverter::BeforeNul(std::string_view piece)
     fed_ += piece.size();
     if (nulOffset_)
         return {};
+    if (piece.empty())
+        return piece; // memchr must not see the null pointer of an empty piece
     const void* nul = std::memchr(piece.data(), '\0', piece.size());
     if (nul == nullptr)
         return piece;

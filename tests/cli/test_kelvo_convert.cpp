@@ -581,6 +581,8 @@ void TestKelvoConvert::longInputsConvertAsAWhole_data()
     QTest::newRow("CR LF across blocks") << pair << pair << QByteArray();
     const QByteArray longLine = "#start\r\n" + QByteArray(block + 3000, 'y') + "\t\tz\r\n" + prose.left(5000);
     QTest::newRow("a line longer than a block") << longLine << longLine << QByteArray();
+    const QByteArray openLine = prose.left(3000) + QByteArray(3 * block, 'q');
+    QTest::newRow("an open last line longer than a block") << openLine << openLine << QByteArray();
     const QByteArray utf8 = QStringLiteral("\u3000\uD55C\uAE00 \uAC00\r\n#\uB098\r\n\r\n").toUtf8().repeated(150000);
     QTest::newRow("UTF-8 with a mark") << "\xef\xbb\xbf" + utf8 << utf8 << QByteArray("\xef\xbb\xbf");
     const QString characters = QString::fromUtf8(utf8);
