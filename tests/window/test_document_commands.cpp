@@ -4,6 +4,7 @@
 #include "DocumentView.h"
 #include "ErrorReport.h"
 #include "FileDialogs.h"
+#include "SmallDisk.h"
 #include "TextEncoding.h"
 #include "formMain.h"
 
@@ -220,6 +221,8 @@ private slots:
     void saveCancelledWritesNothing();
     void saveAsksBeforeReplacing();
     void saveOntoReadOnlyFileShowsOnlyTheMessage();
+    void saveOntoFullDiskKeepsTheOldFile_data();
+    void saveOntoFullDiskKeepsTheOldFile();
     void saveRightAfterOpenWritesEmptyFile();
     void saveKeepsConversionThroughNewAndOpen();
     void saveProposal_data();
@@ -573,6 +576,41 @@ void TestDocumentCommands::saveOntoReadOnlyFileShowsOnlyTheMessage()
     QCOMPARE(FReports, QStringList{});
     QCOMPARE(ReadFile(target), QByteArray("old"));
     QCOMPARE(QDir(FFolder->path()).entryList(QDir::Files), (QStringList{"locked.txt", "novel.txt"}));
+    QCOMPARE(StateOf(*FForm), before);
+}
+
+void TestDocumentCommands::saveOntoFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("freePages");
+    QTest::addColumn<qint64>("bytes"); // of the converted text
+
+    const qint64 page = SmallDisk::PageSize();
+    QTest::newRow("no room at all") << 0 << qint64(100);
+    QTest::newRow("room for part") << 2 << 5 * page;
+    QTest::newRow("room for all but the last block") << 3 << 3 * page + 1;
+}
+
+void TestDocumentCommands::saveOntoFullDiskKeepsTheOldFile()
+{
+    QFETCH(int, freePages);
+    QFETCH(qint64, bytes);
+    const SmallDisk disk;
+    REQUIRE_SMALL_DISK(disk);
+    OpenDocument("novel.txt", QByteArray(bytes - 2, 'n')); // one line; Convert ends it in CR LF
+    FForm->ToolButton3Click();
+    QCOMPARE(qint64(FForm->RxRichEdit2->Text().size()), bytes);
+    const QByteArray old(100 * 1024, 'o');
+    disk.write("t.txt", old);
+    disk.LeaveFree(freePages);
+    const TWindowState before = StateOf(*FForm);
+
+    OnFileDialog(ChooseExisting(disk.path("t.txt"), QMessageBox::Yes));
+    FForm->ToolButton2->click(); // through the window's connection, which would report an escape
+    QCOMPARE(FMessages, QStringList{SaveFailed});
+    QCOMPARE(FReports, QStringList{});
+    QCOMPARE(ReadFile(disk.path("t.txt")), old);
+    QCOMPARE(QDir(disk.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"fill", "t.txt"}));
     QCOMPARE(StateOf(*FForm), before);
 }
 
