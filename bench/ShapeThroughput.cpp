@@ -143,7 +143,8 @@ int main(int argc, char** argv)
         const std::string large = shape.make(largeSize).substr(0, largeSize);
         std::vector<TCell>& row = cells.emplace_back();
         for (const TPasses& p : passes) {
-            const double smallTime = BestSeconds(small, p.options, runs);
+            // A run of the small text takes a millisecond or two: more of them, for as steady a best.
+            const double smallTime = BestSeconds(small, p.options, 4 * runs);
             const double largeTime = BestSeconds(large, p.options, runs);
             const TCell cell{small.size() / smallTime / 1e6, large.size() / largeTime / 1e6, largeTime / smallTime};
             row.push_back(cell);
@@ -152,7 +153,8 @@ int main(int argc, char** argv)
                 slowest = std::min(slowest, cell.largeMBs);
         }
     }
-    std::printf("The engine by shape of text, best of %d runs (MB/s; growth: time at 20 MB / time at 2 MB)\n", runs);
+    std::printf("The engine by shape of text, best of %d runs at 2 MB and %d at 20 MB (MB/s; growth: time at 20 MB / "
+                "time at 2 MB)\n", 4 * runs, runs);
     PrintTable("MB/s at 2 MB", cells, &TCell::smallMBs, " %10.0f");
     PrintTable("MB/s at 20 MB", cells, &TCell::largeMBs, " %10.0f");
     PrintTable("growth 2 -> 20 MB", cells, &TCell::growth, " %9.1fx");
