@@ -1,7 +1,10 @@
 #include "ErrorReport.h"
 
+#include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include <exception>
 
@@ -25,6 +28,29 @@ bool EndsSentence(QChar last)
     return last.unicode() <= u'.' || last.category() == QChar::Other_Control;
 }
 
+// The window manager draws the caption above the box, between the frame's icon and its
+// buttons, usually in a bold face; a box only as wide as its own short text gets its caption
+// cut. The room taken by the frame's controls is reckoned as six title-bar heights: the icon
+// and three buttons, and some padding around the caption.
+int CaptionWidth(const QWidget& box)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int titleBarHeight = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    return QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 6 * titleBarHeight;
+}
+
+// QMessageBox fixes its size to its layout's minimum when shown; a spacer across the layout
+// keeps it at least as wide as its caption needs.
+void KeepCaptionWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // buttonText: the button's own caption; empty for the toolkit's, in the user's language.
 void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& buttonText = {})
 {
@@ -33,6 +59,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& buttonT
         box.button(QMessageBox::Ok)->setText(buttonText);
     // Error texts carry paths and such; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    KeepCaptionWhole(box);
     box.exec();
 }
 

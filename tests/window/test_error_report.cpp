@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,6 +20,7 @@ struct TShownBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     Qt::TextFormat format = Qt::AutoText;
+    int width = 0;
 };
 
 // Runs show() and records the box it opens, closing it with Enter.
@@ -30,7 +32,7 @@ TShownBox CaptureBox(F&& show)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        shown = {box->windowTitle(), box->text(), box->icon(), {}, box->textFormat()};
+        shown = {box->windowTitle(), box->text(), box->icon(), {}, box->textFormat(), box->width()};
         for (QAbstractButton* button : box->buttons())
             shown.buttons << button->text();
         QTest::keyClick(box, Qt::Key_Return);
@@ -142,6 +144,31 @@ private slots:
         QCOMPARE(shown.text, QString("저장하지 못했습니다!"));
         QCOMPARE(shown.icon, QMessageBox::NoIcon);
         QCOMPARE(shown.buttons, QStringList{"OK"});
+    }
+
+    // A window manager draws the caption in a bold face between the frame's icon and its three
+    // buttons, each about a title bar's height wide, with some padding; the box leaves that
+    // room for the whole caption however short its text is.
+    void boxesLeaveRoomForTheWholeCaption_data()
+    {
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("message") << false << "저장하지 못했습니다!";
+        QTest::newRow("one-letter message") << false << "a";
+        QTest::newRow("short report") << true << "a";
+    }
+
+    void boxesLeaveRoomForTheWholeCaption()
+    {
+        QFETCH(bool, report);
+        QFETCH(QString, text);
+        const TShownBox shown = CaptureBox([&] { report ? ShowDefaultReport(text) : ShowMessage(text); });
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int frameButton = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const int needed = QFontMetrics(bold).horizontalAdvance(ApplicationTitle) + 5 * frameButton;
+        QVERIFY2(shown.width > needed, qPrintable(QString("%1 px wide, the caption needs more than %2")
+                                                       .arg(shown.width).arg(needed)));
     }
 
     void sinksReplaceTheirBoxOnly()
