@@ -98,6 +98,79 @@ bool StartsAsUtf8(QByteArrayView bytes)
     return true;
 }
 
+// Where the characters of a text in a language that the reader is for lie: ASCII, Latin,
+// Greek, Cyrillic, punctuation and symbols, CJK symbols, Kana, Hangul letters, CJK
+// ideographs, Hangul syllables, fullwidth forms.
+bool IsInCommonScript(char32_t c)
+{
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range Ranges[] = {{0x20, 0x7E},     {0xA0, 0x24F},    {0x370, 0x4FF},
+                                       {0x2000, 0x27BF}, {0x3000, 0x9FFF}, {0xAC00, 0xD7A3},
+                                       {0xF900, 0xFAFF}, {0xFF00, 0xFFEF}};
+    return std::any_of(std::begin(Ranges), std::end(Ranges),
+                       [c](Range r) { return c >= r.first && c <= r.last; });
+}
+
+// Space and line breaks: in UTF-16 each is a unit with a NUL byte, in the byte order's place.
+bool IsSpaceOrBreak(char32_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// A character that text holds: no control but tab, line breaks and form feed; no noncharacter,
+// private-use or unassigned code point.
+bool IsTextCharacter(char32_t c)
+{
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    const QChar::Category category = QChar::category(c);
+    return !QChar::isNonCharacter(c) && category != QChar::Other_Control && category != QChar::Other_PrivateUse
+        && category != QChar::Other_NotAssigned;
+}
+
+// UTF-16 in the byte order that has few NUL high bytes (Korean, Chinese, Japanese): every
+// unit is part of a text character (surrogates paired, one cut off at the sample's end
+// excepted), seven characters in eight lie in the common scripts, and spaces and line breaks
+// are units: more of them than other units whose low byte is a space or a line feed. Text in
+// one or two bytes a character has its spaces and line feeds as single bytes, which pair up
+// with their neighbours (a NUL here and there makes a few units of them); binary data breaks
+// the first rule within a few units. Read in the wrong byte order, spaces and line breaks
+// become U+2000, U+0900, U+0A00 and U+0D00.
+bool ReadsAsUtf16Text(QByteArrayView sample, QStringConverter::Encoding byteOrder)
+{
+    const int high = byteOrder == QStringConverter::Utf16LE ? 1 : 0;
+    const auto unitAt = [&](qsizetype i) {
+        return char16_t(uchar(sample[i + high]) << 8 | uchar(sample[i + 1 - high]));
+    };
+    qsizetype characters = 0;
+    qsizetype common = 0;
+    qsizetype blanks = 0;      // spaces and line breaks
+    qsizetype strayBlanks = 0; // other units with a low byte of a space or a line feed
+    for (qsizetype i = 0; i < sample.size(); i += 2) {
+        char32_t c = unitAt(i);
+        strayBlanks += !IsSpaceOrBreak(c) && (uchar(c) == ' ' || uchar(c) == '\n');
+        if (QChar::isLowSurrogate(c))
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 2 == sample.size())
+                break;
+            const char16_t low = unitAt(i + 2);
+            if (!QChar::isLowSurrogate(low))
+                return false;
+            c = QChar::surrogateToUcs4(char16_t(c), low);
+            i += 2;
+        }
+        if (!IsTextCharacter(c))
+            return false;
+        ++characters;
+        common += IsInCommonScript(c) || IsSpaceOrBreak(c);
+        blanks += IsSpaceOrBreak(c);
+    }
+    return blanks > strayBlanks && 8 * common >= 7 * characters;
+}
+
 } // namespace
 
 std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes)
@@ -106,6 +179,8 @@ std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes)
     std::array<qsizetype, 2> nuls{}; // at even and at odd offsets
     for (qsizetype i = 0; i < sample.size(); ++i)
         nuls[i & 1] += sample[i] == 0;
+    if (nuls[0] + nuls[1] == 0)
+        return std::nullopt; // text in one or two bytes a character has no NUL
     // Mostly: more than half of the code units have a NUL high byte, and the low bytes are
     // NUL at most a quarter as often (Hangul has 가, 대, 발, ... at U+xx00). Text with NULs
     // here and there, or binary data with NULs in both places, is neither.
@@ -117,6 +192,11 @@ std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes)
         return QStringConverter::Utf16LE;
     if (highBytesAt(0))
         return QStringConverter::Utf16BE;
+    // Korean, Chinese or Japanese has few NUL high bytes; it is told by reading it.
+    for (const auto byteOrder : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        if (ReadsAsUtf16Text(sample, byteOrder))
+            return byteOrder;
+    }
     return std::nullopt;
 }
 

@@ -9,8 +9,9 @@
 
 namespace kelvo::documents {
 
-// UTF-16 without a mark: the byte order whose high bytes are mostly NUL; nothing for any
-// other text.
+// UTF-16 without a mark: the byte order whose high bytes are mostly NUL, or in which the
+// start reads as text of the common scripts (Hangul, CJK, Kana, Latin, ...) with its spaces
+// or line breaks as units; nothing for any other text.
 std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes);
 
 // UTF-8 for valid UTF-8, unless the bytes read better as code-page-949 Korean; code page 949

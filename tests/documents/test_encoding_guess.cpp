@@ -4,6 +4,7 @@
 #include "EncodingGuess.h"
 #include "TextEncoding.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
@@ -150,11 +151,23 @@ void EncodingGuessTest::testUtf16WithoutMark_data()
 
     const QString english = u"Plain text, UTF-16.\r\n"_s;
     const QString korean = u"한글 1: Hangul text, 가 대 발.\r\n"_s;
+    const QString hangul = u"가나다라마바사아자차카타파하 한국어 문장입니다.\r\n둘째 줄입니다.\r\n"_s;
+    const QString japanese = u"日本語の文章です。\r\n二行目は、カタカナとひらがな。\r\n"_s;
+    const QString mixed = u"한국어 문장 ABC 123 입니다. 둘째 문장은 Qt 6 으로 읽습니다.\n"_s;
     for (const auto byteOrder : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
         const QByteArray order = byteOrder == QStringConverter::Utf16LE ? "LE "_ba : "BE "_ba;
         QTest::newRow(order + "english") << Utf16(english, byteOrder) << english;
         QTest::newRow(order + "korean and latin") << Utf16(korean, byteOrder) << korean;
         QTest::newRow(order + "one character") << Utf16(u"a"_s, byteOrder) << u"a"_s;
+        // Few NUL high bytes: told by the characters.
+        QTest::newRow(order + "korean") << Utf16(hangul, byteOrder) << hangul;
+        QTest::newRow(order + "japanese") << Utf16(japanese, byteOrder) << japanese;
+        QTest::newRow(order + "korean and ascii") << Utf16(mixed, byteOrder) << mixed;
+        QTest::newRow(order + "korean, odd length") << Utf16(hangul, byteOrder) + 'x' << hangul + u'\uFFFD';
+        QTest::newRow(order + "korean beyond the sample")
+            << Utf16(hangul.repeated(3000), byteOrder) << hangul.repeated(3000);
+        QTest::newRow(order + "hanja and an emoji")
+            << Utf16(u"漢字 😀 한자\r\n"_s, byteOrder) << u"漢字 😀 한자\r\n"_s;
     }
     QTest::newRow("odd length") << "a\0b\0c"_ba << u"ab\uFFFD"_s;
 }
@@ -180,6 +193,22 @@ void EncodingGuessTest::testNoUtf16_data()
     QTest::newRow("NULs only") << QByteArray(64, '\0');
     QTest::newRow("binary") << "\x7f" "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0"_ba;
     QTest::newRow("one NUL") << "\0"_ba;
+    const QByteArray prose = *EncodeCp949(u"가나다라마바사아자차카타파하 한국어 문장입니다.\r\n"_s);
+    QTest::newRow("cp949 padded with NULs") << prose + QByteArray(100, '\0');
+    // A NUL in front of a space makes a space unit, but the other spaces are single bytes.
+    QTest::newRow("ascii, NUL before a space")
+        << "MIME-Version: 1.0\nContent-Type\0:\0 text/plain; charset=UTF-8\n"_ba;
+    QTest::newRow("cp949, NUL before a space") << prose.first(28) + '\0' + prose.sliced(28);
+    QTest::newRow("utf-8 korean with a NUL") << u"한국어 문장입니다. "_s.toUtf8() + '\0' + u"둘째 줄입니다.\r\n"_s.toUtf8();
+    // Random bytes, seeded: no unit a text holds for long.
+    for (const int size : {16, 64, 1000, 70000}) {
+        for (const quint32 seed : {1u, 2u, 3u}) {
+            QRandomGenerator random(seed);
+            QByteArray junk(size, Qt::Uninitialized);
+            std::generate(junk.begin(), junk.end(), [&] { return char(random.bounded(256)); });
+            QTest::addRow("junk %d bytes, seed %u", size, seed) << junk;
+        }
+    }
 }
 
 void EncodingGuessTest::testNoUtf16()
