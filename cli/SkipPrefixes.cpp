@@ -59,10 +59,9 @@ std::vector<ByteString> TSkipPrefixes::For(documents::TextEncoding encoding, con
             strings.push_back(entry.given);
             continue;
         }
-        const QByteArray bytes = documents::EncodeText(*entry.text, encoding);
-        const bool held = documents::DecodeText(bytes, encoding) == *entry.text;
-        strings.push_back(held ? bytes.toStdString() : ByteString());
-        if (!held && std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) == entry.reportedFor.end()) {
+        const std::optional<QByteArray> bytes = documents::EncodeExactly(*entry.text, encoding);
+        strings.push_back(bytes.value_or(QByteArray()).toStdString());
+        if (!bytes && std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) == entry.reportedFor.end()) {
             entry.reportedFor.push_back(encoding);
             warn("warning: start string '" + entry.given + "' cannot be written in " + std::string(EncodingName(encoding))
                  + ", so it starts no line of such an input");

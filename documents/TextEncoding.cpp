@@ -50,6 +50,14 @@ std::optional<QByteArray> EncodeCp949(QStringView text)
     return bytes;
 }
 
+std::optional<QByteArray> EncodeExactly(QStringView text, TextEncoding encoding)
+{
+    QByteArray bytes = EncodeText(text, encoding);
+    if (DecodeText(bytes, encoding) != text)
+        return std::nullopt;
+    return bytes;
+}
+
 QStringDecoder CodePageDecoder(int codePage)
 {
     if (codePage == Utf8CodePage)

@@ -17,6 +17,9 @@ QByteArray EncodeText(QStringView text, TextEncoding encoding);
 
 // The bytes in code page 949; nothing when a character has no code there.
 std::optional<QByteArray> EncodeCp949(QStringView text);
+// The bytes in the encoding when they read back as the text; nothing when a character has
+// no code there (a start string such an encoding cannot hold starts no line of its text).
+std::optional<QByteArray> EncodeExactly(QStringView text, TextEncoding encoding);
 
 // A decoder for a Windows code page number (949, 1252, 65001, ...); code page 949 for a
 // number that names no known code page.

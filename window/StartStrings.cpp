@@ -31,9 +31,7 @@ std::vector<kelvo::ByteString> EncodeStartStrings(const QStringList& lines,
     using namespace kelvo::documents;
     std::vector<kelvo::ByteString> strings;
     strings.reserve(lines.size());
-    for (const QString& line : lines) {
-        const QByteArray bytes = EncodeText(line, encoding);
-        strings.push_back(DecodeText(bytes, encoding) == line ? bytes.toStdString() : kelvo::ByteString());
-    }
+    for (const QString& line : lines)
+        strings.push_back(EncodeExactly(line, encoding).value_or(QByteArray()).toStdString());
     return strings;
 }

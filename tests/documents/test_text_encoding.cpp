@@ -19,6 +19,8 @@ private slots:
     void testEncode();
     void testEncodeCp949Exactly_data();
     void testEncodeCp949Exactly();
+    void testEncodeExactly_data();
+    void testEncodeExactly();
     void testPlainTextAdoptsBytes_data();
     void testPlainTextAdoptsBytes();
 };
@@ -85,6 +87,30 @@ void TextEncodingTest::testEncodeCp949Exactly()
     QFETCH(QString, text);
     QFETCH(std::optional<QByteArray>, bytes);
     QCOMPARE(EncodeCp949(text), bytes);
+}
+
+void TextEncodingTest::testEncodeExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<std::optional<QByteArray>>("bytes");
+
+    const auto cp949 = TextEncoding::Cp949;
+    const auto utf8 = TextEncoding::Utf8;
+    QTest::newRow("cp949 empty") << u""_s << cp949 << std::optional(""_ba);
+    QTest::newRow("cp949 hangul") << u"한글 "_s << cp949 << std::optional("\xc7\xd1\xb1\xdb "_ba);
+    QTest::newRow("cp949 lacks the character") << u"a☃"_s << cp949 << std::optional<QByteArray>();
+    QTest::newRow("cp949 question mark") << u"?"_s << cp949 << std::optional("?"_ba);
+    QTest::newRow("utf-8 any character") << u"한☃😀"_s << utf8 << std::optional(u"한☃😀"_s.toUtf8());
+    QTest::newRow("utf-8 lone surrogate") << QString(QChar(0xD800)) << utf8 << std::optional<QByteArray>();
+}
+
+void TextEncodingTest::testEncodeExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(std::optional<QByteArray>, bytes);
+    QCOMPARE(EncodeExactly(text, encoding), bytes);
 }
 
 void TextEncodingTest::testPlainTextAdoptsBytes_data()
