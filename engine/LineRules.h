@@ -33,10 +33,13 @@ struct TLineState {
 // Room a region's output may need beyond the bytes it produces (whole vector stores).
 inline constexpr std::size_t regionOutputSlack = 256;
 
+// Of a longer region (one long line), the first bytes alone are marked ahead.
+inline constexpr std::size_t regionMarkedBytes = std::size_t{1} << 17;
+
 // The words of scratch memory the region converters need for a region of size bytes.
 inline std::size_t RegionScratchWords(std::size_t size)
 {
-    return 5 * (size / 64 + 3);
+    return 5 * ((size < regionMarkedBytes ? size : regionMarkedBytes) / 64 + 3);
 }
 
 // A region is converted in two steps on the same scratch memory. Its lines each end at a

@@ -84,25 +84,66 @@ std::size_t TrailingOnes(std::uint64_t mask)
     return ~mask == 0 ? 64 : LowestBit(~mask);
 }
 
-// The region's masks, a word per block, bit i of word k for byte 64 k + i (the scratch).
-struct TMasks {
-    explicit TMasks(std::uint64_t* scratch, std::size_t size)
-        : words(size / blockSize + 3), ends(scratch), breakEnds(ends + words), tabs(breakEnds + words),
-          spaces(tabs + words), blanks(spaces + words)
-    {
-    }
-
-    std::size_t words; // the blocks, and two of zeros so that the bits from any position to a block past the end can be read
+enum TMaskKind : std::size_t {
     // A line may end here: CR or LF (the LF of a CR LF too: the next line starts after it, and
     // a line's end is looked for from its start), or the region's end after an open line.
-    std::uint64_t* ends;
+    lineEnds,
     // The last byte of a line break (LF, or a CR not followed by an LF), or the region's end
     // after an open line.
-    std::uint64_t* breakEnds;
-    std::uint64_t* tabs;
-    std::uint64_t* spaces;
-    std::uint64_t* blanks; // 0x00..0x20
+    breakEnds,
+    tabBytes,
+    spaceBytes,
+    blankBytes, // 0x00..0x20
+    maskKinds
 };
+
+// The region's masks, a word per block, bit i of word k for byte 64 k + i (the scratch). Only
+// the first regionMarkedBytes are marked: a region that long is one long line, whose further
+// bytes are looked at where the work on that line reaches them (TRegionLines::Bits), so that
+// its masks do not grow with it.
+struct TMasks {
+    explicit TMasks(std::uint64_t* scratch, std::size_t size)
+        : marked(size < regionMarkedBytes ? size : regionMarkedBytes), words(marked / blockSize + 3)
+    {
+        for (std::size_t kind = 0; kind < maskKinds; ++kind)
+            of[kind] = scratch + kind * words;
+    }
+
+    std::size_t marked;
+    std::size_t words; // the blocks, and two of zeros so that the bits from any position to a block past the end can be read
+    std::uint64_t* of[maskKinds];
+};
+
+// Bit i: byte i of [at, at + 64) is of the kind; next is the byte after them.
+struct TBlockBits {
+    std::uint64_t crs, lfs, of[maskKinds];
+};
+
+[[gnu::always_inline]] inline TBlockBits ScanBlock(const char* bytes)
+{
+    using V = TVector;
+    TBlockBits bits{};
+    for (std::size_t i = 0; i < blockSize; i += V::width) {
+        const V::V v = V::Load(bytes + i);
+        bits.crs |= V::Bits(V::Equal(v, V::Splat('\r'))) << i;
+        bits.lfs |= V::Bits(V::Equal(v, V::Splat('\n'))) << i;
+        bits.of[tabBytes] |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
+        bits.of[spaceBytes] |= V::Bits(V::Equal(v, V::Splat(' '))) << i;
+        bits.of[blankBytes] |= V::Bits(V::AtMost(v, V::Splat(' '))) << i;
+    }
+    bits.of[lineEnds] = bits.crs | bits.lfs;
+    return bits;
+}
+
+std::uint64_t BreakEnds(std::uint64_t crs, std::uint64_t lfs, bool nextIsLf)
+{
+    return lfs | (crs & ~(lfs >> 1 | std::uint64_t{nextIsLf} << 63));
+}
+
+bool EndsOpen(const char* begin, std::size_t size) // the last line has no break
+{
+    return size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n');
+}
 
 // 64 bits of a mask from position at on.
 std::uint64_t BitsFrom(const std::uint64_t* mask, std::size_t at)
@@ -111,13 +152,12 @@ std::uint64_t BitsFrom(const std::uint64_t* mask, std::size_t at)
     return mask[word] >> bit | (mask[word + 1] << 1) << (63 - bit);
 }
 
-// The masks of [begin, begin + size); returns the number of tabs. The last block is read from
-// a copy, filled up with a byte that is none of the marked ones.
+// The masks of the region's marked part; returns the number of tabs in the whole region. The
+// region's last block is read from a copy, filled up with a byte that is none of the marked ones.
 std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scratch)
 {
-    using V = TVector;
     const TMasks masks(scratch, size);
-    const std::size_t blocks = masks.words - 2;
+    const std::size_t blocks = masks.marked == size ? size / blockSize + 1 : masks.marked / blockSize;
     std::size_t tabCount = 0;
     for (std::size_t k = 0; k < blocks; ++k) {
         const char* bytes = begin + blockSize * k;
@@ -127,33 +167,26 @@ std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scrat
             std::memcpy(last, bytes, size - blockSize * k);
             bytes = last;
         }
-        std::uint64_t crs = 0, lfs = 0, tabs = 0, spaces = 0, blanks = 0;
-        for (std::size_t i = 0; i < blockSize; i += V::width) {
-            const V::V v = V::Load(bytes + i);
-            crs |= V::Bits(V::Equal(v, V::Splat('\r'))) << i;
-            lfs |= V::Bits(V::Equal(v, V::Splat('\n'))) << i;
-            tabs |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
-            spaces |= V::Bits(V::Equal(v, V::Splat(' '))) << i;
-            blanks |= V::Bits(V::AtMost(v, V::Splat(' '))) << i;
-        }
-        masks.breakEnds[k] = crs; // until the pass below: the CRs
-        masks.ends[k] = crs | lfs;
-        masks.tabs[k] = tabs;
-        masks.spaces[k] = spaces;
-        masks.blanks[k] = blanks;
-        tabCount += static_cast<std::size_t>(__builtin_popcountll(tabs));
+        const TBlockBits bits = ScanBlock(bytes);
+        for (std::size_t kind = 0; kind < maskKinds; ++kind)
+            masks.of[kind][k] = bits.of[kind];
+        masks.of[breakEnds][k] = bits.crs; // until the pass below: the CRs
+        tabCount += static_cast<std::size_t>(__builtin_popcountll(bits.of[tabBytes]));
     }
     for (std::size_t k = blocks; k < masks.words; ++k)
-        masks.breakEnds[k] = masks.ends[k] = masks.tabs[k] = masks.spaces[k] = masks.blanks[k] = 0;
+        for (std::size_t kind = 0; kind < maskKinds; ++kind)
+            masks.of[kind][k] = 0;
     for (std::size_t k = 0; k < blocks; ++k) {
-        const std::uint64_t crs = masks.breakEnds[k], lfs = masks.ends[k] ^ crs;
-        const std::uint64_t nextLf = (masks.ends[k + 1] ^ masks.breakEnds[k + 1]) & 1;
-        masks.breakEnds[k] = lfs | (crs & ~(lfs >> 1 | nextLf << 63));
+        const std::uint64_t crs = masks.of[breakEnds][k], lfs = masks.of[lineEnds][k] ^ crs;
+        const bool nextIsLf = (masks.of[lineEnds][k + 1] ^ masks.of[breakEnds][k + 1]) & 1;
+        masks.of[breakEnds][k] = BreakEnds(crs, lfs, nextIsLf);
     }
-    if (size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n')) {
-        masks.ends[size / blockSize] |= std::uint64_t{1} << (size % blockSize);
-        masks.breakEnds[size / blockSize] |= std::uint64_t{1} << (size % blockSize);
+    if (masks.marked == size && EndsOpen(begin, size)) {
+        masks.of[lineEnds][size / blockSize] |= std::uint64_t{1} << (size % blockSize);
+        masks.of[breakEnds][size / blockSize] |= std::uint64_t{1} << (size % blockSize);
     }
+    for (const char* at = begin + blocks * blockSize; at < begin + size; ++at) // beyond the marked part
+        tabCount += *at == '\t';
     return tabCount;
 }
 
@@ -163,10 +196,15 @@ struct TLine {
     std::size_t size;
 };
 
+// Marked is whether the whole region is marked (every region but one long line): then the
+// masks are read without asking whether they reach.
+template <bool Marked>
 class TRegionLines {
 public:
     TRegionLines(const char* begin, std::size_t size, std::uint64_t* scratch, const TLineRules& rules)
-        : text_(begin), end_(begin + size), size_(size), masks_(scratch, size), rules_(rules), tabWidth_(rules.tabWidth)
+        : text_(begin), end_(begin + size), size_(size), masks_(scratch, size),
+          markedUpTo_(masks_.marked == size ? ~std::size_t{0} : masks_.marked - 2 * blockSize), rules_(rules),
+          tabWidth_(rules.tabWidth)
     {
     }
 
@@ -189,66 +227,97 @@ public:
             }
             const std::size_t end = lines.LineEnd(start);
             TLine line{start, end - start};
-            start = lines.NextBit(masks_.breakEnds, start) + 1; // found from start too, not from end: no wait on it
+            start = lines.NextBit(breakEnds, start) + 1; // found from start too, not from end: no wait on it
 
-                if (dropsLeadingSpaces)
-                    lines.DropLeadingSpaces(line);
-                const bool blank = (collapses || joins) && lines.IsBlank(line);
-                if (collapses) {
-                    const bool dropped = blank && blankRunOpen;
-                    blankRunOpen = blank;
-                    if (dropped)
-                        continue;
-                }
-                if (joins) {
-                    const bool breaks = blank || lines.Breaks(line);
-                    std::memcpy(out, separators[breaks], 2);
-                    out += breaks ? 2 : joinSpace;
-                }
-                out = lines.WriteLine(out, line);
-                if (!joins) {
-                    std::memcpy(out, "\r\n", 2);
-                    out += 2;
-                }
+            if (dropsLeadingSpaces)
+                lines.DropLeadingSpaces(line);
+            const bool blank = (collapses || joins) && lines.IsBlank(line);
+            if (collapses) {
+                const bool dropped = blank && blankRunOpen;
+                blankRunOpen = blank;
+                if (dropped)
+                    continue;
+            }
+            if (joins) {
+                const bool breaks = blank || lines.Breaks(line);
+                std::memcpy(out, separators[breaks], 2);
+                out += breaks ? 2 : joinSpace;
+            }
+            out = lines.WriteLine(out, line);
+            if (!joins) {
+                std::memcpy(out, "\r\n", 2);
+                out += 2;
+            }
         }
         state.blankRunOpen = blankRunOpen;
         return out;
     }
 
 private:
+    // 64 bits of a mask from position at on: from the marked part, or looked at now.
+    std::uint64_t Bits(TMaskKind kind, std::size_t at) const
+    {
+        if (Marked || at <= markedUpTo_)
+            return BitsFrom(masks_.of[kind], at);
+        return ScanFrom(at).of[kind];
+    }
+
+    // The masks of [at, at + 64) read from the text, as MarkRegion would have made them. Out of
+    // line: the lines of nearly every region never need it.
+    [[gnu::noinline]] TBlockBits ScanFrom(std::size_t at) const
+    {
+        const std::size_t left = at < size_ ? size_ - at : 0;
+        if (left > blockSize) {
+            TBlockBits bits = ScanBlock(text_ + at);
+            bits.of[breakEnds] = BreakEnds(bits.crs, bits.lfs, text_[at + blockSize] == '\n');
+            return bits;
+        }
+        char copy[blockSize];
+        std::memset(copy, 'x', blockSize);
+        std::memcpy(copy, text_ + at, left);
+        TBlockBits bits = ScanBlock(copy);
+        bits.of[breakEnds] = BreakEnds(bits.crs, bits.lfs, false);
+        if (at <= size_ && left < blockSize && EndsOpen(text_, size_)) {
+            bits.of[lineEnds] |= std::uint64_t{1} << left;
+            bits.of[breakEnds] |= std::uint64_t{1} << left;
+        }
+        return bits;
+    }
+
     // The first bit of the mask at or after from; the two blocks from there decide it without
     // a branch for nearly every line.
-    static std::size_t NextBit(const std::uint64_t* mask, std::size_t from)
+    std::size_t NextBit(TMaskKind kind, std::size_t from) const
     {
-        const std::uint64_t near = BitsFrom(mask, from);
-        const std::uint64_t further = BitsFrom(mask, from + blockSize);
+        const std::uint64_t near = Bits(kind, from);
+        const std::uint64_t further = Bits(kind, from + blockSize);
         if ((near | further) != 0)
             return from + (near != 0 ? LowestBit(near) : blockSize + LowestBit(further));
         std::size_t at = from + 2 * blockSize;
-        while (BitsFrom(mask, at) == 0)
+        while (Bits(kind, at) == 0)
             at += blockSize;
-        return at + LowestBit(BitsFrom(mask, at));
+        return at + LowestBit(Bits(kind, at));
     }
 
-    std::size_t LineEnd(std::size_t start) const { return NextBit(masks_.ends, start); }
+    std::size_t LineEnd(std::size_t start) const { return NextBit(lineEnds, start); }
 
     // Where the first line from start on that holds a byte above 0x20 begins (the region's end
     // when none does): while pass 3 has a run of blank lines open, every line before it is
-    // dropped unseen. Pass 1 changes no line's blankness: it takes spaces only.
+    // dropped unseen. Pass 1 changes no line's blankness: it takes spaces only. Beyond the
+    // marked part, start: the lines there are taken one by one.
     std::size_t NextLineNotBlank(std::size_t start) const
     {
         std::size_t found = start;
-        std::uint64_t bits = ~BitsFrom(masks_.blanks, found);
-        while (bits == 0) {
-            found += blockSize;
-            bits = ~BitsFrom(masks_.blanks, found);
+        std::uint64_t bits = 0;
+        for (; (Marked || found <= markedUpTo_) && (bits = ~BitsFrom(masks_.of[blankBytes], found)) == 0; found += blockSize) {
         }
+        if (!Marked && found > markedUpTo_)
+            return start;
         found += LowestBit(bits);
         if (found >= size_)
             return size_;
         // After the last break before it: start is after a break too, or the region's start.
         for (std::size_t word = found / blockSize + 1; word-- > start / blockSize;) {
-            const std::uint64_t breaks = masks_.ends[word] & LowBits(found - blockSize * word);
+            const std::uint64_t breaks = masks_.of[lineEnds][word] & LowBits(found - blockSize * word);
             if (breaks != 0)
                 return blockSize * word + 63 - static_cast<std::size_t>(__builtin_clzll(breaks)) + 1;
         }
@@ -261,7 +330,7 @@ private:
         const std::size_t count = rules_.leadingSpaces;
         bool all = line.size >= count;
         if (count < 64)
-            all = all && (BitsFrom(masks_.spaces, line.start) & LowBits(count)) == LowBits(count);
+            all = all && (Bits(spaceBytes, line.start) & LowBits(count)) == LowBits(count);
         else
             for (std::size_t i = 0; all && i < count; ++i)
                 all = text_[line.start + i] == ' ';
@@ -273,7 +342,7 @@ private:
     bool IsBlank(const TLine& line) const
     {
         for (std::size_t at = 0; at < line.size; at += blockSize)
-            if ((~BitsFrom(masks_.blanks, line.start + at) & LowBits(line.size - at)) != 0)
+            if ((~Bits(blankBytes, line.start + at) & LowBits(line.size - at)) != 0)
                 return false;
         return true;
     }
@@ -304,7 +373,7 @@ private:
     {
         const std::size_t head = prefix.size < line.size ? prefix.size : line.size;
         const bool untouchedByTabs =
-            tabWidth_ == 0 || (head <= 64 && (BitsFrom(masks_.tabs, line.start) & LowBits(head)) == 0);
+            tabWidth_ == 0 || (head <= 64 && (Bits(tabBytes, line.start) & LowBits(head)) == 0);
         if (untouchedByTabs)
             return line.size >= prefix.size && std::memcmp(text_ + line.start, prefix.data, prefix.size) == 0;
         return StartsWithExpanded(line, prefix);
@@ -356,9 +425,9 @@ private:
     {
         const char* from = text_ + line.start;
         const std::uint64_t tabMasks[2] = {
-            tabWidth_ == 0 ? 0 : BitsFrom(masks_.tabs, line.start) & LowBits(line.size),
+            tabWidth_ == 0 ? 0 : Bits(tabBytes, line.start) & LowBits(line.size),
             tabWidth_ == 0 || line.size <= blockSize ? 0
-                : BitsFrom(masks_.tabs, line.start + blockSize) & LowBits(line.size - blockSize)};
+                : Bits(tabBytes, line.start + blockSize) & LowBits(line.size - blockSize)};
         std::size_t done = 0;
         for (std::size_t half = 0; half < 2; ++half) {
             const std::size_t base = half * blockSize;
@@ -385,7 +454,7 @@ private:
         for (std::size_t at = 0;; at += blockSize) {
             const std::size_t here = line.size - at < blockSize ? line.size - at : blockSize;
             const char* from = text_ + line.start + at;
-            std::uint64_t tabs = BitsFrom(masks_.tabs, line.start + at) & LowBits(here);
+            std::uint64_t tabs = Bits(tabBytes, line.start + at) & LowBits(here);
             std::size_t done = 0;
             while (tabs != 0) {
                 const std::size_t tab = LowestBit(tabs);
@@ -405,6 +474,7 @@ private:
     const char* end_;
     std::size_t size_;
     TMasks masks_;
+    std::size_t markedUpTo_; // the masks hold the bits from every position up to this one
     const TLineRules& rules_;
     std::size_t tabWidth_;
 };
@@ -412,7 +482,9 @@ private:
 char* ConvertMarkedRegion(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
                           const TLineRules& rules, TLineState& state)
 {
-    return TRegionLines(begin, size, scratch, rules).Convert(out, state);
+    if (size <= regionMarkedBytes)
+        return TRegionLines<true>(begin, size, scratch, rules).Convert(out, state);
+    return TRegionLines<false>(begin, size, scratch, rules).Convert(out, state);
 }
 
 } // namespace
