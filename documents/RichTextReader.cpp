@@ -122,7 +122,7 @@ public:
             if (atEnd() || !readToken())
                 return std::nullopt;
         }
-        flushBytes();
+        settleListText(); // of a last paragraph without \par
         return m_text;
     }
 
@@ -337,20 +337,25 @@ private:
         group().destination = Destination::ListText;
     }
 
-    // A list item whose list text holds no number, only its spaces and tab, gets the number
-    // that its description works out.
     void endParagraph()
     {
-        if (group().destination != Destination::Body)
-            return;
+        if (group().destination == Destination::Body)
+            settleListText();
+    }
+
+    // A list text that holds no label, only spaces or a tab, gets the number that the
+    // paragraph's description works out (AbiWord), or goes when there is none: LibreOffice
+    // writes a lone tab in front of a heading that is in an outline list but unnumbered.
+    void settleListText()
+    {
         flushBytes();
         const std::optional<QString> label = m_numbering.endParagraph();
         const TextSpan listText = std::exchange(m_listText, TextSpan{});
-        if (!label || listText.start < 0 || listText.end < listText.start)
+        if (listText.start < 0 || listText.end < listText.start)
             return;
         const QStringView shown = QStringView(m_text).sliced(listText.start, listText.end - listText.start);
         if (shown.trimmed().isEmpty())
-            m_text.replace(listText.start, shown.size(), *label + u'\t');
+            m_text.replace(listText.start, shown.size(), label ? *label + u'\t' : QString());
     }
 
     Destination parentDestination() const

@@ -26,6 +26,19 @@ void AddListRows()
            "\\u52395\\'3f\\u51704\\'3f}\r\n\\par \\pard\\plain \\s35{\\listtext\\pard\\plain \\rtlch\\af7\\afs18 \\ltrch\\hich\\af7"
            "\\loch\\f7\\fs18\\dbch\\af7 \\u8226\\'95\\tab}\\ilvl0\\ls3 {\\dbch\r\n\\u44544\\'3f}\r\n\\par }"_ba
         << u" 1.\t첫째\r\n•\t글\r\n"_s;
+    // An unnumbered heading in LibreOffice's outline list: a list text of a lone tab.
+    QTest::newRow("libreoffice heading")
+        << "{\\rtf1\\ansi\\deff4{\\fonttbl{\\f5\\fswiss\\fprq2\\fcharset0 Liberation Sans;}}\r\n"
+           "\\pgndec\\pard\\plain \\s1\\rtlch\\af9\\afs32\\ab \\ltrch\\hich\\af5\\loch\\ilvl0\\outlinelevel0\\sb240\\sa120"
+           "\\keepn\\f5\\fs32\\b\\dbch\\af8{\\listtext\\pard\\plain \\tab}\\ls1 \\li0\\ri0\\lin0\\rin0\\fi0\\ql\\tx0\\ltrpar"
+           "{\\dbch\r\n{\\*\\bkmkstart \\u52395\\'3f\\u51704\\'3f-\\u51109\\'3f}\\u52395\\'3f\\u51704\\'3f \\u51109\\'3f"
+           "{\\*\\bkmkend \\u52395\\'3f\\u51704\\'3f-\\u51109\\'3f}}\r\n"
+           "\\par \\pard\\plain \\s53\\loch\\sb86\\sa86\\ql\\ltrpar{\\dbch\r\n\\u48376\\'3f\\u47928\\'3f}{\\loch\r\n.}\r\n"
+           "\\par \\pard\\plain \\s33\\loch\\sb86\\sa86{\\listtext\\pard\\plain  1.\\tab}\\ilvl0\\ls2 \\li720\\ri0\\lin720"
+           "\\rin0\\fi-360\\ql\\sb0\\sa0\\ltrpar{\\dbch\r\n\\u52395\\'3f\\u51704\\'3f}\r\n\\par }"_ba
+        << u"첫째 장\r\n본문.\r\n 1.\t첫째\r\n"_s;
+    QTest::newRow("blank list text, last paragraph without par")
+        << "{\\rtf1{\\listtext \\tab  }x\\par{\\listtext\\tab}y}"_ba << u"x\r\ny"_s;
     QTest::newRow("symbol and wingdings bytes")
         << "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}"
            "{\\f3\\fbidi \\froman\\fcharset2\\fprq2{\\*\\panose 05050102010706020507}Symbol;}{\\f10\\fnil Wingdings;}}"
