@@ -1,23 +1,28 @@
 #include "ImageList.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <map>
+#include <tuple>
 
 namespace {
 
-using TPicture = std::function<void(QPainter&)>;
+using TPicture = void (*)(QPainter&);
 
 const QColor Outline(40, 40, 40);
 const QColor Yellow(250, 204, 40);
 const QColor DarkYellow(190, 140, 20);
 
 // Paints picture, drawn on a grid of gridSize units, into a transparent square of pixels.
-QPixmap Paint(const TPicture& picture, int gridSize, int pixels)
+QPixmap Paint(TPicture picture, int gridSize, int pixels)
 {
     QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
@@ -28,13 +33,62 @@ QPixmap Paint(const TPicture& picture, int gridSize, int pixels)
     return pixmap;
 }
 
-QIcon IconOf(const TPicture& picture, int gridSize)
-{
-    QIcon icon;
-    icon.addPixmap(Paint(picture, gridSize, gridSize));
-    icon.addPixmap(Paint(picture, gridSize, 2 * gridSize));
-    return icon;
-}
+// An icon that paints its picture only when a size of it is first asked for (most are never
+// shown at most sizes, and painting at start-up delays the window), at exactly that size, and
+// keeps what it painted. It offers the grid size and twice it. The disabled and active looks are
+// derived from the plain picture by the style, as for an icon made of pixmaps.
+class TPaintedIconEngine final : public QIconEngine {
+public:
+    TPaintedIconEngine(TPicture picture, int gridSize) : FPicture(picture), FGridSize(gridSize) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int pixels = std::min(size.width(), size.height());
+        if (pixels <= 0)
+            return {};
+        QPixmap& kept = FPainted[{pixels, mode}];
+        if (kept.isNull())
+            kept = mode == QIcon::Normal ? Paint(FPicture, FGridSize, pixels)
+                                         : Derived(pixmap(size, QIcon::Normal, state), mode);
+        return kept;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap shown = pixmap(rect.size() * ratio, mode, state);
+        shown.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), shown);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int pixels = std::min(size.width(), size.height());
+        return {pixels, pixels};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(FGridSize, FGridSize), QSize(2 * FGridSize, 2 * FGridSize)};
+    }
+
+    QIconEngine* clone() const override { return new TPaintedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("TPaintedIconEngine"); }
+
+private:
+    static QPixmap Derived(const QPixmap& normal, QIcon::Mode mode)
+    {
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, normal, &option);
+    }
+
+    TPicture FPicture;
+    int FGridSize;
+    std::map<std::tuple<int, QIcon::Mode>, QPixmap> FPainted;
+};
+
+QIcon IconOf(TPicture picture, int gridSize) { return QIcon(new TPaintedIconEngine(picture, gridSize)); }
 
 QPen Line(const QColor& colour, double width = 1.0)
 {
@@ -131,18 +185,24 @@ void ConvertPicture(QPainter& p)
     Cog(p, QPointF(11.5, 11.3), 4.3, 3.1, 7);
 }
 
+// The question mark is drawn as strokes rather than set in a font: no font needs loading
+// for it while the window starts.
 void AboutPicture(QPainter& p)
 {
     p.setPen(Line(DarkYellow));
     p.setBrush(Yellow);
     p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setBold(true);
-    font.setPixelSize(13);
-    p.setFont(font);
-    p.setPen(QColor(210, 20, 20));
-    p.drawText(QRectF(0, 0, 16, 16.5), Qt::AlignCenter, QStringLiteral("?"));
+    const QColor red(210, 20, 20);
+    QPainterPath hook;
+    hook.arcMoveTo(QRectF(5.2, 2.8, 5.6, 5.2), 160);
+    hook.arcTo(QRectF(5.2, 2.8, 5.6, 5.2), 160, -235);
+    hook.quadTo(QPointF(8, 8.4), QPointF(8, 9.9));
+    p.setPen(QPen(red, 2.1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(red);
+    p.drawEllipse(QPointF(8, 12.4), 1.25, 1.25);
 }
 
 void ExitPicture(QPainter& p)
@@ -196,6 +256,11 @@ QIcon ToolImage(TToolImage image)
     return {};
 }
 
-QIcon ApplicationIcon() { return IconOf(ChipPicture, 32); }
+QIcon ApplicationIcon()
+{
+    // One icon for the application and its main window, so that a size is painted only once.
+    static const QIcon icon = IconOf(ChipPicture, 32);
+    return icon;
+}
 
 QPixmap ApplicationIconPixmap(int pixels) { return Paint(ChipPicture, 32, pixels); }

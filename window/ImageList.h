@@ -1,6 +1,7 @@
 #pragma once
 // The pictures of the program, painted with transparency: the six tool-bar images and the
-// application icon. A disabled button greys its image itself (QIcon's disabled mode).
+// application icon. Each is painted when a size of it is first asked for, at that size. A
+// disabled button greys its image itself (QIcon's disabled mode).
 
 #include <QIcon>
 

@@ -69,6 +69,16 @@ QRect DifferingPixels(const QImage& a, const QImage& b)
     return box;
 }
 
+// The strongest colour in a grab: 0 for greys only.
+int MostSaturated(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, image.pixelColor(x, y).hsvSaturation());
+    return most;
+}
+
 QWidget& ClientArea(TMainForm& form) { return *form.findChild<QWidget*>("ClientArea"); }
 
 // The class name of the modal window that trigger opens (closed again at once), if any.
@@ -333,6 +343,31 @@ private slots:
             QVERIFY2(dense.toImage().convertToFormat(enlarged.format()) != enlarged,
                      "drawn at the double size, not enlarged from the single one");
         }
+    }
+
+    // A disabled button shows its image greyed, in both densities (the Save image is red and
+    // blue); enabled it is in colour again.
+    void disabledToolImageIsGrey_data()
+    {
+        QTest::addColumn<qreal>("density");
+        QTest::newRow("single density") << 1.0;
+        QTest::newRow("double density") << 2.0;
+    }
+
+    void disabledToolImageIsGrey()
+    {
+        QFETCH(qreal, density);
+        QToolButton& button = *form->ToolButton2;
+        QVERIFY(!button.isEnabled());
+        const QPixmap disabled = button.icon().pixmap(QSize(16, 16), density, QIcon::Disabled);
+        QCOMPARE(disabled.size(), QSize(16, 16) * density);
+        QVERIFY(MostSaturated(disabled.toImage()) < 40);
+        QVERIFY(MostSaturated(button.icon().pixmap(QSize(16, 16), density).toImage()) > 100);
+        QVERIFY(MostSaturated(button.grab().toImage()) < 40);
+        button.setEnabled(true);
+        const int enabled = MostSaturated(button.grab().toImage());
+        button.setEnabled(false);
+        QVERIFY(enabled > 100);
     }
 
     void menusAtStart()
