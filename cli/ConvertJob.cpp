@@ -138,12 +138,15 @@ bool IsPlainTextName(const std::string& path)
 
 // How the streamed input is taken, from its first block: as LoadDocument takes a file, and
 // standard input's bytes as they are, their encoding noted by the same rule. Of an input
-// longer than the block, the block up to its last line break is what tells the encoding, so
-// that no character is cut. Nothing when the input is to be read whole.
+// longer than the block, the block up to its last ASCII byte is what tells the encoding, so
+// that no UTF-8 character is cut. Nothing when the input is to be read whole.
 std::optional<PlainTextStart> StreamStart(const std::string& input, std::string_view block)
 {
-    if (block.size() == blockSize)
-        block = block.substr(0, std::max(block.find_last_of("\r\n") + 1, std::size_t(4)));
+    if (block.size() == blockSize) {
+        const auto ascii = std::find_if(block.rbegin(), block.rend(), [](char c) { return (c & 0x80) == 0; });
+        if (ascii != block.rend())
+            block = block.substr(0, std::size_t(block.rend() - ascii));
+    }
     const QByteArrayView first(block.data(), qsizetype(block.size()));
     if (input == standardStream)
         return PlainTextStart{{documents::ByteTextEncoding(first), false}, 0};

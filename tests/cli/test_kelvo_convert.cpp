@@ -47,6 +47,7 @@ private slots:
     void warnsOfNulByte();
     void longInputsConvertAsAWhole_data();
     void longInputsConvertAsAWhole();
+    void encodingToldPastALongFirstLine();
     void printsVersionAndHelp();
 
 private:
@@ -607,6 +608,18 @@ void TestKelvoConvert::longInputsConvertAsAWhole()
     QVERIFY(Contents("[변환] a.txt") == mark + QByteArray::fromStdString(expected));
     if (mark.isEmpty()) // standard input's bytes stay as they are, marks too
         QVERIFY(Run(args, file).out == QByteArray::fromStdString(expected));
+}
+
+// The first block of a long input holds no line break and one code-page-949 character: its
+// encoding is still told from that block, so the start string is matched in code page 949.
+void TestKelvoConvert::encodingToldPastALongFirstLine()
+{
+    constexpr qsizetype block = qsizetype{1} << 20;
+    const QByteArray firstLine = QByteArray(200, 'a') + "\xb0\xa1" + QByteArray(block, 'a');
+    Put("a.txt", firstLine + "\r\n" + hangulLinesCp949);
+    const TRun run = Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(run.out.contains("\r\n\xc7\xd1\xb1\xdb")); // the 한글 line starts a line
 }
 
 void TestKelvoConvert::printsVersionAndHelp()
