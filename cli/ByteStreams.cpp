@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -66,10 +67,67 @@ std::string_view TInputStream::Read()
     return {block_.get(), filled};
 }
 
-TOutputStream::TOutputStream(const std::string& output, bool force) : name_(output), force_(force)
+TWriterThread::TWriterThread(std::function<void(std::string_view)> write)
+    : write_(std::move(write)), thread_([this] { Run(); })
 {
-    pending_.reserve(std::size_t{4} << 20);
-    AlignPending();
+}
+
+TWriterThread::~TWriterThread()
+{
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void TWriterThread::Start(std::string_view bytes)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        piece_ = bytes;
+        busy_ = true;
+    }
+    changed_.notify_all();
+}
+
+void TWriterThread::Wait()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (failure_)
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void TWriterThread::Run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return busy_ || stopping_; });
+        if (!busy_)
+            return;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            write_(piece_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        failure_ = failure;
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+TOutputStream::TOutputStream(const std::string& output, bool force)
+    : name_(output), force_(force), writer_([this](std::string_view bytes) { Write(bytes); })
+{
+    for (ByteString* buffer : {&pending_, &written_})
+        buffer->reserve(std::size_t{4} << 20);
+    RestartPending({});
     if (output == "-")
         return;
     try {
@@ -83,28 +141,28 @@ TOutputStream::TOutputStream(const std::string& output, bool force) : name_(outp
 
 TOutputStream::~TOutputStream() = default;
 
-void TOutputStream::AlignPending()
+void TOutputStream::RestartPending(std::string_view keep)
 {
     constexpr std::uintptr_t page = 4096;
-    const auto misplaced = reinterpret_cast<std::uintptr_t>(pending_.data() + lead_) % page;
-    if (misplaced == 0)
-        return;
-    const std::size_t lead = (lead_ + page - misplaced) % page;
-    const ByteString bytes(PendingBytes());
-    pending_.assign(lead, ' ');
-    pending_ += bytes;
-    lead_ = lead;
+    pending_.clear();
+    if (pending_.capacity() < page + keep.size())
+        pending_.reserve(page + keep.size());
+    lead_ = (page - reinterpret_cast<std::uintptr_t>(pending_.data()) % page) % page;
+    pending_.assign(lead_, ' ');
+    pending_ += keep;
 }
 
 void TOutputStream::WriteReady(std::size_t flushSize)
 {
     if (PendingBytes().size() < flushSize)
         return;
+    writer_.Wait();
     constexpr std::size_t page = 4096;
     const std::size_t whole = PendingBytes().size() / page * page;
-    Write(PendingBytes().substr(0, whole));
-    pending_.erase(lead_, whole);
-    AlignPending(); // the pending bytes may have moved when the buffer grew
+    std::swap(pending_, written_);
+    const std::string_view written = std::string_view(written_).substr(lead_);
+    RestartPending(written.substr(whole));
+    writer_.Start(written.substr(0, whole));
 }
 
 void TOutputStream::Write(std::string_view bytes)
@@ -120,6 +178,7 @@ void TOutputStream::Write(std::string_view bytes)
 
 void TOutputStream::Commit()
 {
+    writer_.Wait();
     Write(PendingBytes());
     pending_.clear();
     lead_ = 0;
