@@ -3,7 +3,6 @@
 #include "ByteStreams.h"
 #include "CommandLine.h"
 #include "DocumentFile.h"
-#include "EncodingGuess.h"
 #include "PathParts.h"
 #include "StreamConverter.h"
 #include "TextEncoding.h"
@@ -46,25 +45,25 @@ FilePath PathOf(const std::string& path)
     Fail(output, "exists; use --force to replace it");
 }
 
-// Read whole at once when it is a regular file: QFile knows its size then. The bytes stay as
-// they are; their encoding is only noted, by the rule for plain-text files, for an output
-// written as Rich Text Format and for the start strings.
-TextDocument ReadStandardInput()
+// Everything on standard input, of which first has been read already, taken as a plain-text
+// file is taken: UTF-16 decoded, a UTF-8 mark taken off and noted, the encoding of other bytes
+// noted. The rest is read whole at once when it is a regular file: QFile knows its size then.
+TextDocument ReadStandardInput(QByteArrayView first)
 {
     QFile in;
-    TextDocument document;
+    QByteArray bytes = first.toByteArray();
     if (in.open(STDIN_FILENO, QIODevice::ReadOnly))
-        document.text = documents::ReadToEnd(in);
+        bytes += documents::ReadToEnd(in);
     if (in.error() != QFileDevice::NoError)
         Fail("standard input", in.errorString().toStdString());
-    document.format.encoding = documents::ByteTextEncoding(document.text); // as for a file
-    return document;
+    return documents::PlainTextDocument(std::move(bytes));
 }
 
-TextDocument Read(const std::string& input)
+// The input whole. Standard input cannot be read again: first is what was read of it already.
+TextDocument ReadWhole(const std::string& input, QByteArrayView first)
 {
     if (input == standardStream)
-        return ReadStandardInput();
+        return ReadStandardInput(first);
     try {
         return documents::LoadDocument(PathOf(input));
     } catch (const DocumentError& error) {
@@ -118,10 +117,11 @@ std::string DefaultOutputPath(const std::string& input)
 
 namespace {
 
-// Read whole: Rich Text Format in or out, and text that is decoded when loaded (UTF-16).
-void ConvertWhole(const std::string& input, const std::string& output, TConvertSettings& settings)
+// Read whole: Rich Text Format in or out, and text that is decoded when loaded (UTF-16). Of
+// standard input, first has been read already.
+void ConvertWhole(const std::string& input, QByteArrayView first, const std::string& output, TConvertSettings& settings)
 {
-    TextDocument document = Read(input);
+    TextDocument document = ReadWhole(input, first);
     WarnOfNul(input, NulOffset(document.text), settings.warn);
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
@@ -136,21 +136,18 @@ bool IsPlainTextName(const std::string& path)
     return path == standardStream || !documents::IsRichTextPath(PathOf(path));
 }
 
-// How the streamed input is taken, from its first block: as LoadDocument takes a file, and
-// standard input's bytes as they are, their encoding noted by the same rule. Of an input
-// longer than the block, the block up to its last ASCII byte is what tells the encoding, so
-// that no UTF-8 character is cut. Nothing when the input is to be read whole.
-std::optional<PlainTextStart> StreamStart(const std::string& input, std::string_view block)
+// How the streamed input is taken, from its first block: as LoadDocument takes a plain-text
+// file, standard input too. Of an input longer than the block, the block up to its last ASCII
+// byte is what tells the encoding, so that no UTF-8 character is cut. Nothing when the input
+// is to be read whole.
+std::optional<PlainTextStart> StreamStart(std::string_view block)
 {
     if (block.size() == blockSize) {
         const auto ascii = std::find_if(block.rbegin(), block.rend(), [](char c) { return (c & 0x80) == 0; });
         if (ascii != block.rend())
             block = block.substr(0, std::size_t(block.rend() - ascii));
     }
-    const QByteArrayView first(block.data(), qsizetype(block.size()));
-    if (input == standardStream)
-        return PlainTextStart{{documents::ByteTextEncoding(first), false}, 0};
-    return documents::PlainTextStartOf(first);
+    return documents::PlainTextStartOf(QByteArrayView(block.data(), qsizetype(block.size())));
 }
 
 // Pieces small enough that their output stays near flushSize even when every byte is a tab
@@ -200,12 +197,13 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
         FailExisting(output);
     try {
         if (!IsPlainTextName(input) || !IsPlainTextName(output))
-            return ConvertWhole(input, output, settings);
+            return ConvertWhole(input, {}, output, settings);
         TInputStream in(input, blockSize);
         const std::string_view block = in.Read();
-        if (const std::optional<PlainTextStart> start = StreamStart(input, block))
+        if (const std::optional<PlainTextStart> start = StreamStart(block))
             return ConvertStreamed(input, in, block, *start, output, settings);
-        ConvertWhole(input, output, settings); // read again, whole
+        // Decoded: a file is read again, whole; standard input's rest follows its first block.
+        ConvertWhole(input, QByteArrayView(block.data(), qsizetype(block.size())), output, settings);
     } catch (const std::bad_alloc&) {
         Fail(input, "not enough memory");
     }

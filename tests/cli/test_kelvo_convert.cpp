@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,8 @@ private slots:
     void init();
     void standardInputToStandardOutput_data();
     void standardInputToStandardOutput();
+    void standardInputTakenAsAFile_data();
+    void standardInputTakenAsAFile();
     void writesNextToEachInput();
     void writesToTheGivenOutput();
     void refusesToReplaceWithoutForce();
@@ -228,6 +231,50 @@ void TestKelvoConvert::standardInputToStandardOutput()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, output);
     QCOMPARE(Listing(), QStringList());
+}
+
+void TestKelvoConvert::standardInputTakenAsAFile_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output"); // to standard output
+    QTest::addColumn<QByteArray>("mark");   // in front of an output file
+
+    const QString lines = u"가나다\r\n라마바\r\n"_s;
+    const QByteArray joined = u" 가나다 라마바\r\n"_s.toUtf8();
+    const auto utf16 = [&](QStringConverter::Encoding byteOrder) {
+        return QByteArray(QStringEncoder(byteOrder).encode(lines));
+    };
+    QTest::newRow("UTF-16 LE with a mark") << "\xff\xfe" + utf16(QStringConverter::Utf16LE) << joined << QByteArray("\xef\xbb\xbf");
+    QTest::newRow("UTF-16 BE with a mark") << "\xfe\xff" + utf16(QStringConverter::Utf16BE) << joined << QByteArray("\xef\xbb\xbf");
+    QTest::newRow("UTF-16 LE without a mark") << utf16(QStringConverter::Utf16LE) << joined << QByteArray("\xef\xbb\xbf");
+    QTest::newRow("UTF-8 with a mark") << "\xef\xbb\xbf" + lines.toUtf8() << joined << QByteArray("\xef\xbb\xbf");
+    QTest::newRow("code page 949") << QByteArray("\xb0\xa1\xb3\xaa\xb4\xd9\r\n\xb6\xf3\r\n")
+                                   << QByteArray(" \xb0\xa1\xb3\xaa\xb4\xd9 \xb6\xf3\r\n") << QByteArray();
+}
+
+// Standard input, a pipe or a redirected file, gives the bytes the same input gives as a FILE.
+void TestKelvoConvert::standardInputTakenAsAFile()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, mark);
+    Put("in.txt", input);
+    const QStringList join = {"-j", "--add-space"};
+    const TRun file = Run(join + QStringList{"-o", "-", "in.txt"});
+    QCOMPARE(file.err, QByteArray());
+    QCOMPARE(file.out, output);
+    const TRun piped = Run(join, input);
+    QCOMPARE(piped.err, QByteArray());
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.out, output);
+    const TRun redirected = RunShell("\"$KELVO\" -j --add-space < in.txt");
+    QCOMPARE(redirected.err, QByteArray());
+    QCOMPARE(redirected.out, output);
+
+    QCOMPARE(Run(join + QStringList{"-o", "from-file.txt", "in.txt"}).exitCode, 0);
+    QCOMPARE(Run(join + QStringList{"-o", "from-pipe.txt", "-"}, input).exitCode, 0);
+    QCOMPARE(Contents("from-file.txt"), mark + output);
+    QCOMPARE(Contents("from-pipe.txt"), mark + output);
 }
 
 void TestKelvoConvert::writesNextToEachInput()
@@ -606,8 +653,10 @@ void TestKelvoConvert::longInputsConvertAsAWhole()
     const TRun run = Run(args + QStringList{"a.txt"});
     QCOMPARE(run.err, QByteArray());
     QVERIFY(Contents("[변환] a.txt") == mark + QByteArray::fromStdString(expected));
-    if (mark.isEmpty()) // standard input's bytes stay as they are, marks too
-        QVERIFY(Run(args, file).out == QByteArray::fromStdString(expected));
+    QVERIFY(Run(args, file).out == QByteArray::fromStdString(expected)); // standard output gets no mark
+    const TRun redirected = RunShell("\"$KELVO\" '" + args.join("' '") + "' < a.txt");
+    QCOMPARE(redirected.err, QByteArray());
+    QVERIFY(redirected.out == QByteArray::fromStdString(expected));
 }
 
 // The first block of a long input holds no line break and one code-page-949 character: its
