@@ -3,6 +3,8 @@
 #include "ConvertJob.h"
 #include "DocumentFile.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -39,7 +41,8 @@ TInputStream::TInputStream(const std::string& input, std::size_t blockSize)
     if (!owned_)
         return;
     try {
-        fd_ = documents::OpenForReading(documents::FilePath(QByteArray::fromStdString(input)));
+        fd_ = documents::OpenForReading(documents::FilePath(QByteArray::fromStdString(input)),
+                                        documents::Openable::AlsoStreams);
     } catch (const documents::DocumentError& error) {
         Fail(input, "cannot open: " + error.Reason());
     }
@@ -53,18 +56,29 @@ TInputStream::~TInputStream()
 
 std::string_view TInputStream::Read()
 {
-    std::size_t filled = 0;
-    while (filled < blockSize_) {
-        const ssize_t got = read(fd_, block_.get() + filled, blockSize_ - filled);
+    filled_ = 0;
+    while (filled_ < blockSize_) {
+        const ssize_t got = read(fd_, block_.get() + filled_, blockSize_ - filled_);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             Fail(name_, "cannot read: " + SystemReason(errno));
         if (got == 0)
             break;
-        filled += std::size_t(got);
+        filled_ += std::size_t(got);
     }
-    return {block_.get(), filled};
+    return {block_.get(), filled_};
+}
+
+// The rest in one go when it is a regular file: QFile knows its size then.
+QByteArray TInputStream::LastBlockAndRest()
+{
+    const QByteArrayView block(block_.get(), qsizetype(filled_));
+    QFile rest;
+    QByteArray bytes = rest.open(fd_, QIODevice::ReadOnly) ? documents::ReadToEnd(rest, block) : block.toByteArray();
+    if (rest.error() != QFileDevice::NoError)
+        Fail(name_, "cannot read: " + rest.errorString().toStdString());
+    return bytes;
 }
 
 TWriterThread::TWriterThread(std::function<void(std::string_view)> write)

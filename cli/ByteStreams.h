@@ -8,6 +8,8 @@
 #include "SafeFileWriter.h"
 #include "TextPrimitives.h"
 
+#include <QByteArray>
+
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -21,8 +23,9 @@ namespace kelvo::cli {
 
 class TInputStream {
 public:
-    // "-" is standard input; a file is opened as the document module opens one (regular
-    // files only). Reads blocks of blockSize. Throws JobError.
+    // "-" is standard input; a file is opened as the document module opens one, and a pipe or
+    // a character device is read as standard input is. Reads blocks of blockSize. Throws
+    // JobError.
     TInputStream(const std::string& input, std::size_t blockSize);
     ~TInputStream();
     TInputStream(const TInputStream&) = delete;
@@ -31,6 +34,8 @@ public:
     // The next block, as far as the input goes: shorter only at its end, valid until the next
     // call. Throws JobError.
     std::string_view Read();
+    // The block read last and everything after it, for an input read whole. Throws JobError.
+    QByteArray LastBlockAndRest();
 
 private:
     std::string name_; // for messages
@@ -39,6 +44,7 @@ private:
     // Page-aligned: the system copies into an aligned buffer several times as fast.
     std::unique_ptr<char, void (*)(void*)> block_;
     std::size_t blockSize_;
+    std::size_t filled_ = 0; // of the block
 };
 
 // Writes one piece at a time on a thread of its own, so that the conversion goes on meanwhile.

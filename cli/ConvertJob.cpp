@@ -7,14 +7,11 @@
 #include "StreamConverter.h"
 #include "TextEncoding.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <new>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvo::cli {
 
@@ -45,25 +42,9 @@ FilePath PathOf(const std::string& path)
     Fail(output, "exists; use --force to replace it");
 }
 
-// Everything on standard input, of which first has been read already, taken as a plain-text
-// file is taken: UTF-16 decoded, a UTF-8 mark taken off and noted, the encoding of other bytes
-// noted. The rest is read whole at once when it is a regular file: QFile knows its size then.
-TextDocument ReadStandardInput(QByteArrayView first)
+// A file read whole, by the document module.
+TextDocument LoadFile(const std::string& input)
 {
-    QFile in;
-    QByteArray bytes = first.toByteArray();
-    if (in.open(STDIN_FILENO, QIODevice::ReadOnly))
-        bytes += documents::ReadToEnd(in);
-    if (in.error() != QFileDevice::NoError)
-        Fail("standard input", in.errorString().toStdString());
-    return documents::PlainTextDocument(std::move(bytes));
-}
-
-// The input whole. Standard input cannot be read again: first is what was read of it already.
-TextDocument ReadWhole(const std::string& input, QByteArrayView first)
-{
-    if (input == standardStream)
-        return ReadStandardInput(first);
     try {
         return documents::LoadDocument(PathOf(input));
     } catch (const DocumentError& error) {
@@ -117,11 +98,9 @@ std::string DefaultOutputPath(const std::string& input)
 
 namespace {
 
-// Read whole: Rich Text Format in or out, and text that is decoded when loaded (UTF-16). Of
-// standard input, first has been read already.
-void ConvertWhole(const std::string& input, QByteArrayView first, const std::string& output, TConvertSettings& settings)
+// Converted whole: Rich Text Format in or out, and text that is decoded when loaded (UTF-16).
+void ConvertWhole(const std::string& input, TextDocument document, const std::string& output, TConvertSettings& settings)
 {
-    TextDocument document = ReadWhole(input, first);
     WarnOfNul(input, NulOffset(document.text), settings.warn);
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
@@ -196,14 +175,17 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
     if (output != standardStream && !settings.force && Exists(output))
         FailExisting(output);
     try {
-        if (!IsPlainTextName(input) || !IsPlainTextName(output))
-            return ConvertWhole(input, {}, output, settings);
+        if (!IsPlainTextName(input))
+            return ConvertWhole(input, LoadFile(input), output, settings);
+        // Plain text is read as a stream, whatever kind of file holds it, and taken as
+        // LoadDocument takes a plain-text file.
         TInputStream in(input, blockSize);
         const std::string_view block = in.Read();
-        if (const std::optional<PlainTextStart> start = StreamStart(block))
-            return ConvertStreamed(input, in, block, *start, output, settings);
-        // Decoded: a file is read again, whole; standard input's rest follows its first block.
-        ConvertWhole(input, QByteArrayView(block.data(), qsizetype(block.size())), output, settings);
+        if (IsPlainTextName(output)) {
+            if (const std::optional<PlainTextStart> start = StreamStart(block))
+                return ConvertStreamed(input, in, block, *start, output, settings);
+        }
+        ConvertWhole(input, documents::PlainTextDocument(in.LastBlockAndRest()), output, settings);
     } catch (const std::bad_alloc&) {
         Fail(input, "not enough memory");
     }

@@ -41,17 +41,19 @@ bool IsRichTextPath(const FilePath& path)
     return period >= 0 && name.sliced(period + 1).compare("rtf", Qt::CaseInsensitive) == 0;
 }
 
-int OpenForReading(const FilePath& path)
+int OpenForReading(const FilePath& path, Openable openable)
 {
     const QString cannotOpen = "Cannot open file " + path.ToQString();
-    // Not blocking, so that a pipe is refused below instead of waiting for a writer.
-    const int fd = open(path.CString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const bool streams = openable == Openable::AlsoStreams;
+    // Not blocking unless streams are read, so that a pipe is refused below instead of waiting
+    // for a writer.
+    const int fd = open(path.CString(), O_RDONLY | O_CLOEXEC | (streams ? 0 : O_NONBLOCK));
     if (fd < 0)
         throw DocumentError(cannotOpen, errno);
-    // Only regular files: a device may never end.
     struct stat status {};
     const int code = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-    if (code != 0 || !S_ISREG(status.st_mode)) {
+    const bool stream = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+    if (code != 0 || !(S_ISREG(status.st_mode) || (streams && stream))) {
         close(fd);
         if (code != 0)
             throw DocumentError(cannotOpen, code);
@@ -69,12 +71,13 @@ std::optional<PlainTextStart> PlainTextStartOf(QByteArrayView firstBytes)
     return PlainTextStart{probe.format, markSize};
 }
 
-QByteArray ReadToEnd(QFile& file)
+QByteArray ReadToEnd(QFile& file, QByteArrayView first)
 {
-    QByteArray bytes(std::max<qint64>(file.size() - file.pos(), 0), Qt::Uninitialized);
+    QByteArray bytes(first.size() + std::max<qint64>(file.size() - file.pos(), 0), Qt::Uninitialized);
     PreferHugePages(bytes.data(), std::size_t(bytes.size()));
-    const qint64 read = file.read(bytes.data(), bytes.size());
-    bytes.truncate(std::max<qint64>(read, 0)); // the file may have shrunk
+    std::copy(first.begin(), first.end(), bytes.begin());
+    const qint64 read = file.read(bytes.data() + first.size(), bytes.size() - first.size());
+    bytes.truncate(first.size() + std::max<qint64>(read, 0)); // the file may have shrunk
     bytes += file.readAll();
     return bytes;
 }

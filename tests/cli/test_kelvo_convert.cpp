@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestKelvoConvert : public QObject {
@@ -26,6 +27,8 @@ private slots:
     void standardInputToStandardOutput();
     void standardInputTakenAsAFile_data();
     void standardInputTakenAsAFile();
+    void streamsReadAsStandardInputIs_data();
+    void streamsReadAsStandardInputIs();
     void writesNextToEachInput();
     void writesToTheGivenOutput();
     void refusesToReplaceWithoutForce();
@@ -89,6 +92,22 @@ void WaitUntilReadingInput(const QProcess& process)
         channel.close();
         QTest::qSleep(10);
     }
+}
+
+// A named pipe opened for writing once the process has opened it for reading (a few seconds
+// at most, not for ever when the process does not); -1 when it did not.
+int OpenPipeToReader(const QByteArray& pipe, QProcess& process)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0); // the writes are to wait for the reader
+            return fd;
+        }
+        if (process.waitForFinished(10))
+            break;
+    }
+    return -1;
 }
 
 // A word for /bin/sh that stands for exactly these bytes, whatever they are.
@@ -275,6 +294,49 @@ void TestKelvoConvert::standardInputTakenAsAFile()
     QCOMPARE(Run(join + QStringList{"-o", "from-pipe.txt", "-"}, input).exitCode, 0);
     QCOMPARE(Contents("from-file.txt"), mark + output);
     QCOMPARE(Contents("from-pipe.txt"), mark + output);
+}
+
+void TestKelvoConvert::streamsReadAsStandardInputIs_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("input");
+
+    const QByteArray utf16 = QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(u"가나다\r\n라마바\r\n"_s));
+    QTest::newRow("named pipe, UTF-16") << u"pipe"_s << "\xff\xfe" + utf16;
+    QTest::newRow("named pipe, UTF-8 with a mark") << u"pipe"_s << "\xef\xbb\xbf" + u"가나\r\n다\r\n"_s.toUtf8();
+    QTest::newRow("named pipe, code page 949") << u"pipe"_s << paragraphs;
+    QTest::newRow("/dev/stdin, UTF-16") << u"/dev/stdin"_s << utf16;
+    QTest::newRow("/dev/null") << u"/dev/null"_s << QByteArray();
+}
+
+// A FILE that is a pipe or a character device is read as standard input is, not refused.
+void TestKelvoConvert::streamsReadAsStandardInputIs()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, input);
+    const QStringList join = {"-j", "--add-space"};
+    const TRun expected = Run(join, input);
+    QCOMPARE(expected.exitCode, 0);
+    Run(join + QStringList{"-o", "expected.txt"}, input);
+    const QByteArray pipe = QFile::encodeName(PathOf("pipe"));
+    QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+
+    for (const QString& output : {u"-"_s, u"out.txt"_s}) {
+        const std::unique_ptr<QProcess> process = Start(join + QStringList{"-o", output, file});
+        if (file == "pipe") { // the program waits for this writer
+            const int fd = OpenPipeToReader(pipe, *process);
+            QVERIFY2(fd >= 0, "the program did not open the pipe");
+            QCOMPARE(::write(fd, input.constData(), std::size_t(input.size())), input.size());
+            ::close(fd);
+        } else {
+            process->write(input);
+        }
+        const TRun run = Finish(*process);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, output == "-" ? expected.out : QByteArray());
+    }
+    QCOMPARE(Contents("out.txt"), Contents("expected.txt"));
 }
 
 void TestKelvoConvert::writesNextToEachInput()

@@ -125,6 +125,7 @@ void LoadDocumentTest::testCannotOpen_data()
     if (mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
         qFatal("cannot make a pipe");
     QTest::newRow("pipe") << pipe << u"not a regular file"_s;
+    QTest::newRow("character device") << u"/dev/zero"_s << u"not a regular file"_s;
     QTest::newRow("missing folder") << m_folder.path(u"missing/b.txt"_s) << u"No such file or directory"_s;
     const QString locked = m_folder.write(u"locked.txt"_s, "secret");
     QFile::setPermissions(locked, {});
