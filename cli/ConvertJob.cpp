@@ -88,6 +88,10 @@ bool Exists(const std::string& path)
 
 std::string DefaultOutputPath(const std::string& input)
 {
+    // A pipe or a device has no folder of its own to hold the output ("/dev/[변환] stdin").
+    struct stat status {};
+    if (stat(input.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+        Fail(input, "not a regular file, so no output is named after it; give one with -o");
     const FilePath path = PathOf(input);
     const QByteArray name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
     const QByteArray folder = path.Folder().Bytes();

@@ -17,6 +17,7 @@ public:
 };
 
 // The name the window proposes: "[변환] " followed by the input's file name, in its folder.
+// Throws JobError for an input that is a pipe or a device.
 std::string DefaultOutputPath(const std::string& input);
 
 // What every input of one run is converted with.

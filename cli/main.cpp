@@ -23,10 +23,10 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
                                                                : line.files;
     int status = 0;
     for (const std::string& input : inputs) {
-        const std::string output = line.output ? *line.output
-                                   : input == standardStream ? std::string(standardStream)
-                                                             : DefaultOutputPath(input);
         try {
+            const std::string output = line.output ? *line.output
+                                       : input == standardStream ? std::string(standardStream)
+                                                                 : DefaultOutputPath(input);
             ConvertOne(input, output, settings);
         } catch (const JobError& error) {
             Complain(error.what());

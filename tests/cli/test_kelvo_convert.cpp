@@ -29,6 +29,7 @@ private slots:
     void standardInputTakenAsAFile();
     void streamsReadAsStandardInputIs_data();
     void streamsReadAsStandardInputIs();
+    void streamWithoutOutputIsRefused();
     void writesNextToEachInput();
     void writesToTheGivenOutput();
     void refusesToReplaceWithoutForce();
@@ -337,6 +338,21 @@ void TestKelvoConvert::streamsReadAsStandardInputIs()
         QCOMPARE(run.out, output == "-" ? expected.out : QByteArray());
     }
     QCOMPARE(Contents("out.txt"), Contents("expected.txt"));
+}
+
+// A pipe or a device has no folder to write "[변환] NAME" into: without -o nothing is written.
+void TestKelvoConvert::streamWithoutOutputIsRefused()
+{
+    const QByteArray pipe = QFile::encodeName(PathOf("pipe"));
+    QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+    for (const QString& file : {u"/dev/null"_s, PathOf("pipe")}) {
+        const TRun run = Run({"-j", file});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "kelvo-convert: " + QFile::encodeName(file)
+                              + ": not a regular file, so no output is named after it; give one with -o\n");
+    }
+    QVERIFY(!QFileInfo::exists(u"/dev/[변환] null"_s));
+    QVERIFY(!QFileInfo::exists(PathOf("[변환] pipe")));
 }
 
 void TestKelvoConvert::writesNextToEachInput()
