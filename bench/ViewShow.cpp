@@ -8,14 +8,14 @@
 //                                          or of a stock Qt main window
 //   kelvo-bench-view --accessible MEBIBYTES  requests of assistive technology on a one-line text
 
-#include "DocumentView.h"
-#include "ErrorReport.h"
-#include "ImageList.h"
-#include "TextCanvas.h"
 #include "TextEncoding.h"
 #include "TextPrimitives.h"
-#include "WindowFont.h"
+#include "appearance/ImageList.h"
+#include "appearance/WindowFont.h"
+#include "dialogs/ErrorReport.h"
 #include "formMain.h"
+#include "view/DocumentView.h"
+#include "view/TextCanvas.h"
 
 #include <QAccessible>
 #include <QApplication>

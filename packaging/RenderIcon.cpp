@@ -2,7 +2,7 @@
 // installed icon and the one in the window's title come from the same drawing.
 // Usage: kelvo-render-icon THEMEDIR NAME SIZE...  writes THEMEDIR/SIZExSIZE/apps/NAME.png
 
-#include "ImageList.h"
+#include "appearance/ImageList.h"
 
 #include <QDir>
 #include <QGuiApplication>

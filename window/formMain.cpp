@@ -1,13 +1,13 @@
 #include "formMain.h"
 
-#include "CheckBox.h"
-#include "DocumentView.h"
-#include "ErrorReport.h"
-#include "FileDrops.h"
-#include "ImageList.h"
-#include "ReadablePalette.h"
-#include "WindowFont.h"
-#include "formAbout.h"
+#include "appearance/ImageList.h"
+#include "appearance/ReadablePalette.h"
+#include "appearance/WindowFont.h"
+#include "desktop/FileDrops.h"
+#include "dialogs/ErrorReport.h"
+#include "dialogs/formAbout.h"
+#include "panel/CheckBox.h"
+#include "view/DocumentView.h"
 
 #include <QAction>
 #include <QCheckBox>

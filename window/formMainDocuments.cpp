@@ -1,9 +1,9 @@
 #include "formMain.h"
 
-#include "DocumentView.h"
-#include "ErrorReport.h"
-#include "FileDialogs.h"
 #include "PathParts.h"
+#include "dialogs/ErrorReport.h"
+#include "dialogs/FileDialogs.h"
+#include "view/DocumentView.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -3,12 +3,12 @@
 
 #include "formMain.h"
 
-#include "CheckBox.h"
-#include "CountCheckBox.h"
-#include "DocumentView.h"
-#include "ErrorReport.h"
-#include "SpinEdit.h"
-#include "StartStrings.h"
+#include "dialogs/ErrorReport.h"
+#include "panel/CheckBox.h"
+#include "panel/CountCheckBox.h"
+#include "panel/SpinEdit.h"
+#include "panel/StartStrings.h"
+#include "view/DocumentView.h"
 
 #include <QCheckBox>
 #include <QFrame>

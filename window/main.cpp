@@ -1,9 +1,9 @@
-#include "DisplayConnection.h"
-#include "ErrorReport.h"
-#include "ImageList.h"
 #include "TextPrimitives.h"
-#include "ToolkitTranslation.h"
-#include "WindowFont.h"
+#include "appearance/ImageList.h"
+#include "appearance/WindowFont.h"
+#include "desktop/DisplayConnection.h"
+#include "desktop/ToolkitTranslation.h"
+#include "dialogs/ErrorReport.h"
 #include "formMain.h"
 
 #include <QApplication>

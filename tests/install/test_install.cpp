@@ -2,8 +2,8 @@
 // desktop finds there: programs, desktop entry, icons, AppStream metainfo, manual pages,
 // copyright and changelog, each checked by content and by the desktop's own validators.
 
-#include "ErrorReport.h"
-#include "ImageList.h"
+#include "appearance/ImageList.h"
+#include "dialogs/ErrorReport.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The About box: its controls, how it opens and closes, where the focus goes, and that
 // each About command shows a fresh box, one at a time.
 
-#include "formAbout.h"
+#include "dialogs/formAbout.h"
 #include "formMain.h"
 
 #include <QAction>

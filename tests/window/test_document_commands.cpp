@@ -1,12 +1,12 @@
 // The document commands through the window's own handlers, with real files and the real
 // file dialogs, which a scripted user drives.
 
-#include "DocumentView.h"
-#include "ErrorReport.h"
-#include "FileDialogs.h"
 #include "SmallDisk.h"
 #include "TextEncoding.h"
+#include "dialogs/ErrorReport.h"
+#include "dialogs/FileDialogs.h"
 #include "formMain.h"
+#include "view/DocumentView.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,8 +2,8 @@
 // scroll bars and scrolling keys, files, the Tab key, selection and copying, the selection
 // shown only while focused.
 
-#include "DocumentView.h"
-#include "TextCanvas.h"
+#include "view/DocumentView.h"
+#include "view/TextCanvas.h"
 
 #include <QClipboard>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The default report (period rule, routing of exceptions, its box) and the message box.
 
-#include "ErrorReport.h"
+#include "dialogs/ErrorReport.h"
 
 #include <QAbstractButton>
 #include <QAction>

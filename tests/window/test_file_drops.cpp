@@ -2,12 +2,12 @@
 // first file is opened as Open would open it, wherever it is dropped; other drags, and any
 // drag while the About box is open, are refused.
 
-#include "DocumentView.h"
-#include "ErrorReport.h"
-#include "FileDrops.h"
-#include "SpinEdit.h"
-#include "formAbout.h"
+#include "desktop/FileDrops.h"
+#include "dialogs/ErrorReport.h"
+#include "dialogs/formAbout.h"
 #include "formMain.h"
+#include "panel/SpinEdit.h"
+#include "view/DocumentView.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The main window: its components at start, its growth, its tab order, which trigger runs
 // which command, disabled commands, the word-wrap toggle and ending the program.
 
-#include "DocumentView.h"
-#include "ErrorReport.h"
-#include "formAbout.h"
+#include "dialogs/ErrorReport.h"
+#include "dialogs/formAbout.h"
 #include "formMain.h"
+#include "view/DocumentView.h"
 
 #include <QAccessible>
 #include <QAction>

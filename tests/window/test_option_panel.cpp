@@ -1,12 +1,12 @@
 // The option panel: its controls at start, the click cascades and the rules they keep,
 // ResetOptions, ReadOptions and the start strings of the memo.
 
-#include "DocumentView.h"
-#include "ReadablePalette.h"
 #include "TextEncoding.h"
-#include "SpinButton.h"
-#include "SpinEdit.h"
+#include "appearance/ReadablePalette.h"
 #include "formMain.h"
+#include "panel/SpinButton.h"
+#include "panel/SpinEdit.h"
+#include "view/DocumentView.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The contrast measure and the disabled texts it chooses, on light and dark palettes.
 
-#include "ReadablePalette.h"
+#include "appearance/ReadablePalette.h"
 
 #include <QtTest>
 

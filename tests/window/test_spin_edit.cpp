@@ -1,8 +1,8 @@
 // The count field: its value, typing, stepping by keys and by the two halves of its step
 // button, leaving it, setting it, and what it refuses while disabled.
 
-#include "SpinButton.h"
-#include "SpinEdit.h"
+#include "panel/SpinButton.h"
+#include "panel/SpinEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // Under a Korean locale the toolkit's own texts are Korean, while the program's own texts
 // stay exactly as written. Run with LC_ALL=ko_KR.UTF-8 (see CMakeLists.txt).
 
-#include "ErrorReport.h"
-#include "ToolkitTranslation.h"
+#include "desktop/ToolkitTranslation.h"
+#include "dialogs/ErrorReport.h"
 #include "formMain.h"
 
 #include <QAction>

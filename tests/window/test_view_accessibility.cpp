@@ -2,10 +2,10 @@
 // states and name, the text and its pieces at offsets, selection and caret, places on the
 // screen, and the events of a new text, a moved caret and a changed selection.
 
-#include "DocumentView.h"
-#include "TextCanvas.h"
 #include "TextEncoding.h"
-#include "ViewAccessibility.h"
+#include "view/DocumentView.h"
+#include "view/TextCanvas.h"
+#include "view/ViewAccessibility.h"
 
 #include <QAccessible>
 #include <QTabWidget>

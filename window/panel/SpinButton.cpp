@@ -1,4 +1,4 @@
-#include "SpinButton.h"
+#include "panel/SpinButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

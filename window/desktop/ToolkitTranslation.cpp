@@ -1,4 +1,4 @@
-#include "ToolkitTranslation.h"
+#include "desktop/ToolkitTranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

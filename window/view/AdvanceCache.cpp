@@ -1,4 +1,4 @@
-#include "AdvanceCache.h"
+#include "view/AdvanceCache.h"
 
 #include <algorithm>
 

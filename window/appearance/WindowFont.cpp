@@ -1,4 +1,4 @@
-#include "WindowFont.h"
+#include "appearance/WindowFont.h"
 
 #include <QStringList>
 

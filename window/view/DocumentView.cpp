@@ -1,6 +1,6 @@
-#include "DocumentView.h"
+#include "view/DocumentView.h"
 
-#include "TextCanvas.h"
+#include "view/TextCanvas.h"
 
 #include <QEvent>
 #include <QKeyEvent>

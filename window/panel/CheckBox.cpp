@@ -1,3 +1,3 @@
-#include "CheckBox.h"
+#include "panel/CheckBox.h"
 
 bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }

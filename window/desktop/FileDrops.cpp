@@ -1,6 +1,6 @@
-#include "FileDrops.h"
+#include "desktop/FileDrops.h"
 
-#include "ErrorReport.h"
+#include "dialogs/ErrorReport.h"
 
 #include <QApplication>
 #include <QDropEvent>

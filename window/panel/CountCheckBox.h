@@ -3,7 +3,7 @@
 // spaces, and the run is drawn wide enough for the field, so that the caption reads around
 // the number whatever the font. The caption text itself stays as it is.
 
-#include "CheckBox.h"
+#include "panel/CheckBox.h"
 
 class TCountCheckBox : public TCheckBox {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "formAbout.h"
+#include "dialogs/formAbout.h"
 
-#include "ErrorReport.h"
-#include "WindowFont.h"
+#include "appearance/WindowFont.h"
+#include "dialogs/ErrorReport.h"
 
 #include <QApplication>
 #include <QKeyEvent>

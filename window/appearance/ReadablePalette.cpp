@@ -1,4 +1,4 @@
-#include "ReadablePalette.h"
+#include "appearance/ReadablePalette.h"
 
 #include <algorithm>
 #include <cmath>

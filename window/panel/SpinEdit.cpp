@@ -1,6 +1,6 @@
-#include "SpinEdit.h"
+#include "panel/SpinEdit.h"
 
-#include "SpinButton.h"
+#include "panel/SpinButton.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

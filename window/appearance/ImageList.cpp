@@ -1,4 +1,4 @@
-#include "ImageList.h"
+#include "appearance/ImageList.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,4 +1,4 @@
-#include "TextRows.h"
+#include "view/TextRows.h"
 
 #include "TextEncoding.h"
 

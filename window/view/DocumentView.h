@@ -3,8 +3,8 @@
 // format they are shown in and decodes only what it shows. How the text is drawn stays
 // behind this interface.
 
-#include "DocumentBytes.h"
 #include "DocumentFile.h"
+#include "view/DocumentBytes.h"
 
 #include <QByteArrayView>
 #include <QString>

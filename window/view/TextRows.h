@@ -3,8 +3,8 @@
 // needed: the line starts are found once in one fast pass over the bytes, and a line is
 // decoded, measured and broken into rows when it is first shown or visited.
 
-#include "AdvanceCache.h"
 #include "DocumentFile.h"
+#include "view/AdvanceCache.h"
 
 #include <QByteArrayView>
 #include <QString>

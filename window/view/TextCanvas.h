@@ -7,8 +7,8 @@
 // each line's bytes (exact for a small text); a line's real rows are found when it is
 // reached, and moving by rows follows them, so every row can be reached.
 
-#include "AdvanceCache.h"
-#include "TextRows.h"
+#include "view/AdvanceCache.h"
+#include "view/TextRows.h"
 
 #include <QAbstractScrollArea>
 #include <QString>

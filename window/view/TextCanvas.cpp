@@ -1,7 +1,7 @@
-#include "TextCanvas.h"
+#include "view/TextCanvas.h"
 
 #include "TextEncoding.h"
-#include "ViewAccessibility.h"
+#include "view/ViewAccessibility.h"
 
 #include <QApplication>
 #include <QClipboard>

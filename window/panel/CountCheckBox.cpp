@@ -1,4 +1,4 @@
-#include "CountCheckBox.h"
+#include "panel/CountCheckBox.h"
 
 #include <QFontMetricsF>
 #include <QStyleOptionButton>

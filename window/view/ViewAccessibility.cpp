@@ -1,6 +1,6 @@
-#include "ViewAccessibility.h"
+#include "view/ViewAccessibility.h"
 
-#include "TextCanvas.h"
+#include "view/TextCanvas.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "StartStrings.h"
+#include "panel/StartStrings.h"
 
 #include "TextEncoding.h"
 

@@ -1,4 +1,4 @@
-#include "DisplayConnection.h"
+#include "desktop/DisplayConnection.h"
 
 #include <cstdio>
 #include <cstdlib>
