@@ -431,6 +431,37 @@ private slots:
         QCOMPARE(w.view->Text(), QByteArray("abc\r\ndef\rghi"));
     }
 
+    // A finished selection, by the mouse, by Shift and a moving key or by Ctrl+A, is offered for
+    // middle-click pasting; it is taken back when the view gets a new text.
+    void selectionBecomesThePrimarySelection()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            QSKIP("this platform has no primary selection");
+        TViewWindow w;
+        w.view->SetText("abc\r\ndef\rghi", {});
+        TTextCanvas& canvas = Canvas(*w.view);
+        QWidget* viewport = canvas.viewport();
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, RowStart(canvas, 0));
+        QTest::mouseMove(viewport, RowEnd(canvas, 1));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, RowEnd(canvas, 1));
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString("abc\ndef"));
+
+        QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString("abc\nde"));
+        QTest::keyClick(&canvas, Qt::Key_Right);
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString("abc\nde"));
+
+        QTest::keyClick(&canvas, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString("abc\ndef\nghi"));
+        QVERIFY(clipboard->ownsSelection());
+
+        w.view->SetText("other", {});
+        QVERIFY(!clipboard->ownsSelection());
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString());
+    }
+
     void selectsToTheEndOfALongLine()
     {
         TViewWindow w;

@@ -115,6 +115,25 @@ private slots:
         QVERIFY(!Accessible(*w.converted).state().focused);
     }
 
+    // The view and the canvas's viewport pass their focus on to the canvas; assistive technology
+    // must see one focused object, the text, not its containers as well.
+    void onlyTheTextIsFocused()
+    {
+        TPages w;
+        for (TDocumentView* view : {w.source, w.converted}) {
+            w.pages.setCurrentWidget(view);
+            view->setFocus();
+            QTRY_VERIFY(Canvas(*view).hasFocus());
+            QList<QWidget*> widgets = view->findChildren<QWidget*>();
+            widgets << view;
+            QStringList focused;
+            for (QWidget* widget : widgets)
+                if (QAccessible::queryAccessibleInterface(widget)->state().focused)
+                    focused << QString::fromLatin1(widget->metaObject()->className());
+            QCOMPARE(focused, QStringList{QStringLiteral("TTextCanvas")});
+        }
+    }
+
     void givesTheTextAndItsCount()
     {
         TPages w;

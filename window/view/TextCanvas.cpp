@@ -1,6 +1,7 @@
 #include "view/TextCanvas.h"
 
 #include "TextEncoding.h"
+#include "view/PrimarySelection.h"
 #include "view/ViewAccessibility.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void TTextCanvas::SetText(QByteArrayView bytes, kelvo::documents::TextEncoding e
                           kelvo::window::TLineIndex lines)
 {
     const QString removed = kelvo::window::ReportedText(*this);
+    kelvo::window::WithdrawSelection(*this);
     FBytes = bytes;
     FLines = std::move(lines);
     FLayouts.Reset(FBytes, encoding, &FLines);
@@ -526,12 +528,16 @@ void TTextCanvas::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TTextCanvas::keyPressEvent(QKeyEvent* event)
 {
+    const TTextPos start = SelectionStart();
+    const TTextPos end = SelectionEnd();
     if (event->matches(QKeySequence::SelectAll))
         SelectAll();
     else if (event->matches(QKeySequence::Copy))
         Copy();
     else if (!MoveKey(*event))
         event->ignore();
+    if (SelectionStart() != start || SelectionEnd() != end)
+        kelvo::window::OfferSelection(*this);
 }
 
 // The moving keys move the caret, by code points, rows, pages, to either end of the row
@@ -662,9 +668,7 @@ void TTextCanvas::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !FSelecting)
         return;
     FSelecting = false;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && FAnchor != FCaret)
-        clipboard->setText(SelectedText(), QClipboard::Selection);
+    kelvo::window::OfferSelection(*this);
 }
 
 void TTextCanvas::focusInEvent(QFocusEvent* event)

@@ -194,10 +194,34 @@ kelvo::window::TAccessibleEventSink EventSink = QAccessible::updateAccessibility
 
 bool Listening() { return EventSink != QAccessible::updateAccessibility || QAccessible::isActive(); }
 
+// The view around the canvas and the canvas's viewport hand their focus to the canvas (focus
+// proxies), so Qt would call them focused as well; only the canvas, the text, is.
+class TFocusPassingAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        return state;
+    }
+};
+
+bool IsViewport(const QObject* object)
+{
+    const auto* canvas = qobject_cast<const TTextCanvas*>(object->parent());
+    return canvas && canvas->viewport() == object;
+}
+
 QAccessibleInterface* ViewFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("TTextCanvas") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("TTextCanvas"))
         return new TViewAccessible(static_cast<TTextCanvas*>(object));
+    if (className == QLatin1String("TDocumentView") || IsViewport(object))
+        return new TFocusPassingAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
