@@ -52,7 +52,6 @@ using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uin
                                    const TLineRules& rules, TLineState& state);
 
 struct TInstructionSet {
-    const char* name;
     TRegionMarker mark;
     TRegionConverter convert;
 };
