@@ -621,7 +621,6 @@ void TTextCanvas::MoveCaret(TTextPos place, bool extend, bool keepX)
         kelvo::window::ReportSelectionChanged(*this);
 }
 
-
 void TTextCanvas::wheelEvent(QWheelEvent* event)
 {
     const QPoint delta = event->angleDelta();

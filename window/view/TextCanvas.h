@@ -63,6 +63,8 @@ public:
 
     // The character offsets of the lines, a line break counting as one character.
     kelvo::window::TCharOffsets& Offsets() const { return FOffsets; }
+    // The character offset of place among them.
+    qsizetype CharOffset(TTextPos place) const { return FOffsets.LineStart(place.line) + place.column; }
     // The code units [start, end) of place's row in its line's text.
     kelvo::window::TSpan RowSpan(TTextPos place) const;
     // Scrolls so that place is in view.

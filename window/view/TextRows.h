@@ -155,6 +155,8 @@ class TCharOffsets {
 public:
     void Reset(TLineLayouts* layouts, const TLineIndex* lines);
     qsizetype LineStart(qsizetype line);
+    // The line's characters without its break.
+    qsizetype LineLength(qsizetype line) { return LineStart(line + 1) - LineStart(line) - 1; }
     // The line that holds offset; a line's break belongs to it.
     qsizetype LineAt(qsizetype offset);
     qsizetype Count();

@@ -131,13 +131,12 @@ private:
     TTextCanvas& Canvas() const { return *static_cast<TTextCanvas*>(widget()); }
     kelvo::window::TCharOffsets& Offsets() const { return Canvas().Offsets(); }
 
-    int Offset(TTextPos place) const { return int(Offsets().LineStart(place.line) + place.column); }
+    int Offset(TTextPos place) const { return int(Canvas().CharOffset(place)); }
     TTextPos Place(int offset) const
     {
         const qsizetype clamped = std::clamp<qsizetype>(offset, 0, Offsets().Count());
         const qsizetype line = Offsets().LineAt(clamped);
-        const qsizetype length = Offsets().LineStart(line + 1) - Offsets().LineStart(line) - 1;
-        return {line, std::min(clamped - Offsets().LineStart(line), length)};
+        return {line, std::min(clamped - Offsets().LineStart(line), Offsets().LineLength(line))};
     }
 
     QString Piece(TSpan span, int* start, int* end) const
@@ -157,7 +156,7 @@ private:
             return {count, count};
         const TTextPos place = Place(int(offset));
         const qsizetype lineStart = Offsets().LineStart(place.line);
-        const qsizetype length = Offsets().LineStart(place.line + 1) - lineStart - 1;
+        const qsizetype length = Offsets().LineLength(place.line);
         const qsizetype withBreak = place.line + 1 < Canvas().LineCount() ? 1 : 0;
         if (type == QAccessible::ParagraphBoundary)
             return {lineStart, lineStart + length + withBreak};
@@ -261,8 +260,7 @@ void ReportCaretMoved(TTextCanvas& canvas)
 {
     if (!Listening())
         return;
-    const TTextPos caret = canvas.Caret();
-    QAccessibleTextCursorEvent event(&canvas, int(canvas.Offsets().LineStart(caret.line) + caret.column));
+    QAccessibleTextCursorEvent event(&canvas, int(canvas.CharOffset(canvas.Caret())));
     EventSink(&event);
 }
 
@@ -270,8 +268,8 @@ void ReportSelectionChanged(TTextCanvas& canvas)
 {
     if (!Listening())
         return;
-    const auto offset = [&](TTextPos place) { return int(canvas.Offsets().LineStart(place.line) + place.column); };
-    QAccessibleTextSelectionEvent event(&canvas, offset(canvas.SelectionStart()), offset(canvas.SelectionEnd()));
+    QAccessibleTextSelectionEvent event(&canvas, int(canvas.CharOffset(canvas.SelectionStart())),
+                                        int(canvas.CharOffset(canvas.SelectionEnd())));
     EventSink(&event);
 }
 
