@@ -247,6 +247,11 @@ void SafeFileWriter::RenameNamed()
         : RenameWithoutReplacing(m_folderFd, m_temporaryName, m_name.constData());
     if (error)
         Fail(error);
+    ForgetTemporaryName();
+}
+
+void SafeFileWriter::ForgetTemporaryName() noexcept
+{
     ForgetTemporary(m_temporarySlot);
     m_temporarySlot = -1;
     m_temporaryName[0] = '\0';
@@ -257,9 +262,7 @@ void SafeFileWriter::Discard() noexcept
     if (HasTemporaryName()) {
         const HeldSignals held;
         unlinkat(m_folderFd, m_temporaryName, 0);
-        ForgetTemporary(m_temporarySlot);
-        m_temporarySlot = -1;
-        m_temporaryName[0] = '\0';
+        ForgetTemporaryName();
     }
     if (m_fd >= 0)
         close(m_fd);

@@ -62,6 +62,8 @@ private:
     void TakeOverAttributes();
     void Publish();
     void RenameNamed();
+    // The temporary no longer goes by its name: renamed into place, or removed.
+    void ForgetTemporaryName() noexcept;
     void Discard() noexcept;
 
     FilePath m_reported; // the target as given, for messages

@@ -429,13 +429,10 @@ std::optional<Utf8Sequence> ReadUtf8Sequence(const uchar* in, const uchar* end)
 
 const uchar* SkipAscii(const uchar* in, const uchar* end)
 {
-#if defined(__SSE2__)
-    for (; end - in >= 16; in += 16) {
-        const unsigned high = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
-        if (high != 0)
+    for (; end - in >= BlockSize; in += BlockSize) {
+        if (const unsigned high = HighBytes(in))
             return in + std::countr_zero(high);
     }
-#endif
     while (in != end && *in < AsciiEnd)
         ++in;
     return in;
