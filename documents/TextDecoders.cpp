@@ -277,6 +277,20 @@ bool HasNoPair(const char16_t* out, int count)
 #endif
 }
 
+// Writes the character of every place of the block and moves on only where a unit starts
+// (a bit of starts): a fixed number of steps, so no branch on the text. Returns the number
+// of characters written.
+template <class CharacterAt>
+Q_ALWAYS_INLINE int WriteUnitStarts(unsigned starts, char16_t* out, CharacterAt characterAt)
+{
+    char16_t* next = out;
+    for (int at = 0; at < BlockSize; ++at) {
+        *next = characterAt(at);
+        next += (starts >> at) & 1;
+    }
+    return int(next - out);
+}
+
 // A block of Korean text where every byte of 80–FF pairs with the next: where the units start
 // follows from where the runs of such bytes start, so that the loop over the units has no
 // branch that depends on the text. Reads nothing when a byte of 80–FF comes before an ASCII
@@ -297,15 +311,8 @@ UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* ou
     if ((leads & runEnds & ~lastByte) != 0)
         return {0, 0};
     const int read = (leads & lastByte) != 0 ? BlockSize - 1 : BlockSize; // a pair across the end waits
-    // Every place is decoded and written, and the next character's place moves on only where a
-    // unit starts: a fixed number of steps, so no branch at all.
     const unsigned starts = (~high | leads) & ((1u << read) - 1);
-    char16_t* next = out;
-    for (int at = 0; at < BlockSize; ++at) {
-        *next = table.unit(in + at);
-        next += (starts >> at) & 1;
-    }
-    const int written = int(next - out);
+    const int written = WriteUnitStarts(starts, out, [&](int at) { return table.unit(in + at); });
     const bool common = table.commonPairsWhole() && BytesIn(in, 0xA1, 0xFE) == high;
     if (!common && HasNoPair(out, written))
         return {0, 0};
@@ -368,12 +375,7 @@ UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
     alignas(16) char16_t candidates[BlockSize];
     ThreeByteCandidates(in, candidates);
     const unsigned starts = (~high | leads) & inBlock;
-    char16_t* next = out;
-    for (int at = 0; at < BlockSize; ++at) { // as in DecodeCp949Block
-        *next = candidates[at];
-        next += (starts >> at) & 1;
-    }
-    return {read, int(next - out)};
+    return {read, WriteUnitStarts(starts, out, [&](int at) { return candidates[at]; })};
 }
 
 // One UTF-8 sequence from a byte of 80–FF, as Qt reads it: a sequence that is not complete
