@@ -3,7 +3,6 @@
 // turn: every block of 64 bytes is turned into a bit mask once (16 bytes per step where SSE2
 // exists), and each search is then a bit scan. TextToLines makes one search per line.
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string_view>
@@ -19,23 +18,20 @@ class TByteFinder {
 public:
     explicit TByteFinder(std::string_view text) : text_(text) { Load(0); }
 
-    // Offset of the first byte of the set in [from, limit), or limit when there is none (the
-    // search stops there, so a search per line costs that line only). Searches must not go
-    // backwards: from never falls below the previous from.
-    std::size_t Next(std::size_t from, std::size_t limit)
+    // Offset of the first byte of the set at or after from, or the text's size when there is
+    // none. Searches must not go backwards: from never falls below the previous from.
+    std::size_t Next(std::size_t from)
     {
-        while (from < limit) {
+        while (from < text_.size()) {
             if (from - blockStart_ >= blockSize)
                 Load(from - from % blockSize);
             const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - blockStart_));
             if (ahead != 0)
-                return std::min(limit, blockStart_ + static_cast<std::size_t>(std::countr_zero(ahead)));
+                return blockStart_ + static_cast<std::size_t>(std::countr_zero(ahead));
             from = blockStart_ + blockSize;
         }
-        return limit;
+        return text_.size();
     }
-
-    std::size_t Next(std::size_t from) { return Next(from, text_.size()); }
 
 private:
     static constexpr std::size_t blockSize = 64;

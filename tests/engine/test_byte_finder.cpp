@@ -14,7 +14,7 @@ class TestByteFinder : public QObject {
 private slots:
     void findsEveryMatchInOrder_data();
     void findsEveryMatchInOrder();
-    void skipsAheadLikeThePlainSearch(); // also with a limit
+    void skipsAheadLikeThePlainSearch();
 };
 
 namespace {
@@ -73,11 +73,8 @@ void TestByteFinder::skipsAheadLikeThePlainSearch()
             c = random() % 20 == 0 ? "\r\n"[random() % 2] : char(random() % 256 | 0x10);
         const std::string_view view(text.constData(), std::size_t(text.size()));
         TBreakFinder finder(view);
-        for (std::size_t from = 0; from <= view.size(); from += random() % 150) {
-            const std::size_t limit = std::min(view.size(), from + random() % 100);
-            QCOMPARE(finder.Next(from, limit), std::min(limit, PlainNext(view, from)));
+        for (std::size_t from = 0; from <= view.size(); from += random() % 150)
             QCOMPARE(finder.Next(from), PlainNext(view, from));
-        }
     }
 }
 
