@@ -205,10 +205,15 @@ void TOutputStream::Commit()
     }
 }
 
+void FailExisting(const std::string& output)
+{
+    Fail(output, "exists; use --force to replace it");
+}
+
 void FailToSave(const std::string& output, const documents::DocumentError& error, bool force)
 {
     if (error.Code() == EEXIST && !force)
-        Fail(output, "exists; use --force to replace it");
+        FailExisting(output);
     Fail(output, "cannot save: " + error.Reason());
 }
 

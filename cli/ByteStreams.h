@@ -111,6 +111,9 @@ private:
 // Writes all of bytes to standard output; throws JobError with the system's reason.
 void WriteStandardOutput(std::string_view bytes);
 
+// Throws the JobError saying that output exists and is not replaced without force.
+[[noreturn]] void FailExisting(const std::string& output);
+
 // Throws the JobError for a failed save of output: EEXIST, without force, says that it exists.
 [[noreturn]] void FailToSave(const std::string& output, const documents::DocumentError& error, bool force);
 

@@ -8,7 +8,6 @@
 #include "TextEncoding.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
 #include <sys/stat.h>
@@ -35,11 +34,6 @@ constexpr std::size_t flushSize = std::size_t{1} << 20; // output written once t
 FilePath PathOf(const std::string& path)
 {
     return FilePath(QByteArray::fromStdString(path));
-}
-
-[[noreturn]] void FailExisting(const std::string& output)
-{
-    Fail(output, "exists; use --force to replace it");
 }
 
 // A file read whole, by the document module.
