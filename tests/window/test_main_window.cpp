@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QImage>
 #include <QMenu>
@@ -239,8 +241,14 @@ private slots:
         QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
         QCOMPARE(form->windowState(), Qt::WindowNoState);
         QCOMPARE(form->font().pixelSize(), 12);
-        QCOMPARE(form->font().families().value(0), QString("굴림"));
-        QVERIFY(form->font().families().contains("NanumGothic"));
+        // One installed face, 굴림 where it is installed, named alone, so that the toolkit
+        // never sorts fallback faces for the captions; a Korean-capable one.
+        const QStringList families = form->font().families();
+        QCOMPARE(families.size(), 1);
+        QVERIFY(QFontDatabase::hasFamily(families.front()));
+        if (QFontDatabase::hasFamily("굴림"))
+            QCOMPARE(families.front(), QString("굴림"));
+        QVERIFY(QFontDatabase::writingSystems(QFontInfo(form->font()).family()).contains(QFontDatabase::Korean));
         QCOMPARE(form->PageControl1->currentIndex(), 0);
         QCOMPARE(form->PageControl1->tabPosition(), QTabWidget::North);
         QVERIFY(form->DocumentPath().isEmpty());

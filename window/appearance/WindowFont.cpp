@@ -1,11 +1,39 @@
 #include "appearance/WindowFont.h"
 
+#include <QFontDatabase>
 #include <QStringList>
+
+namespace {
+
+// The faces asked for, best first.
+const QStringList& WantedFamilies()
+{
+    static const QStringList families{QStringLiteral("굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic")};
+    return families;
+}
+
+// The first wanted face that is installed, alone: a font of several families makes the
+// toolkit sort every installed face as a fallback for each script it meets, where a font of
+// one installed family sorts them only when a character is missing from it. With none of
+// them installed the toolkit chooses from the whole list.
+// The installed faces are looked up by their names; asking for each wanted face would run
+// the configuration's substitution rules for it.
+QStringList InstalledFamilies()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : WantedFamilies())
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return {family};
+    return WantedFamilies();
+}
+
+} // namespace
 
 QFont WindowFont()
 {
+    static const QStringList families = InstalledFamilies();
     QFont font;
-    font.setFamilies({QStringLiteral("굴림"), QStringLiteral("Gulim"), QStringLiteral("NanumGothic")});
+    font.setFamilies(families);
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);
