@@ -79,6 +79,11 @@ std::size_t LowestBit(std::uint64_t mask) // mask != 0
     return static_cast<std::size_t>(__builtin_ctzll(mask));
 }
 
+std::uint64_t LowBitsBelow64(std::size_t count) // count < 64
+{
+    return (std::uint64_t{1} << count) - 1;
+}
+
 std::size_t TrailingOnes(std::uint64_t mask)
 {
     return ~mask == 0 ? 64 : LowestBit(~mask);
@@ -97,21 +102,22 @@ enum TMaskKind : std::size_t {
     maskKinds
 };
 
-// The region's masks, a word per block, bit i of word k for byte 64 k + i (the scratch). Only
-// the first regionMarkedBytes are marked: a region that long is one long line, whose further
-// bytes are looked at where the work on that line reaches them (TRegionLines::Bits), so that
-// its masks do not grow with it.
+// The region's masks, bit i of word kind of block k for byte 64 k + i (the scratch), the words
+// of a block side by side, so that the windows of a line come from one or two cache lines.
+// Only the first regionMarkedBytes are marked: a region that long is one long line, whose
+// further bytes are looked at where the work on that line reaches them (TRegionLines::Bits),
+// so that its masks do not grow with it.
 struct TMasks {
     explicit TMasks(std::uint64_t* scratch, std::size_t size)
-        : marked(size < regionMarkedBytes ? size : regionMarkedBytes), words(marked / blockSize + 3)
+        : marked(size < regionMarkedBytes ? size : regionMarkedBytes), blocks(marked / blockSize + 3), words(scratch)
     {
-        for (std::size_t kind = 0; kind < maskKinds; ++kind)
-            of[kind] = scratch + kind * words;
     }
 
+    std::uint64_t* Of(std::size_t block) const { return words + block * maskKinds; }
+
     std::size_t marked;
-    std::size_t words; // the blocks, and two of zeros so that the bits from any position to a block past the end can be read
-    std::uint64_t* of[maskKinds];
+    std::size_t blocks; // the marked ones, and two of zeros so that the bits from any position to a block past the end can be read
+    std::uint64_t* words;
 };
 
 // Bit i: byte i of [at, at + 64) is of the kind; next is the byte after them.
@@ -140,16 +146,33 @@ std::uint64_t BreakEnds(std::uint64_t crs, std::uint64_t lfs, bool nextIsLf)
     return lfs | (crs & ~(lfs >> 1 | std::uint64_t{nextIsLf} << 63));
 }
 
+// The tabs of [from, to): a block at a time, the rest byte by byte.
+std::size_t CountTabs(const char* from, const char* to)
+{
+    using V = TVector;
+    std::size_t count = 0;
+    for (; to - from >= static_cast<std::ptrdiff_t>(blockSize); from += blockSize) {
+        std::uint64_t tabs = 0;
+        for (std::size_t i = 0; i < blockSize; i += V::width)
+            tabs |= V::Bits(V::Equal(V::Load(from + i), V::Splat('\t'))) << i;
+        count += static_cast<std::size_t>(__builtin_popcountll(tabs));
+    }
+    for (; from < to; ++from)
+        count += *from == '\t';
+    return count;
+}
+
 bool EndsOpen(const char* begin, std::size_t size) // the last line has no break
 {
     return size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n');
 }
 
 // 64 bits of a mask from position at on.
-std::uint64_t BitsFrom(const std::uint64_t* mask, std::size_t at)
+std::uint64_t BitsFrom(const TMasks& masks, TMaskKind kind, std::size_t at)
 {
-    const std::size_t word = at / blockSize, bit = at % blockSize;
-    return mask[word] >> bit | (mask[word + 1] << 1) << (63 - bit);
+    const std::uint64_t* near = masks.Of(at / blockSize);
+    const std::size_t bit = at % blockSize;
+    return near[kind] >> bit | (near[maskKinds + kind] << 1) << (63 - bit);
 }
 
 // The masks of the region's marked part; returns the number of tabs in the whole region. The
@@ -168,32 +191,32 @@ std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scrat
             bytes = last;
         }
         const TBlockBits bits = ScanBlock(bytes);
+        const std::size_t next = blockSize * (k + 1);
+        std::uint64_t* words = masks.Of(k);
         for (std::size_t kind = 0; kind < maskKinds; ++kind)
-            masks.of[kind][k] = bits.of[kind];
-        masks.of[breakEnds][k] = bits.crs; // until the pass below: the CRs
+            words[kind] = bits.of[kind];
+        words[breakEnds] = BreakEnds(bits.crs, bits.lfs, next < size && begin[next] == '\n');
         tabCount += static_cast<std::size_t>(__builtin_popcountll(bits.of[tabBytes]));
     }
-    for (std::size_t k = blocks; k < masks.words; ++k)
+    for (std::size_t k = blocks; k < masks.blocks; ++k)
         for (std::size_t kind = 0; kind < maskKinds; ++kind)
-            masks.of[kind][k] = 0;
-    for (std::size_t k = 0; k < blocks; ++k) {
-        const std::uint64_t crs = masks.of[breakEnds][k], lfs = masks.of[lineEnds][k] ^ crs;
-        const bool nextIsLf = (masks.of[lineEnds][k + 1] ^ masks.of[breakEnds][k + 1]) & 1;
-        masks.of[breakEnds][k] = BreakEnds(crs, lfs, nextIsLf);
-    }
+            masks.Of(k)[kind] = 0;
     if (masks.marked == size && EndsOpen(begin, size)) {
-        masks.of[lineEnds][size / blockSize] |= std::uint64_t{1} << (size % blockSize);
-        masks.of[breakEnds][size / blockSize] |= std::uint64_t{1} << (size % blockSize);
+        masks.Of(size / blockSize)[lineEnds] |= std::uint64_t{1} << (size % blockSize);
+        masks.Of(size / blockSize)[breakEnds] |= std::uint64_t{1} << (size % blockSize);
     }
-    for (const char* at = begin + blocks * blockSize; at < begin + size; ++at) // beyond the marked part
-        tabCount += *at == '\t';
-    return tabCount;
+    return tabCount + CountTabs(begin + blocks * blockSize, begin + size); // beyond the marked part
 }
 
 // A line of the region, without its break, as the passes so far leave it.
 struct TLine {
     std::size_t start;
     std::size_t size;
+};
+
+// The tabs of a line of up to two blocks, a word per block.
+struct TTabMasks {
+    std::uint64_t of[2];
 };
 
 // Marked is whether the whole region is marked (every region but one long line): then the
@@ -212,53 +235,174 @@ public:
     // through the output may change any member, and would load them again after each store.
     char* Convert(char* out, TLineState& state) const
     {
-        static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
-        const bool dropsLeadingSpaces = rules_.leadingSpaces != 0;
-        const bool collapses = rules_.collapseBlankLines;
-        const bool joins = rules_.joinLines;
-        const auto joinSpace = static_cast<std::size_t>(rules_.joinAddSpace);
+        const TSwitches on{rules_};
         const TRegionLines lines = *this;
+        // Up to here a line's windows and copies stay inside the region and its masks.
+        const std::size_t fastEnd = size_ > 4 * blockSize ? size_ - 4 * blockSize : 0;
+        const std::size_t windowsUpTo = Marked || fastEnd < markedUpTo_ - blockSize ? fastEnd : markedUpTo_ - blockSize;
+        const bool fast = rules_.leadingSpaces < blockSize;
         bool blankRunOpen = state.blankRunOpen;
         for (std::size_t start = 0; start < size_;) {
-            if (collapses && blankRunOpen) {
+            if (on.collapses && blankRunOpen) {
                 start = lines.NextLineNotBlank(start);
                 if (start == size_)
                     break;
             }
-            const std::size_t end = lines.LineEnd(start);
-            TLine line{start, end - start};
-            start = lines.NextBit(breakEnds, start) + 1; // found from start too, not from end: no wait on it
-
-            if (dropsLeadingSpaces)
-                lines.DropLeadingSpaces(line);
-            const bool blank = (collapses || joins) && lines.IsBlank(line);
-            if (collapses) {
-                const bool dropped = blank && blankRunOpen;
-                blankRunOpen = blank;
-                if (dropped)
+            if (fast && start < windowsUpTo) {
+                const TWindow window = lines.WindowAt(start);
+                if (window.breakEnds != 0) {
+                    start += lines.ConvertWindowLines(window, start, out, blankRunOpen, on);
                     continue;
+                }
+                const TWindow second = lines.WindowAt(start + blockSize);
+                if (second.breakEnds != 0) {
+                    start = lines.ConvertTwoWindowLine(window, second, start, out, blankRunOpen, on);
+                    continue;
+                }
             }
-            if (joins) {
-                const bool breaks = blank || lines.Breaks(line);
-                std::memcpy(out, separators[breaks], 2);
-                out += breaks ? 2 : joinSpace;
-            }
-            out = lines.WriteLine(out, line);
-            if (!joins) {
-                std::memcpy(out, "\r\n", 2);
-                out += 2;
-            }
+            start = lines.ConvertLine(start, out, blankRunOpen, on);
         }
         state.blankRunOpen = blankRunOpen;
         return out;
     }
 
 private:
+    // The switches of the passes, copied out of the rules for the loop.
+    struct TSwitches {
+        explicit TSwitches(const TLineRules& rules)
+            : leadingSpaces(rules.leadingSpaces), tabWidth(rules.tabWidth), joinSpace(rules.joinAddSpace),
+              collapses(rules.collapseBlankLines), joins(rules.joinLines), hasPrefixes(rules.prefixCount != 0)
+        {
+        }
+
+        std::size_t leadingSpaces, tabWidth, joinSpace;
+        bool collapses, joins, hasPrefixes;
+    };
+
+    // The masks of the 64 bytes from a position on, bit i for the byte i after it.
+    struct TWindow {
+        std::uint64_t lineEnds, breakEnds, tabs, spaces, blanks;
+    };
+
+    TWindow WindowAt(std::size_t at) const // inside the marked part
+    {
+        const std::uint64_t* near = masks_.Of(at / blockSize);
+        const std::size_t bit = at % blockSize;
+        const auto from = [near, bit](TMaskKind kind) {
+            return near[kind] >> bit | (near[maskKinds + kind] << 1) << (63 - bit);
+        };
+        return {from(lineEnds), from(breakEnds), from(tabBytes), from(spaceBytes), from(blankBytes)};
+    }
+
+    // Pass 1 on a line of size bytes whose spaces are the mask's low bits: the bytes it drops.
+    static std::size_t LeadingDrop(std::uint64_t spaces, std::size_t size, const TSwitches& on)
+    {
+        const std::uint64_t all = LowBits(on.leadingSpaces);
+        return on.leadingSpaces != 0 && size >= on.leadingSpaces && (spaces & all) == all ? on.leadingSpaces : 0;
+    }
+
+    // The lines that end in the window from start, one after the other by its break ends:
+    // returns the bytes they take up to the next line. Nothing here waits on the line before
+    // but the output's end and pass 3's run.
+    [[gnu::always_inline]] std::size_t ConvertWindowLines(const TWindow& window, std::size_t start, char*& out,
+                                                           bool& blankRunOpen, const TSwitches& on) const
+    {
+        const char* base = text_ + start;
+        const std::uint64_t afterPairedCr = (window.lineEnds & ~window.breakEnds) << 1; // an LF of a CR LF
+        std::size_t lineStart = 0;
+        for (std::uint64_t ends = window.breakEnds; ends != 0; ends &= ends - 1) {
+            const std::size_t breakEnd = LowestBit(ends);
+            const std::size_t lineEnd = breakEnd - (afterPairedCr >> breakEnd & 1);
+            const std::size_t size = lineEnd - lineStart;
+            const std::size_t drop = LeadingDrop(window.spaces >> lineStart, size, on);
+            const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
+            const std::uint64_t tabs = on.tabWidth == 0 ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
+            out = EmitLine<1>(out, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, blankRunOpen, on);
+            lineStart = breakEnd + 1;
+        }
+        return lineStart;
+    }
+
+    // A line from start whose break ends in the second window: returns where the next begins.
+    [[gnu::always_inline]] std::size_t ConvertTwoWindowLine(const TWindow& first, const TWindow& second,
+                                                            std::size_t start, char*& out, bool& blankRunOpen,
+                                                            const TSwitches& on) const
+    {
+        const std::size_t breakEnd = blockSize + LowestBit(second.breakEnds);
+        // A line end in the first window is a CR whose LF opens the second.
+        const std::size_t size = first.lineEnds != 0 ? blockSize - 1 : blockSize + LowestBit(second.lineEnds);
+        const std::size_t drop = LeadingDrop(first.spaces, size, on);
+        const std::uint64_t inFirst = LowBits(size), inSecond = LowBits(size > blockSize ? size - blockSize : 0);
+        const bool blank = ((~first.blanks & inFirst) | (~second.blanks & inSecond)) == 0;
+        const std::uint64_t noTabs = on.tabWidth == 0 ? 0 : ~std::uint64_t{0};
+        out = EmitLine<2>(out, text_ + start, drop, size, blank, {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}},
+                          blankRunOpen, on);
+        return start + breakEnd + 1;
+    }
+
+    // Passes 3 and 4 and the writing of the line [base + from, base + end), of at most Blocks
+    // blocks, whose tests on the masks are done: tabs are its tabs from base on. Its bytes are
+    // written in any case and the output's end is moved back when pass 3 drops it.
+    template <std::size_t Blocks>
+    [[gnu::always_inline]] char* EmitLine(char* out, const char* base, std::size_t from, std::size_t end, bool blank,
+                                          const TTabMasks& tabs, bool& blankRunOpen,
+                                          const TSwitches& on) const
+    {
+        static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
+        const TLine line{static_cast<std::size_t>(base - text_) + from, end - from};
+        bool breaks = blank || rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
+        if (on.hasPrefixes && !breaks)
+            breaks = StartsWithAny(line);
+        const bool dropped = blank && blankRunOpen;
+        blankRunOpen = on.collapses && blank;
+        char* written = out;
+        if (on.joins) {
+            std::memcpy(written, separators[breaks], 2);
+            written += breaks ? 2 : on.joinSpace;
+        }
+        written = (tabs.of[0] | tabs.of[1]) == 0 ? CopyBlocks<Blocks>(written, base + from, end - from)
+                                           : WriteTabbed<Blocks>(written, base, from, end, tabs);
+        if (!on.joins) {
+            std::memcpy(written, "\r\n", 2);
+            written += 2;
+        }
+        return dropped ? out : written;
+    }
+
+    // One line of any length from start, its windows read where they reach: returns where the
+    // next begins.
+    std::size_t ConvertLine(std::size_t start, char*& out, bool& blankRunOpen, const TSwitches& on) const
+    {
+        static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
+        TLine line{start, LineEnd(start) - start};
+        const std::size_t next = NextBit(breakEnds, start) + 1; // found from start too, not from end: no wait on it
+        if (on.leadingSpaces != 0)
+            DropLeadingSpaces(line);
+        const bool blank = (on.collapses || on.joins) && IsBlank(line);
+        if (on.collapses) {
+            const bool dropped = blank && blankRunOpen;
+            blankRunOpen = blank;
+            if (dropped)
+                return next;
+        }
+        if (on.joins) {
+            const bool breaks = blank || Breaks(line);
+            std::memcpy(out, separators[breaks], 2);
+            out += breaks ? 2 : on.joinSpace;
+        }
+        out = WriteLine(out, line);
+        if (!on.joins) {
+            std::memcpy(out, "\r\n", 2);
+            out += 2;
+        }
+        return next;
+    }
+
     // 64 bits of a mask from position at on: from the marked part, or looked at now.
     std::uint64_t Bits(TMaskKind kind, std::size_t at) const
     {
         if (Marked || at <= markedUpTo_)
-            return BitsFrom(masks_.of[kind], at);
+            return BitsFrom(masks_, kind, at);
         return ScanFrom(at).of[kind];
     }
 
@@ -308,7 +452,7 @@ private:
     {
         std::size_t found = start;
         std::uint64_t bits = 0;
-        for (; (Marked || found <= markedUpTo_) && (bits = ~BitsFrom(masks_.of[blankBytes], found)) == 0; found += blockSize) {
+        for (; (Marked || found <= markedUpTo_) && (bits = ~BitsFrom(masks_, blankBytes, found)) == 0; found += blockSize) {
         }
         if (!Marked && found > markedUpTo_)
             return start;
@@ -317,7 +461,7 @@ private:
             return size_;
         // After the last break before it: start is after a break too, or the region's start.
         for (std::size_t word = found / blockSize + 1; word-- > start / blockSize;) {
-            const std::uint64_t breaks = masks_.of[lineEnds][word] & LowBits(found - blockSize * word);
+            const std::uint64_t breaks = masks_.Of(word)[lineEnds] & LowBits(found - blockSize * word);
             if (breaks != 0)
                 return blockSize * word + 63 - static_cast<std::size_t>(__builtin_clzll(breaks)) + 1;
         }
@@ -379,13 +523,18 @@ private:
         return StartsWithExpanded(line, prefix);
     }
 
-    // Pass 4's test for a line that starts a new output line; line is not blank.
-    bool Breaks(const TLine& line) const
+    bool StartsWithAny(const TLine& line) const
     {
         for (std::size_t i = 0; i < rules_.prefixCount; ++i)
             if (StartsWith(line, rules_.prefixes[i]))
                 return true;
-        return rules_.breaksOnFirstByte[static_cast<unsigned char>(text_[line.start])];
+        return false;
+    }
+
+    // Pass 4's test for a line that starts a new output line; line is not blank.
+    bool Breaks(const TLine& line) const
+    {
+        return StartsWithAny(line) || rules_.breaksOnFirstByte[static_cast<unsigned char>(text_[line.start])];
     }
 
     // A piece of at most a block: whole vector moves of a block, where the region has that
@@ -411,35 +560,43 @@ private:
         return out + count;
     }
 
-    // Whole vector moves of two blocks, whatever count is (at most two blocks).
-    static char* CopyTwoBlocks(char* out, const char* from, std::size_t count)
+    // Whole vector moves of Blocks blocks, whatever count is (at most that).
+    template <std::size_t Blocks>
+    static char* CopyBlocks(char* out, const char* from, std::size_t count)
     {
-        for (std::size_t i = 0; i < 2 * blockSize; i += TVector::width)
+        for (std::size_t i = 0; i < Blocks * blockSize; i += TVector::width)
             TVector::Store(out + i, TVector::Load(from + i));
         return out + count;
     }
 
-    // A line of at most two blocks, with four blocks of the region from its start: each piece
-    // between tabs is copied with the same moves, every run of tabs becomes its spaces at once.
-    char* WriteShortLine(char* out, const TLine& line) const
+    // The bytes [base + done, base + end) of a line of at most Blocks blocks from base, with
+    // 2 Blocks blocks of the region from base: each piece between tabs (the tabs' bits, from
+    // base on) is copied with the same moves, every run of tabs becomes its spaces at once.
+    template <std::size_t Blocks>
+    char* WriteTabbed(char* out, const char* base, std::size_t done, std::size_t end,
+                      const TTabMasks& tabMasks) const
     {
-        const char* from = text_ + line.start;
-        const std::uint64_t tabMasks[2] = {
-            tabWidth_ == 0 ? 0 : Bits(tabBytes, line.start) & LowBits(line.size),
-            tabWidth_ == 0 || line.size <= blockSize ? 0
-                : Bits(tabBytes, line.start + blockSize) & LowBits(line.size - blockSize)};
-        std::size_t done = 0;
-        for (std::size_t half = 0; half < 2; ++half) {
-            const std::size_t base = half * blockSize;
-            for (std::uint64_t tabs = tabMasks[half]; tabs != 0; tabs &= ~LowBits(done - base)) {
-                const std::size_t tab = base + LowestBit(tabs);
-                const std::size_t run = TrailingOnes(tabs >> (tab - base));
-                out = CopyTwoBlocks(out, from + done, tab - done);
+        for (std::size_t half = 0; half < Blocks; ++half) {
+            const std::size_t offset = half * blockSize;
+            for (std::uint64_t tabs = tabMasks.of[half]; tabs != 0; tabs &= ~LowBits(done - offset)) {
+                const std::size_t tab = offset + LowestBit(tabs);
+                const std::size_t run = TrailingOnes(tabs >> (tab - offset));
+                out = CopyBlocks<Blocks>(out, base + done, tab - done);
                 out = WriteSpaces(out, run * tabWidth_);
                 done = tab + run;
             }
         }
-        return CopyTwoBlocks(out, from + done, line.size - done);
+        return CopyBlocks<Blocks>(out, base + done, end - done);
+    }
+
+    // A line of at most two blocks, with four blocks of the region from its start.
+    char* WriteShortLine(char* out, const TLine& line) const
+    {
+        const TTabMasks tabs{{
+            tabWidth_ == 0 ? 0 : Bits(tabBytes, line.start) & LowBits(line.size),
+            tabWidth_ == 0 || line.size <= blockSize ? 0
+                : Bits(tabBytes, line.start + blockSize) & LowBits(line.size - blockSize)}};
+        return WriteTabbed<2>(out, text_ + line.start, 0, line.size, tabs);
     }
 
     // The line as pass 2 leaves it.
