@@ -4,15 +4,14 @@
 //                                          lines and of one line, wrap off and on (16 MiB)
 //   kelvo-bench-view --window FILE [wrap]  Open and Convert of FILE in the main window, and
 //                                          the peak memory after Convert
-//   kelvo-bench-view --startup kelvo|stock start-up until the first paint of the main window,
-//                                          or of a stock Qt main window
+//   kelvo-bench-view --startup kelvo|stock|widgets
+//                                          start-up until the first paint of the main window,
+//                                          of an empty stock Qt main window, or of a stock Qt
+//                                          main window with the same kind of content
 //   kelvo-bench-view --accessible MEBIBYTES  requests of assistive technology on a one-line text
 
 #include "TextEncoding.h"
-#include "TextPrimitives.h"
-#include "appearance/ImageList.h"
-#include "appearance/WindowFont.h"
-#include "dialogs/ErrorReport.h"
+#include "desktop/ApplicationSetUp.h"
 #include "formMain.h"
 #include "view/DocumentView.h"
 #include "view/TextCanvas.h"
@@ -21,7 +20,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <sys/resource.h>
 
@@ -30,6 +37,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string_view>
 
 using kelvo::documents::EncodeText;
 using kelvo::documents::TextEncoding;
@@ -98,18 +106,10 @@ long PeakKiB()
     return usage.ru_maxrss;
 }
 
-void SetUpLikeTheProgram()
-{
-    QApplication::setApplicationName(ApplicationTitle);
-    QApplication::setWindowIcon(ApplicationIcon());
-    QApplication::setFont(WindowFont());
-    kelvo::CaseTable();
-}
-
 // One line: open and convert seconds, peak memory in KiB, the document's bytes.
 int WindowOpenAndConvert(const QString& path, bool wrap)
 {
-    SetUpLikeTheProgram();
+    SetUpApplication();
     TMainForm form;
     form.show();
     form.CheckBox112->setChecked(wrap);
@@ -120,9 +120,48 @@ int WindowOpenAndConvert(const QString& path, bool wrap)
     return 0;
 }
 
-// Milliseconds until the first paint of the main window: from the launch when the environment
-// gives its time (KELVO_BENCH_LAUNCHED, nanoseconds since the epoch), else from main.
-int StartUp(int argc, char* argv[], bool kelvo)
+// Stock Qt widgets showing the kind of content the main window shows, with the toolkit's
+// default font: a menu bar, a tool bar of six text buttons, a tab widget with two plain text
+// edits and a check box beside the tabs, a panel of check boxes with the option panel's
+// captions, two of them with a spin box, and a status bar. None of the program's code: what
+// the toolkit itself costs for a window with text.
+std::unique_ptr<QMainWindow> StockWidgetsWindow()
+{
+    auto window = std::make_unique<QMainWindow>();
+    QMenu* file = window->menuBar()->addMenu(QStringLiteral("파일(&F)"));
+    for (const char* item : {"새 작업", "문서 열기", "문서 저장", "변환", "종료"})
+        file->addAction(QString::fromUtf8(item));
+    window->menuBar()->addMenu(QStringLiteral("도움말(&H)"))->addAction(QStringLiteral("문서변환기는.."));
+    QToolBar* tools = window->addToolBar(QString());
+    for (const char* button : {"새 작업", "열기", "변환", "저장", "도움말", "종료"})
+        tools->addAction(QString::fromUtf8(button));
+
+    auto* client = new QWidget;
+    auto* column = new QVBoxLayout(client);
+    auto* pages = new QTabWidget;
+    pages->addTab(new QPlainTextEdit, QStringLiteral("원본"));
+    pages->addTab(new QPlainTextEdit, QStringLiteral("변환"));
+    pages->setCornerWidget(new QCheckBox(QStringLiteral("워드랩 모드")));
+    column->addWidget(pages, 1);
+    for (const char* counted : {"문장의 첫부분 공백 개 제거", "탭을 공백 개로 변환"}) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QCheckBox(QString::fromUtf8(counted)));
+        row->addWidget(new QSpinBox);
+        column->addLayout(row);
+    }
+    for (const char* option : {"연속된 공백,탭을 공백1개로 변환", "연속된 빈줄을 1개의 빈줄로 변환", "줄 붙이기",
+                               "공백 시작줄 줄 붙이기 제외", "숫자 시작줄 줄 붙이기 제외", "기호 시작줄 줄 붙이기 제외",
+                               "줄 붙일때 줄 끝에 공백추가", "시작 문자열 줄붙이기 제외"})
+        column->addWidget(new QCheckBox(QString::fromUtf8(option)));
+    window->setCentralWidget(client);
+    window->setStatusBar(new QStatusBar);
+    return window;
+}
+
+// Milliseconds until the first paint of a window: from the launch when the environment gives
+// its time (KELVO_BENCH_LAUNCHED, nanoseconds since the epoch), else from main. The window is
+// the main window ("kelvo"), an empty stock one ("stock") or StockWidgetsWindow ("widgets").
+int StartUp(int argc, char* argv[], std::string_view kind)
 {
     const auto now = [] {
         timespec time{};
@@ -133,11 +172,11 @@ int StartUp(int argc, char* argv[], bool kelvo)
     const double start = launched ? std::atof(launched) : now();
     QApplication app(argc, argv);
     std::unique_ptr<QMainWindow> window;
-    if (kelvo) {
-        SetUpLikeTheProgram();
+    if (kind == "kelvo") {
+        SetUpApplication();
         window = std::make_unique<TMainForm>();
     } else {
-        window = std::make_unique<QMainWindow>();
+        window = kind == "widgets" ? StockWidgetsWindow() : std::make_unique<QMainWindow>();
         window->resize(240, 530);
     }
     bool painted = false;
@@ -201,7 +240,7 @@ int Accessible(qsizetype bytes)
 int main(int argc, char* argv[])
 {
     if (argc > 2 && std::strcmp(argv[1], "--startup") == 0)
-        return StartUp(argc, argv, std::strcmp(argv[2], "kelvo") == 0);
+        return StartUp(argc, argv, argv[2]);
     QApplication app(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--window") == 0)
         return WindowOpenAndConvert(QString::fromLocal8Bit(argv[2]), argc > 3 && std::strcmp(argv[3], "wrap") == 0);
