@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <system_error>
-#include <utility>
 
 #include <unistd.h>
 
@@ -56,18 +54,24 @@ TInputStream::~TInputStream()
 
 std::string_view TInputStream::Read()
 {
-    filled_ = 0;
-    while (filled_ < blockSize_) {
-        const ssize_t got = read(fd_, block_.get() + filled_, blockSize_ - filled_);
+    filled_ = ReadInto(block_.get(), blockSize_);
+    return {block_.get(), filled_};
+}
+
+std::size_t TInputStream::ReadInto(char* into, std::size_t size)
+{
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = read(fd_, into + filled, size - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             Fail(name_, "cannot read: " + SystemReason(errno));
         if (got == 0)
             break;
-        filled_ += std::size_t(got);
+        filled += std::size_t(got);
     }
-    return {block_.get(), filled_};
+    return filled;
 }
 
 // The rest in one go when it is a regular file: QFile knows its size then.
@@ -81,67 +85,9 @@ QByteArray TInputStream::LastBlockAndRest()
     return bytes;
 }
 
-TWriterThread::TWriterThread(std::function<void(std::string_view)> write)
-    : write_(std::move(write)), thread_([this] { Run(); })
-{
-}
-
-TWriterThread::~TWriterThread()
-{
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !busy_; });
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-}
-
-void TWriterThread::Start(std::string_view bytes)
-{
-    {
-        const std::lock_guard lock(mutex_);
-        piece_ = bytes;
-        busy_ = true;
-    }
-    changed_.notify_all();
-}
-
-void TWriterThread::Wait()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    if (failure_)
-        std::rethrow_exception(std::exchange(failure_, nullptr));
-}
-
-void TWriterThread::Run()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return busy_ || stopping_; });
-        if (!busy_)
-            return;
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            write_(piece_);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        failure_ = failure;
-        busy_ = false;
-        changed_.notify_all();
-    }
-}
-
 TOutputStream::TOutputStream(const std::string& output, bool force)
-    : name_(output), force_(force), writer_([this](std::string_view bytes) { Write(bytes); })
+    : name_(output), force_(force)
 {
-    for (ByteString* buffer : {&pending_, &written_})
-        buffer->reserve(std::size_t{4} << 20);
-    RestartPending({});
     if (output == "-")
         return;
     try {
@@ -154,30 +100,6 @@ TOutputStream::TOutputStream(const std::string& output, bool force)
 }
 
 TOutputStream::~TOutputStream() = default;
-
-void TOutputStream::RestartPending(std::string_view keep)
-{
-    constexpr std::uintptr_t page = 4096;
-    pending_.clear();
-    if (pending_.capacity() < page + keep.size())
-        pending_.reserve(page + keep.size());
-    lead_ = (page - reinterpret_cast<std::uintptr_t>(pending_.data()) % page) % page;
-    pending_.assign(lead_, ' ');
-    pending_ += keep;
-}
-
-void TOutputStream::WriteReady(std::size_t flushSize)
-{
-    if (PendingBytes().size() < flushSize)
-        return;
-    writer_.Wait();
-    constexpr std::size_t page = 4096;
-    const std::size_t whole = PendingBytes().size() / page * page;
-    std::swap(pending_, written_);
-    const std::string_view written = std::string_view(written_).substr(lead_);
-    RestartPending(written.substr(whole));
-    writer_.Start(written.substr(0, whole));
-}
 
 void TOutputStream::Write(std::string_view bytes)
 {
@@ -192,10 +114,6 @@ void TOutputStream::Write(std::string_view bytes)
 
 void TOutputStream::Commit()
 {
-    writer_.Wait();
-    Write(PendingBytes());
-    pending_.clear();
-    lead_ = 0;
     if (!file_)
         return;
     try {

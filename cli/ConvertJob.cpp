@@ -1,14 +1,15 @@
 #include "ConvertJob.h"
 
+#include "BlockConversion.h"
 #include "ByteStreams.h"
 #include "CommandLine.h"
 #include "DocumentFile.h"
 #include "PathParts.h"
-#include "StreamConverter.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -24,7 +25,7 @@ using documents::TextDocument;
 // Plain text is read, converted and written a block at a time, so that memory stays bounded
 // whatever the size; only a line longer than a block is held whole.
 constexpr std::size_t blockSize = std::size_t{1} << 20;
-constexpr std::size_t flushSize = std::size_t{1} << 20; // output written once this much is ready
+constexpr unsigned maxWorkers = 4;
 
 [[noreturn]] void Fail(const std::string& file, const std::string& reason)
 {
@@ -127,12 +128,12 @@ std::optional<PlainTextStart> StreamStart(std::string_view block)
     return documents::PlainTextStartOf(QByteArrayView(block.data(), qsizetype(block.size())));
 }
 
-// Pieces small enough that their output stays near flushSize even when every byte is a tab
-// that becomes many spaces.
-std::size_t PieceSize(const TConvertOptions& options)
+// Blocks small enough that their output stays near blockSize even when every byte is a tab
+// that becomes many spaces; a worker per processor, up to the few that outrun the writing.
+TBlockLayout LayoutFor(const TConvertOptions& options)
 {
     const std::size_t tabWidth = options.ExpandTabs && options.TabSpaceCount > 1 ? std::size_t(options.TabSpaceCount) : 1;
-    return std::max<std::size_t>(blockSize / tabWidth, 4096);
+    return {std::max<std::size_t>(blockSize / tabWidth, 4096), std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)};
 }
 
 // block holds the input's first bytes; start says how they are taken.
@@ -142,27 +143,15 @@ void ConvertStreamed(const std::string& input, TInputStream& in, std::string_vie
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
     TOutputStream out(output, settings.force);
-    ByteString& converted = out.Pending();
     if (out.IsFile()) {
         const QByteArrayView mark = documents::PlainTextFileMark(start.format);
-        converted.append(mark.data(), std::size_t(mark.size()));
+        out.Write(std::string_view(mark.data(), std::size_t(mark.size())));
     }
-    TStreamConverter converter(options);
-    const std::size_t piece = PieceSize(options);
-    std::string_view rest = block.substr(std::size_t(start.markSize));
-    for (;;) {
-        for (; !rest.empty(); rest.remove_prefix(std::min(piece, rest.size()))) {
-            converter.Feed(rest.substr(0, piece), converted);
-            out.WriteReady(flushSize);
-        }
-        if (block.size() < blockSize)
-            break; // that was the end of the input
-        block = in.Read();
-        rest = block;
-    }
-    converter.Finish({}, converted);
+    const std::optional<std::uint64_t> nul = ConvertInBlocks(
+        block.substr(std::size_t(start.markSize)), [&in](char* into, std::size_t size) { return in.ReadInto(into, size); },
+        [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
     out.Commit();
-    WarnOfNul(input, converter.NulOffset(), settings.warn);
+    WarnOfNul(input, nul, settings.warn);
 }
 
 } // namespace

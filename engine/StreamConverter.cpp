@@ -92,9 +92,10 @@ std::size_t RegionEnd(std::string_view text)
 
 } // namespace
 
-TStreamConverter::TStreamConverter(const TConvertOptions& options)
-    : rules_(LineRules(options)), instructions_(engine::ActiveInstructions())
+TStreamConverter::TStreamConverter(const TConvertOptions& options, TStreamStart start)
+    : rules_(LineRules(options)), instructions_(engine::ActiveInstructions()), fed_(start.offset)
 {
+    state_.blankRunOpen = start.afterBlankLine;
     if (options.JoinSkipPrefixes)
         for (const ByteString& prefix : options.SkipPrefixes)
             if (prefix.size() > 1)
@@ -103,6 +104,15 @@ TStreamConverter::TStreamConverter(const TConvertOptions& options)
         prefixes_.push_back({prefix.data(), prefix.size()});
     rules_.prefixes = prefixes_.data();
     rules_.prefixCount = prefixes_.size();
+}
+
+bool EndsWithBlankLine(std::string_view text)
+{
+    text.remove_suffix(text.ends_with("\r\n") ? 2 : std::min<std::size_t>(text.size(), 1));
+    for (auto byte = text.rbegin(); byte != text.rend() && !IsBreak(*byte); ++byte)
+        if (static_cast<unsigned char>(*byte) > 0x20)
+            return false;
+    return true;
 }
 
 void TStreamConverter::Feed(std::string_view piece, ByteString& out)

@@ -5,6 +5,10 @@
 // a CR ended the piece, so that a CR LF cut in two stays one break. Pass 3's run of blank
 // lines carries over; pass 4's accumulator is the output's tail, so only its final CR LF waits
 // for the end of the text. ConvertText is this with the whole text as the one piece.
+//
+// So a text cut after line breaks converts piece by piece on separate converters too, each
+// started where its piece starts: a piece's output depends on the text before it only
+// through whether the line before it is blank.
 
 #include "ConvertText.h"
 #include "LineRules.h"
@@ -13,9 +17,15 @@
 
 namespace kelvo {
 
+// Where a converter starts in the text: at a line start.
+struct TStreamStart {
+    std::uint64_t offset = 0;    // bytes of the text before it, for NulOffset
+    bool afterBlankLine = false; // the line before it is blank
+};
+
 class TStreamConverter {
 public:
-    explicit TStreamConverter(const TConvertOptions& options);
+    explicit TStreamConverter(const TConvertOptions& options, TStreamStart start = {});
     TStreamConverter(const TStreamConverter&) = delete;
     TStreamConverter& operator=(const TStreamConverter&) = delete;
 
@@ -47,5 +57,9 @@ private:
     std::uint64_t fed_ = 0;
     std::optional<std::uint64_t> nulOffset_;
 };
+
+// Whether the last line of text, which ends with a whole line break (not a CR whose LF may
+// follow), is blank: what a converter started after it is told.
+bool EndsWithBlankLine(std::string_view text);
 
 } // namespace kelvo

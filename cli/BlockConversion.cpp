@@ -1,0 +1,291 @@
+#include "BlockConversion.h"
+
+#include "StreamConverter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelvo::cli {
+
+namespace {
+
+// Bytes read into it; kept from block to block, so it is allocated once and never filled
+// with anything but the input.
+class TByteBuffer {
+public:
+    std::string_view View() const { return {bytes_.get(), size_}; }
+    std::size_t Size() const { return size_; }
+    char* End() { return bytes_.get() + size_; }
+    void Grow(std::size_t by) { size_ += by; }
+
+    void Assign(std::string_view bytes)
+    {
+        size_ = 0;
+        Reserve(bytes.size());
+        std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+        size_ = bytes.size();
+    }
+
+    void Reserve(std::size_t capacity)
+    {
+        if (capacity <= capacity_)
+            return;
+        capacity = std::max(capacity, 2 * capacity_);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        std::memcpy(bytes.get(), bytes_.get(), size_);
+        bytes_ = std::move(bytes);
+        capacity_ = capacity;
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+struct TBlock {
+    TByteBuffer input; // the block's lines, then the start of the next block's first line
+    std::size_t end = 0;
+    TStreamStart start;
+    bool last = false; // the input ends with it
+    ByteString output;
+    std::optional<std::uint64_t> nul;
+    bool converted = false;
+
+    std::string_view Lines() const { return input.View().substr(0, end); }
+    std::string_view Rest() const { return input.View().substr(end); }
+};
+
+bool IsBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// Where text's whole lines end: after its last line break that is known to be whole (an LF
+// may follow a CR at the text's end), or 0. Positions before from hold no break.
+std::size_t LinesEnd(std::string_view text, std::size_t from)
+{
+    for (std::size_t at = text.size() - std::min<std::size_t>(text.size(), 1); at-- > from;)
+        if (IsBreak(text[at]))
+            return at + 1 + std::size_t(text[at] == '\r' && text[at + 1] == '\n');
+    return 0;
+}
+
+class TBlockPipeline {
+public:
+    TBlockPipeline(const TBlockReader& read, const TBlockWriter& write, const TConvertOptions& options,
+                   const TBlockLayout& layout)
+        : read_(read), write_(write), options_(options), blockSize_(std::max<std::size_t>(layout.blockSize, 1)),
+          blocks_(2 * std::size_t(std::max(layout.workers, 1u)) + 2)
+    {
+        try {
+            threads_.emplace_back([this] { WriteInOrder(); });
+            for (unsigned worker = 0; worker < std::max(layout.workers, 1u); ++worker)
+                threads_.emplace_back([this] { Convert(); });
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+
+    ~TBlockPipeline() { Stop(); }
+
+    TBlockPipeline(const TBlockPipeline&) = delete;
+    TBlockPipeline& operator=(const TBlockPipeline&) = delete;
+
+    // Reads on the calling thread and hands the blocks over as they are cut.
+    std::optional<std::uint64_t> Run(std::string_view first)
+    {
+        std::string_view carried = first;
+        TStreamStart start;
+        for (std::uint64_t index = 0;; ++index) {
+            TBlock& block = WaitUntilFree(index);
+            Fill(block, carried);
+            block.start = start;
+            {
+                const std::lock_guard lock(mutex_);
+                filled_ = index + 1;
+            }
+            changed_.notify_all();
+            if (block.last)
+                break;
+            start = {start.offset + block.end, EndsWithBlankLine(block.Lines())};
+            carried = block.Rest(); // this block's buffer is filled again only a whole ring later
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || written_ == filled_; });
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return nul_;
+    }
+
+private:
+    TBlock& Slot(std::uint64_t index) { return blocks_[index % blocks_.size()]; }
+
+    TBlock& WaitUntilFree(std::uint64_t index)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || index - written_ < blocks_.size(); });
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return Slot(index);
+    }
+
+    // The block holds what was carried over and is read up to blockSize_ and on to the end of
+    // a line.
+    void Fill(TBlock& block, std::string_view carried)
+    {
+        block.input.Assign(carried);
+        std::size_t goal = blockSize_;
+        std::size_t unsearched = 0;
+        for (;;) {
+            if (!ended_ && block.input.Size() < goal) {
+                block.input.Reserve(goal);
+                const std::size_t wanted = goal - block.input.Size();
+                const std::size_t got = read_(block.input.End(), wanted);
+                block.input.Grow(got);
+                ended_ = got < wanted;
+            }
+            block.last = ended_;
+            block.end = ended_ ? block.input.Size() : LinesEnd(block.input.View(), unsearched);
+            if (block.end > 0 || ended_)
+                return;
+            unsearched = block.input.Size() - 1; // its last byte may be a CR that an LF follows
+            goal = block.input.Size() + blockSize_;
+        }
+    }
+
+    void Convert()
+    {
+        for (;;) {
+            TBlock* block = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stopping_ || taken_ < filled_; });
+                if (stopping_)
+                    return;
+                block = &Slot(taken_++);
+            }
+            try {
+                ConvertBlock(*block);
+            } catch (...) {
+                return Fail(std::current_exception());
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                block->converted = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    void ConvertBlock(TBlock& block) const
+    {
+        block.output.clear();
+        block.nul.reset();
+        if (textEnded_)
+            return; // after the NUL: read, not converted
+        block.output.reserve(block.end + block.end / 8 + (std::size_t{1} << 18));
+        TStreamConverter converter(options_, block.start);
+        if (block.last) {
+            converter.Finish(block.Lines(), block.output);
+        } else {
+            converter.Feed(block.Lines(), block.output);
+            if (converter.NulOffset())
+                converter.Finish({}, block.output);
+        }
+        block.nul = converter.NulOffset();
+    }
+
+    void WriteInOrder()
+    {
+        for (std::uint64_t index = 0;; ++index) {
+            TBlock* block = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stopping_ || (index < filled_ && Slot(index).converted); });
+                if (stopping_)
+                    return;
+                block = &Slot(index);
+            }
+            try {
+                if (!textEnded_)
+                    write_(block->output);
+            } catch (...) {
+                return Fail(std::current_exception());
+            }
+            if (block->nul && !textEnded_) {
+                nul_ = block->nul;
+                textEnded_ = true;
+            }
+            const bool last = block->last; // the block is the reader's again once written_ says so
+            {
+                const std::lock_guard lock(mutex_);
+                block->converted = false;
+                written_ = index + 1;
+            }
+            changed_.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    void Fail(std::exception_ptr failure)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::move(failure);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    const TBlockReader& read_;
+    const TBlockWriter& write_;
+    const TConvertOptions& options_;
+    const std::size_t blockSize_;
+    bool ended_ = false;                 // of the input, as the reader found it
+    std::atomic<bool> textEnded_{false}; // the writer wrote the block with the NUL
+    std::optional<std::uint64_t> nul_;   // the writer's, read once it has written every block
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<TBlock> blocks_; // a ring: block i in blocks_[i % size]
+    std::uint64_t filled_ = 0;   // blocks handed over by the reader
+    std::uint64_t taken_ = 0;    // blocks taken by a worker
+    std::uint64_t written_ = 0;  // blocks the writer is done with
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> threads_; // last: they start once everything else is there
+};
+
+} // namespace
+
+std::optional<std::uint64_t> ConvertInBlocks(std::string_view first, const TBlockReader& read,
+                                             const TBlockWriter& write, const TConvertOptions& options,
+                                             const TBlockLayout& layout)
+{
+    TBlockPipeline pipeline(read, write, options, layout);
+    return pipeline.Run(first);
+}
+
+} // namespace kelvo::cli

@@ -1,0 +1,36 @@
+#pragma once
+// A plain text converted a block at a time on several threads. The calling thread reads the
+// input and cuts it into blocks of whole lines (after a line break, never between CR and LF;
+// a line longer than a block stays whole); worker threads convert the blocks, each on a
+// converter of its own started where its block starts; a writer thread writes their outputs
+// strictly in order. Memory stays bounded: a few blocks per worker are in flight, each with
+// its input and its output.
+
+#include "ConvertText.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace kelvo::cli {
+
+struct TBlockLayout {
+    std::size_t blockSize = std::size_t{1} << 20; // bytes read for a block
+    unsigned workers = 1;                          // threads converting, at least one
+};
+
+// Reads size bytes into into, fewer only at the input's end.
+using TBlockReader = std::function<std::size_t(char* into, std::size_t size)>;
+// Writes all of bytes; called on the writer thread, one call after the other, in order.
+using TBlockWriter = std::function<void(std::string_view bytes)>;
+
+// Converts the text that begins with first and goes on with what read gives, up to the
+// text's first NUL, writing the output through write; the input is read to its end all the
+// same. Returns where that NUL is, counted from the text's start. Throws what read or write
+// threw, or std::bad_alloc; what was written by then stays written.
+std::optional<std::uint64_t> ConvertInBlocks(std::string_view first, const TBlockReader& read,
+                                             const TBlockWriter& write, const TConvertOptions& options,
+                                             const TBlockLayout& layout);
+
+} // namespace kelvo::cli
