@@ -219,10 +219,39 @@ struct TTabMasks {
     std::uint64_t of[2];
 };
 
+// The passes a conversion runs.
+enum TPass : unsigned { dropsLeadingSpaces = 1, expandsTabs = 2, collapsesBlankLines = 4, joinsLines = 8, passKinds = 16 };
+
+unsigned PassesOf(const TLineRules& rules)
+{
+    return (rules.leadingSpaces != 0 ? unsigned{dropsLeadingSpaces} : 0) | (rules.tabWidth != 0 ? unsigned{expandsTabs} : 0)
+           | (rules.collapseBlankLines ? unsigned{collapsesBlankLines} : 0) | (rules.joinLines ? unsigned{joinsLines} : 0);
+}
+
+// The switches of the passes, copied out of the rules for the loop. Passes are the passes
+// where they are known when the loop is compiled (a loop for each combination, so that each
+// leaves out the work of the passes that are off), or -1: read from the rules.
+template <int Passes>
+struct TSwitches {
+    explicit TSwitches(const TLineRules& rules)
+        : passes(PassesOf(rules)), leadingSpaces(rules.leadingSpaces), tabWidth(rules.tabWidth),
+          joinSpace(rules.joinAddSpace), hasPrefixes(rules.prefixCount != 0)
+    {
+    }
+
+    bool Has(TPass pass) const { return ((Passes < 0 ? passes : static_cast<unsigned>(Passes)) & pass) != 0; }
+
+    unsigned passes;
+    std::size_t leadingSpaces, tabWidth, joinSpace;
+    bool hasPrefixes;
+};
+
 // Marked is whether the whole region is marked (every region but one long line): then the
 // masks are read without asking whether they reach.
-template <bool Marked>
+template <bool Marked, int Passes>
 class TRegionLines {
+    using TSwitches = kelvo::engine::TSwitches<Passes>;
+
 public:
     TRegionLines(const char* begin, std::size_t size, std::uint64_t* scratch, const TLineRules& rules)
         : text_(begin), end_(begin + size), size_(size), masks_(scratch, size),
@@ -243,7 +272,7 @@ public:
         const bool fast = rules_.leadingSpaces < blockSize;
         bool blankRunOpen = state.blankRunOpen;
         for (std::size_t start = 0; start < size_;) {
-            if (on.collapses && blankRunOpen) {
+            if (on.Has(collapsesBlankLines) && blankRunOpen) {
                 start = lines.NextLineNotBlank(start);
                 if (start == size_)
                     break;
@@ -267,18 +296,6 @@ public:
     }
 
 private:
-    // The switches of the passes, copied out of the rules for the loop.
-    struct TSwitches {
-        explicit TSwitches(const TLineRules& rules)
-            : leadingSpaces(rules.leadingSpaces), tabWidth(rules.tabWidth), joinSpace(rules.joinAddSpace),
-              collapses(rules.collapseBlankLines), joins(rules.joinLines), hasPrefixes(rules.prefixCount != 0)
-        {
-        }
-
-        std::size_t leadingSpaces, tabWidth, joinSpace;
-        bool collapses, joins, hasPrefixes;
-    };
-
     // The masks of the 64 bytes from a position on, bit i for the byte i after it.
     struct TWindow {
         std::uint64_t lineEnds, breakEnds, tabs, spaces, blanks;
@@ -295,10 +312,14 @@ private:
     }
 
     // Pass 1 on a line of size bytes whose spaces are the mask's low bits: the bytes it drops.
+    // Without a branch: whether a line drops its spaces follows no pattern.
     static std::size_t LeadingDrop(std::uint64_t spaces, std::size_t size, const TSwitches& on)
     {
+        if (!on.Has(dropsLeadingSpaces))
+            return 0;
         const std::uint64_t all = LowBits(on.leadingSpaces);
-        return on.leadingSpaces != 0 && size >= on.leadingSpaces && (spaces & all) == all ? on.leadingSpaces : 0;
+        const bool drops = (size >= on.leadingSpaces) & ((spaces & all) == all);
+        return on.leadingSpaces & (std::size_t{0} - drops);
     }
 
     // The lines that end in the window from start, one after the other by its break ends:
@@ -316,7 +337,7 @@ private:
             const std::size_t size = lineEnd - lineStart;
             const std::size_t drop = LeadingDrop(window.spaces >> lineStart, size, on);
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
-            const std::uint64_t tabs = on.tabWidth == 0 ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
+            const std::uint64_t tabs = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
             out = EmitLine<1>(out, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, blankRunOpen, on);
             lineStart = breakEnd + 1;
         }
@@ -334,7 +355,7 @@ private:
         const std::size_t drop = LeadingDrop(first.spaces, size, on);
         const std::uint64_t inFirst = LowBits(size), inSecond = LowBits(size > blockSize ? size - blockSize : 0);
         const bool blank = ((~first.blanks & inFirst) | (~second.blanks & inSecond)) == 0;
-        const std::uint64_t noTabs = on.tabWidth == 0 ? 0 : ~std::uint64_t{0};
+        const std::uint64_t noTabs = !on.Has(expandsTabs) ? 0 : ~std::uint64_t{0};
         out = EmitLine<2>(out, text_ + start, drop, size, blank, {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}},
                           blankRunOpen, on);
         return start + breakEnd + 1;
@@ -350,23 +371,53 @@ private:
     {
         static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
         const TLine line{static_cast<std::size_t>(base - text_) + from, end - from};
-        bool breaks = blank || rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
+        bool breaks = blank | rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
         if (on.hasPrefixes && !breaks)
             breaks = StartsWithAny(line);
-        const bool dropped = blank && blankRunOpen;
-        blankRunOpen = on.collapses && blank;
+        const bool dropped = blank & blankRunOpen;
+        blankRunOpen = on.Has(collapsesBlankLines) & blank;
         char* written = out;
-        if (on.joins) {
+        if (on.Has(joinsLines)) {
+            // By arithmetic: whether a line breaks follows no pattern.
+            const std::size_t breakMask = std::size_t{0} - breaks;
             std::memcpy(written, separators[breaks], 2);
-            written += breaks ? 2 : on.joinSpace;
+            written += (2 & breakMask) | (on.joinSpace & ~breakMask);
         }
-        written = (tabs.of[0] | tabs.of[1]) == 0 ? CopyBlocks<Blocks>(written, base + from, end - from)
-                                           : WriteTabbed<Blocks>(written, base, from, end, tabs);
-        if (!on.joins) {
+        if (!on.Has(expandsTabs))
+            written = CopyBlocks<Blocks>(written, base + from, end - from);
+        else if (Blocks == 1 && OneShortTabRun(tabs.of[0], end))
+            written = WriteOneTabRun(written, base, from, end, tabs.of[0]);
+        else
+            written = WriteTabbed<Blocks>(written, base, from, end, tabs);
+        if (!on.Has(joinsLines)) {
             std::memcpy(written, "\r\n", 2);
             written += 2;
         }
         return dropped ? out : written;
+    }
+
+    // The tabs of a line inside one window (their bits from its start on, none from end on)
+    // form one run at most, and its spaces fit in a block: most lines with tabs have one
+    // run, at their start.
+    bool OneShortTabRun(std::uint64_t tabs, std::size_t end) const
+    {
+        const std::uint64_t afterRun = tabs + (tabs & (0 - tabs)); // the run cleared, the bit after it set
+        const std::uint64_t endBit = std::uint64_t{1} << end;
+        const std::size_t run = LowestBit(afterRun | endBit) - LowestBit(tabs | endBit);
+        return ((afterRun & tabs) == 0) & (run * tabWidth_ <= blockSize);
+    }
+
+    // Such a line without a branch on its tabs: the bytes before the run, the run's spaces and
+    // the bytes after it, each written with the moves of a block, whatever their length.
+    char* WriteOneTabRun(char* out, const char* base, std::size_t from, std::size_t end, std::uint64_t tabs) const
+    {
+        const std::uint64_t endBit = std::uint64_t{1} << end;
+        const std::size_t runStart = LowestBit(tabs | endBit), runEnd = LowestBit((tabs + (tabs & (0 - tabs))) | endBit);
+        out = CopyBlocks<1>(out, base + from, runStart - from);
+        for (std::size_t i = 0; i < blockSize; i += TVector::width)
+            TVector::Store(out + i, TVector::Splat(' '));
+        out += (runEnd - runStart) * tabWidth_;
+        return CopyBlocks<1>(out, base + runEnd, end - runEnd);
     }
 
     // One line of any length from start, its windows read where they reach: returns where the
@@ -376,22 +427,22 @@ private:
         static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
         TLine line{start, LineEnd(start) - start};
         const std::size_t next = NextBit(breakEnds, start) + 1; // found from start too, not from end: no wait on it
-        if (on.leadingSpaces != 0)
+        if (on.Has(dropsLeadingSpaces))
             DropLeadingSpaces(line);
-        const bool blank = (on.collapses || on.joins) && IsBlank(line);
-        if (on.collapses) {
+        const bool blank = (on.Has(collapsesBlankLines) || on.Has(joinsLines)) && IsBlank(line);
+        if (on.Has(collapsesBlankLines)) {
             const bool dropped = blank && blankRunOpen;
             blankRunOpen = blank;
             if (dropped)
                 return next;
         }
-        if (on.joins) {
+        if (on.Has(joinsLines)) {
             const bool breaks = blank || Breaks(line);
             std::memcpy(out, separators[breaks], 2);
             out += breaks ? 2 : on.joinSpace;
         }
         out = WriteLine(out, line);
-        if (!on.joins) {
+        if (!on.Has(joinsLines)) {
             std::memcpy(out, "\r\n", 2);
             out += 2;
         }
@@ -636,12 +687,24 @@ private:
     std::size_t tabWidth_;
 };
 
+template <int Passes>
+char* ConvertWholeLines(const char* begin, std::size_t size, std::uint64_t* scratch, char* out, const TLineRules& rules,
+                        TLineState& state)
+{
+    return TRegionLines<true, Passes>(begin, size, scratch, rules).Convert(out, state);
+}
+
 char* ConvertMarkedRegion(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
                           const TLineRules& rules, TLineState& state)
 {
-    if (size <= regionMarkedBytes)
-        return TRegionLines<true>(begin, size, scratch, rules).Convert(out, state);
-    return TRegionLines<false>(begin, size, scratch, rules).Convert(out, state);
+    if (size > regionMarkedBytes)
+        return TRegionLines<false, -1>(begin, size, scratch, rules).Convert(out, state);
+    static constexpr TRegionConverter byPasses[passKinds] = {
+        ConvertWholeLines<0>, ConvertWholeLines<1>, ConvertWholeLines<2>, ConvertWholeLines<3>,
+        ConvertWholeLines<4>, ConvertWholeLines<5>, ConvertWholeLines<6>, ConvertWholeLines<7>,
+        ConvertWholeLines<8>, ConvertWholeLines<9>, ConvertWholeLines<10>, ConvertWholeLines<11>,
+        ConvertWholeLines<12>, ConvertWholeLines<13>, ConvertWholeLines<14>, ConvertWholeLines<15>};
+    return byPasses[PassesOf(rules)](begin, size, scratch, out, rules, state);
 }
 
 } // namespace
