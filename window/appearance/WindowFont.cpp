@@ -15,14 +15,13 @@ const QStringList& WantedFamilies()
 // The first wanted face that is installed, alone: a font of several families makes the
 // toolkit sort every installed face as a fallback for each script it meets, where a font of
 // one installed family sorts them only when a character is missing from it. With none of
-// them installed the toolkit chooses from the whole list.
-// The installed faces are looked up by their names; asking for each wanted face would run
-// the configuration's substitution rules for it.
+// them installed the toolkit chooses from the whole list. Asked by name, so that a face is
+// found under any of its names: the database lists each face under its name in the user's
+// language (나눔고딕 in a Korean locale, NanumGothic elsewhere).
 QStringList InstalledFamilies()
 {
-    const QStringList installed = QFontDatabase::families();
     for (const QString& family : WantedFamilies())
-        if (installed.contains(family, Qt::CaseInsensitive))
+        if (QFontDatabase::hasFamily(family))
             return {family};
     return WantedFamilies();
 }
