@@ -88,6 +88,23 @@ void SafeFileWriter::Write(QByteArrayView bytes)
         next += written;
         left -= written;
     }
+    m_written += bytes.size();
+    StartWriteback();
+}
+
+// The disk is set to work on what has been written, a megabyte or more at a time, while more
+// is being written: the flush of the commit then has little left to wait for. Only a failure
+// that the flush would meet as well ends the save here; a file system that cannot start
+// early (or a passing lack of memory for it) leaves it all to the flush.
+void SafeFileWriter::StartWriteback()
+{
+    constexpr off_t step = off_t{1} << 20;
+    if (m_written - m_writebackStart < step)
+        return;
+    if (sync_file_range(m_fd, m_writebackStart, m_written - m_writebackStart, SYNC_FILE_RANGE_WRITE) != 0
+        && (errno == EIO || errno == ENOSPC))
+        Fail(errno);
+    m_writebackStart = m_written;
 }
 
 void SafeFileWriter::Commit()

@@ -10,7 +10,7 @@
 // target there, at the start or when it appeared meanwhile). A writer destroyed without a
 // successful Commit, a failed Write or Commit included, removes what it wrote and leaves the
 // target as it was. Each Write goes straight to the file (no buffer here), so write in
-// chunks of some size.
+// chunks of some size; the disk starts on them as they come, so that Commit waits less.
 //
 // How: the bytes go to a temporary file in the target's folder, an unnamed one where the file
 // system has them (O_TMPFILE), else a short name (".kelvo-XXXXXX", so that any target name
@@ -55,6 +55,7 @@ private:
     bool OpenUnnamed();
     void OpenNamed();
     void NoteNewFileMode();
+    void StartWriteback();
     // Creates something under a fresh temporary name: create(name) gives 0 or an errno value.
     template <class Create>
     void NameTemporary(Create create);
@@ -75,6 +76,8 @@ private:
     char m_temporaryName[32] = {}; // empty while the temporary has no name
     int m_temporarySlot = -1;      // its registration for removal on a signal
     mode_t m_newFileMode = 0;      // what a file created here gets, umask and default ACL applied
+    off_t m_written = 0;           // bytes written to the temporary
+    off_t m_writebackStart = 0;    // the disk has been set to work on the bytes before
 };
 
 } // namespace kelvo::documents

@@ -42,6 +42,7 @@ private slots:
     void fullDiskFailsAndKeepsTheFile_data();
     void fullDiskFailsAndKeepsTheFile();
     void fullDiskOnStandardOutputFails();
+    void failingFlushFailsAndKeepsTheFile_data();
     void failingFlushFailsAndKeepsTheFile();
     void outputAppearingMeanwhileIsKept();
     void namesAreBytes();
@@ -531,9 +532,17 @@ void TestKelvoConvert::fullDiskOnStandardOutputFails()
     }
 }
 
+void TestKelvoConvert::failingFlushFailsAndKeepsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("flushed at the commit") << paragraphs;
+    QTest::newRow("flushed while written too") << paragraphs.repeated(300000); // megabytes
+}
+
 void TestKelvoConvert::failingFlushFailsAndKeepsTheFile()
 {
-    Put("a.txt", paragraphs);
+    QFETCH(QByteArray, input);
+    Put("a.txt", input);
     Put("out.txt", "old");
     const TRun run = Run({"-f", "-o", "out.txt", "a.txt"}, {}, {"LD_PRELOAD=" FAILING_SYNC});
     QCOMPARE(run.exitCode, 1);
