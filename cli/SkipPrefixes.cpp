@@ -28,6 +28,18 @@ std::optional<QString> TextOf(const ByteString& bytes, const QByteArray& encodin
     return text;
 }
 
+bool IsAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Both encodings hold ASCII as its own bytes, so its strings need no encoder (whose tables
+// take longer to set up than a conversion of megabytes).
+std::optional<QByteArray> EncodedExactly(const QString& text, documents::TextEncoding encoding)
+{
+    return IsAscii(text) ? std::optional<QByteArray>(text.toLatin1()) : documents::EncodeExactly(text, encoding);
+}
+
 std::string_view EncodingName(documents::TextEncoding encoding)
 {
     return encoding == documents::TextEncoding::Cp949 ? "code page 949" : "UTF-8";
@@ -59,7 +71,7 @@ std::vector<ByteString> TSkipPrefixes::For(documents::TextEncoding encoding, con
             strings.push_back(entry.given);
             continue;
         }
-        const std::optional<QByteArray> bytes = documents::EncodeExactly(*entry.text, encoding);
+        const std::optional<QByteArray> bytes = EncodedExactly(*entry.text, encoding);
         strings.push_back(bytes.value_or(QByteArray()).toStdString());
         if (!bytes && std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) == entry.reportedFor.end()) {
             entry.reportedFor.push_back(encoding);
