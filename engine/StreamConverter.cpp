@@ -95,7 +95,9 @@ std::size_t RegionEnd(std::string_view text)
 TStreamConverter::TStreamConverter(const TConvertOptions& options, TStreamStart start)
     : rules_(LineRules(options)), instructions_(engine::ActiveInstructions()), fed_(start.offset)
 {
-    state_.blankRunOpen = start.afterBlankLine;
+    // A run of blank lines is open only where pass 3 collapses them; the region converters
+    // take an open run as one whatever their switches say.
+    state_.blankRunOpen = rules_.collapseBlankLines && start.afterBlankLine;
     if (options.JoinSkipPrefixes)
         for (const ByteString& prefix : options.SkipPrefixes)
             if (prefix.size() > 1)

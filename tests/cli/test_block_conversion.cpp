@@ -78,7 +78,7 @@ const TConvertOptions optionSets[] = {
      .JoinSkipSpaceStart = true, .JoinSkipSymbolStart = true},
 };
 
-constexpr std::size_t blockSizes[] = {1, 2, 3, 8, 64};
+constexpr std::size_t blockSizes[] = {1, 2, 3, 8, 64, 300, 4096};
 constexpr unsigned workerCounts[] = {1, 2, 5};
 
 QByteArray Shown(std::string_view bytes)
@@ -117,6 +117,14 @@ void TestBlockConversion::sameBytesAsOnePiece_data()
     QTest::newRow("CR LF pairs at every cut") << "a\r\nb\r\r\n\r\nc\n\r\rd\r\n"s;
     QTest::newRow("lone CRs and LF CR") << "a\rb\r\rc\n\rd\r"s;
     QTest::newRow("blank lines at block starts") << "a\r\n\r\n \r\n\t\r\n\r\nb\r\n  \r\n\r\n#c\r\n\r\n"s;
+    // Blocks that end after a blank line and start with one, long enough for the converter's
+    // block paths: without pass 3 the blank line after the cut stays.
+    QTest::newRow("blank lines at the cuts of long blocks") << [] {
+        std::string text;
+        for (int i = 0; i < 1500; ++i)
+            text += i % 3 == 0 ? "a\r\n\r\n\r\n\r\n" : i % 3 == 1 ? "b \r\r\n  \n\n" : "\tc\r\n\r\n";
+        return text;
+    }();
     QTest::newRow("blank lines at the start and end") << "\r\n \r\n\r\na\r\nb\r\n\r\n\r\n"s;
     QTest::newRow("leading spaces and tabs") << "  one\r\n  two\n\n\r\tthree\rfour"s;
     QTest::newRow("a line longer than a block") << "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s;
