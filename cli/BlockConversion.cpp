@@ -113,14 +113,14 @@ public:
                 const std::lock_guard lock(mutex_);
                 filled_ = index + 1;
             }
-            changed_.notify_all();
+            filledOne_.notify_one();
             if (block.last)
                 break;
             start = {start.offset + block.end, EndsWithBlankLine(block.Lines())};
             carried = block.Rest(); // this block's buffer is filled again only a whole ring later
         }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || written_ == filled_; });
+        freedOne_.wait(lock, [this] { return stopping_ || written_ == filled_; });
         if (failure_)
             std::rethrow_exception(failure_);
         return nul_;
@@ -132,14 +132,16 @@ private:
     TBlock& WaitUntilFree(std::uint64_t index)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopping_ || index - written_ < blocks_.size(); });
+        freedOne_.wait(lock, [&] { return stopping_ || index - written_ < blocks_.size(); });
         if (failure_)
             std::rethrow_exception(failure_);
         return Slot(index);
     }
 
-    // The block holds what was carried over and is read up to blockSize_ and on to the end of
-    // a line.
+    // The block holds what was carried over, read on up to blockSize_ bytes, and its lines end
+    // at the last line break in them; a line longer than that is read on to its end. What was
+    // carried over may be longer than a block already (what was read before the conversion):
+    // it is cut into blocks all the same, so that all workers have work from the start.
     void Fill(TBlock& block, std::string_view carried)
     {
         block.input.Assign(carried);
@@ -153,47 +155,50 @@ private:
                 block.input.Grow(got);
                 ended_ = got < wanted;
             }
-            block.last = ended_;
-            block.end = ended_ ? block.input.Size() : LinesEnd(block.input.View(), unsearched);
-            if (block.end > 0 || ended_)
+            const std::string_view bytes = block.input.View();
+            block.last = ended_ && bytes.size() <= goal;
+            // A break before the goal, and the byte after it, which tells a CR LF.
+            block.end = block.last ? bytes.size() : LinesEnd(bytes.substr(0, goal + 1), unsearched);
+            if (block.end > 0 || block.last)
                 return;
-            unsearched = block.input.Size() - 1; // its last byte may be a CR that an LF follows
-            goal = block.input.Size() + blockSize_;
+            unsearched = std::min(bytes.size(), goal + 1) - 1;
+            goal += blockSize_;
         }
     }
 
-    void Convert()
+    void Convert() noexcept
     {
-        for (;;) {
-            TBlock* block = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return stopping_ || taken_ < filled_; });
-                if (stopping_)
-                    return;
-                block = &Slot(taken_++);
+        try {
+            TStreamConverter converter(options_);
+            for (;;) {
+                TBlock* block = nullptr;
+                {
+                    std::unique_lock lock(mutex_);
+                    filledOne_.wait(lock, [this] { return stopping_ || taken_ < filled_; });
+                    if (stopping_)
+                        return;
+                    block = &Slot(taken_++);
+                }
+                ConvertBlock(*block, converter);
+                {
+                    const std::lock_guard lock(mutex_);
+                    block->converted = true;
+                }
+                convertedOne_.notify_one(); // only the writer waits for it
             }
-            try {
-                ConvertBlock(*block);
-            } catch (...) {
-                return Fail(std::current_exception());
-            }
-            {
-                const std::lock_guard lock(mutex_);
-                block->converted = true;
-            }
-            changed_.notify_all();
+        } catch (...) {
+            Fail(std::current_exception());
         }
     }
 
-    void ConvertBlock(TBlock& block) const
+    void ConvertBlock(TBlock& block, TStreamConverter& converter) const
     {
         block.output.clear();
         block.nul.reset();
         if (textEnded_)
             return; // after the NUL: read, not converted
         block.output.reserve(block.end + block.end / 8 + (std::size_t{1} << 18));
-        TStreamConverter converter(options_, block.start);
+        converter.Restart(block.start);
         if (block.last) {
             converter.Finish(block.Lines(), block.output);
         } else {
@@ -210,7 +215,7 @@ private:
             TBlock* block = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stopping_ || (index < filled_ && Slot(index).converted); });
+                convertedOne_.wait(lock, [&] { return stopping_ || (index < filled_ && Slot(index).converted); });
                 if (stopping_)
                     return;
                 block = &Slot(index);
@@ -231,7 +236,7 @@ private:
                 block->converted = false;
                 written_ = index + 1;
             }
-            changed_.notify_all();
+            freedOne_.notify_one(); // only the reader waits for it
             if (last)
                 return;
         }
@@ -245,7 +250,14 @@ private:
                 failure_ = std::move(failure);
             stopping_ = true;
         }
-        changed_.notify_all();
+        NotifyAll();
+    }
+
+    void NotifyAll()
+    {
+        filledOne_.notify_all();
+        convertedOne_.notify_all();
+        freedOne_.notify_all();
     }
 
     void Stop()
@@ -254,7 +266,7 @@ private:
             const std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        changed_.notify_all();
+        NotifyAll();
         for (std::thread& thread : threads_)
             thread.join();
     }
@@ -268,7 +280,9 @@ private:
     std::optional<std::uint64_t> nul_;   // the writer's, read once it has written every block
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable filledOne_;    // the workers wait on it
+    std::condition_variable convertedOne_; // the writer
+    std::condition_variable freedOne_;     // the reader
     std::vector<TBlock> blocks_; // a ring: block i in blocks_[i % size]
     std::uint64_t filled_ = 0;   // blocks handed over by the reader
     std::uint64_t taken_ = 0;    // blocks taken by a worker

@@ -92,12 +92,9 @@ std::size_t RegionEnd(std::string_view text)
 
 } // namespace
 
-TStreamConverter::TStreamConverter(const TConvertOptions& options, TStreamStart start)
-    : rules_(LineRules(options)), instructions_(engine::ActiveInstructions()), fed_(start.offset)
+TStreamConverter::TStreamConverter(const TConvertOptions& options)
+    : rules_(LineRules(options)), instructions_(engine::ActiveInstructions())
 {
-    // A run of blank lines is open only where pass 3 collapses them; the region converters
-    // take an open run as one whatever their switches say.
-    state_.blankRunOpen = rules_.collapseBlankLines && start.afterBlankLine;
     if (options.JoinSkipPrefixes)
         for (const ByteString& prefix : options.SkipPrefixes)
             if (prefix.size() > 1)
@@ -106,6 +103,18 @@ TStreamConverter::TStreamConverter(const TConvertOptions& options, TStreamStart 
         prefixes_.push_back({prefix.data(), prefix.size()});
     rules_.prefixes = prefixes_.data();
     rules_.prefixCount = prefixes_.size();
+}
+
+void TStreamConverter::Restart(TStreamStart start)
+{
+    state_ = engine::TLineState();
+    // A run of blank lines is open only where pass 3 collapses them; the region converters
+    // take an open run as one whatever their switches say.
+    state_.blankRunOpen = rules_.collapseBlankLines && start.afterBlankLine;
+    openLine_.clear();
+    crEndedPiece_ = false;
+    fed_ = start.offset;
+    nulOffset_.reset();
 }
 
 bool EndsWithBlankLine(std::string_view text)

@@ -25,9 +25,13 @@ struct TStreamStart {
 
 class TStreamConverter {
 public:
-    explicit TStreamConverter(const TConvertOptions& options, TStreamStart start = {});
+    explicit TStreamConverter(const TConvertOptions& options);
     TStreamConverter(const TStreamConverter&) = delete;
     TStreamConverter& operator=(const TStreamConverter&) = delete;
+
+    // Starts again at start, forgetting what was fed before: a converter is used for many
+    // pieces of a text without setting up its rules again.
+    void Restart(TStreamStart start);
 
     // Appends to out what the piece completes.
     void Feed(std::string_view piece, ByteString& out);
