@@ -42,6 +42,8 @@ private slots:
     void fullDiskFailsAndKeepsTheFile_data();
     void fullDiskFailsAndKeepsTheFile();
     void fullDiskOnStandardOutputFails();
+    void failureMidwayLeavesNoOutput_data();
+    void failureMidwayLeavesNoOutput();
     void failingFlushFailsAndKeepsTheFile_data();
     void failingFlushFailsAndKeepsTheFile();
     void outputAppearingMeanwhileIsKept();
@@ -529,6 +531,48 @@ void TestKelvoConvert::fullDiskOnStandardOutputFails()
         const TRun run = Finish(process);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, QByteArray("kelvo-convert: standard output: No space left on device\n"));
+    }
+}
+
+void TestKelvoConvert::failureMidwayLeavesNoOutput_data()
+{
+    QTest::addColumn<bool>("readFails"); // else the disk fills up
+    QTest::newRow("reading fails after megabytes") << true;
+    QTest::newRow("the disk fills up after several blocks") << false;
+}
+
+// The conversion stops at a failure after a part of the input has been converted and written
+// on the threads; the output is neither created nor replaced, and no temporary is left.
+void TestKelvoConvert::failureMidwayLeavesNoOutput()
+{
+    QFETCH(bool, readFails);
+    std::unique_ptr<SmallDisk> disk;
+    if (!readFails) {
+        disk = std::make_unique<SmallDisk>();
+        REQUIRE_SMALL_DISK(*disk);
+    }
+    const QString folder = readFails ? folder_->path() : disk->root();
+    QByteArray input;
+    for (int i = 0; input.size() < (qsizetype{8} << 20); ++i)
+        input += "\t" + QByteArray::number(i) + " line\r\n";
+    Put("a.txt", input);
+    const QByteArray old = "old";
+    if (disk)
+        disk->write("old.txt", old);
+    else
+        Put("old.txt", old);
+    const QStringList environment = readFails ? QStringList{"LD_PRELOAD=" FAILING_READ} : QStringList{};
+    // Tabs of eight spaces: blocks of an eighth of the usual size, several of them written first.
+    for (const QString& output : {QStringLiteral("new.txt"), QStringLiteral("old.txt")}) {
+        const QString target = folder + '/' + output;
+        const TRun run = Run({"-t", "8", "-f", "-o", target, PathOf("a.txt")}, {}, environment);
+        QCOMPARE(run.exitCode, 1);
+        const QByteArray expected = readFails ? PathOf("a.txt").toUtf8() + ": cannot read: Input/output error"
+                                              : target.toUtf8() + ": cannot save: No space left on device";
+        QCOMPARE(run.err, "kelvo-convert: " + expected + "\n");
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 readFails ? (QStringList{"a.txt", "old.txt"}) : QStringList{"old.txt"});
+        QCOMPARE(TestFolder::read(folder + "/old.txt"), old);
     }
 }
 
