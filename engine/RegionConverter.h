@@ -214,6 +214,16 @@ struct TLine {
     std::size_t size;
 };
 
+// Where the conversion of a region has come: the next line's start, the output's end, and
+// whether pass 3 has a run of blank lines open. Passed and returned by value: the compiler
+// must assume that a store through the output may change whatever it knows the address of,
+// and would keep these in memory.
+struct TProgress {
+    std::size_t start;
+    char* out;
+    bool blankRunOpen;
+};
+
 // The tabs of a line of up to two blocks, a word per block.
 struct TTabMasks {
     std::uint64_t of[2];
@@ -270,29 +280,29 @@ public:
         const std::size_t fastEnd = size_ > 4 * blockSize ? size_ - 4 * blockSize : 0;
         const std::size_t windowsUpTo = Marked || fastEnd < markedUpTo_ - blockSize ? fastEnd : markedUpTo_ - blockSize;
         const bool fast = rules_.leadingSpaces < blockSize;
-        bool blankRunOpen = state.blankRunOpen;
-        for (std::size_t start = 0; start < size_;) {
-            if (on.Has(collapsesBlankLines) && blankRunOpen) {
-                start = lines.NextLineNotBlank(start);
-                if (start == size_)
+        TProgress at{0, out, state.blankRunOpen};
+        while (at.start < size_) {
+            if (on.Has(collapsesBlankLines) && at.blankRunOpen) {
+                at.start = lines.NextLineNotBlank(at.start);
+                if (at.start == size_)
                     break;
             }
-            if (fast && start < windowsUpTo) {
-                const TWindow window = lines.WindowAt(start);
+            if (fast && at.start < windowsUpTo) {
+                const TWindow window = lines.WindowAt(at.start);
                 if (window.breakEnds != 0) {
-                    start += lines.ConvertWindowLines(window, start, out, blankRunOpen, on);
+                    at = lines.ConvertWindowLines(window, at, on);
                     continue;
                 }
-                const TWindow second = lines.WindowAt(start + blockSize);
+                const TWindow second = lines.WindowAt(at.start + blockSize);
                 if (second.breakEnds != 0) {
-                    start = lines.ConvertTwoWindowLine(window, second, start, out, blankRunOpen, on);
+                    at = lines.ConvertTwoWindowLine(window, second, at, on);
                     continue;
                 }
             }
-            start = lines.ConvertLine(start, out, blankRunOpen, on);
+            at = lines.ConvertLine(at, on);
         }
-        state.blankRunOpen = blankRunOpen;
-        return out;
+        state.blankRunOpen = at.blankRunOpen;
+        return at.out;
     }
 
 private:
@@ -325,10 +335,9 @@ private:
     // The lines that end in the window from start, one after the other by its break ends:
     // returns the bytes they take up to the next line. Nothing here waits on the line before
     // but the output's end and pass 3's run.
-    [[gnu::always_inline]] std::size_t ConvertWindowLines(const TWindow& window, std::size_t start, char*& out,
-                                                           bool& blankRunOpen, const TSwitches& on) const
+    [[gnu::always_inline]] TProgress ConvertWindowLines(const TWindow window, TProgress at, const TSwitches on) const
     {
-        const char* base = text_ + start;
+        const char* base = text_ + at.start;
         const std::uint64_t afterPairedCr = (window.lineEnds & ~window.breakEnds) << 1; // an LF of a CR LF
         std::size_t lineStart = 0;
         for (std::uint64_t ends = window.breakEnds; ends != 0; ends &= ends - 1) {
@@ -338,16 +347,16 @@ private:
             const std::size_t drop = LeadingDrop(window.spaces >> lineStart, size, on);
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
             const std::uint64_t tabs = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
-            out = EmitLine<1>(out, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, blankRunOpen, on);
+            at = EmitLine<1>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             lineStart = breakEnd + 1;
         }
-        return lineStart;
+        at.start += lineStart;
+        return at;
     }
 
     // A line from start whose break ends in the second window: returns where the next begins.
-    [[gnu::always_inline]] std::size_t ConvertTwoWindowLine(const TWindow& first, const TWindow& second,
-                                                            std::size_t start, char*& out, bool& blankRunOpen,
-                                                            const TSwitches& on) const
+    [[gnu::always_inline]] TProgress ConvertTwoWindowLine(const TWindow first, const TWindow second, TProgress at,
+                                                          const TSwitches on) const
     {
         const std::size_t breakEnd = blockSize + LowestBit(second.breakEnds);
         // A line end in the first window is a CR whose LF opens the second.
@@ -356,27 +365,28 @@ private:
         const std::uint64_t inFirst = LowBits(size), inSecond = LowBits(size > blockSize ? size - blockSize : 0);
         const bool blank = ((~first.blanks & inFirst) | (~second.blanks & inSecond)) == 0;
         const std::uint64_t noTabs = !on.Has(expandsTabs) ? 0 : ~std::uint64_t{0};
-        out = EmitLine<2>(out, text_ + start, drop, size, blank, {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}},
-                          blankRunOpen, on);
-        return start + breakEnd + 1;
+        const std::size_t next = at.start + breakEnd + 1;
+        at = EmitLine<2>(at, text_ + at.start, drop, size, blank,
+                         {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}}, on);
+        at.start = next;
+        return at;
     }
 
     // Passes 3 and 4 and the writing of the line [base + from, base + end), of at most Blocks
     // blocks, whose tests on the masks are done: tabs are its tabs from base on. Its bytes are
     // written in any case and the output's end is moved back when pass 3 drops it.
     template <std::size_t Blocks>
-    [[gnu::always_inline]] char* EmitLine(char* out, const char* base, std::size_t from, std::size_t end, bool blank,
-                                          const TTabMasks& tabs, bool& blankRunOpen,
-                                          const TSwitches& on) const
+    [[gnu::always_inline]] TProgress EmitLine(TProgress at, const char* base, std::size_t from, std::size_t end,
+                                              bool blank, const TTabMasks tabs, const TSwitches on) const
     {
         static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
         const TLine line{static_cast<std::size_t>(base - text_) + from, end - from};
         bool breaks = blank | rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
         if (on.hasPrefixes && !breaks)
             breaks = StartsWithAny(line);
-        const bool dropped = blank & blankRunOpen;
-        blankRunOpen = on.Has(collapsesBlankLines) & blank;
-        char* written = out;
+        const bool dropped = blank & at.blankRunOpen;
+        at.blankRunOpen = on.Has(collapsesBlankLines) & blank;
+        char* written = at.out;
         if (on.Has(joinsLines)) {
             // By arithmetic: whether a line breaks follows no pattern.
             const std::size_t breakMask = std::size_t{0} - breaks;
@@ -393,7 +403,8 @@ private:
             std::memcpy(written, "\r\n", 2);
             written += 2;
         }
-        return dropped ? out : written;
+        at.out = dropped ? at.out : written;
+        return at;
     }
 
     // The tabs of a line inside one window (their bits from its start on, none from end on)
@@ -422,19 +433,20 @@ private:
 
     // One line of any length from start, its windows read where they reach: returns where the
     // next begins.
-    std::size_t ConvertLine(std::size_t start, char*& out, bool& blankRunOpen, const TSwitches& on) const
+    TProgress ConvertLine(TProgress at, const TSwitches on) const
     {
         static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
-        TLine line{start, LineEnd(start) - start};
-        const std::size_t next = NextBit(breakEnds, start) + 1; // found from start too, not from end: no wait on it
+        TLine line{at.start, LineEnd(at.start) - at.start};
+        at.start = NextBit(breakEnds, at.start) + 1; // found from start too, not from end: no wait on it
+        char* out = at.out;
         if (on.Has(dropsLeadingSpaces))
             DropLeadingSpaces(line);
         const bool blank = (on.Has(collapsesBlankLines) || on.Has(joinsLines)) && IsBlank(line);
         if (on.Has(collapsesBlankLines)) {
-            const bool dropped = blank && blankRunOpen;
-            blankRunOpen = blank;
+            const bool dropped = blank && at.blankRunOpen;
+            at.blankRunOpen = blank;
             if (dropped)
-                return next;
+                return at;
         }
         if (on.Has(joinsLines)) {
             const bool breaks = blank || Breaks(line);
@@ -446,7 +458,8 @@ private:
             std::memcpy(out, "\r\n", 2);
             out += 2;
         }
-        return next;
+        at.out = out;
+        return at;
     }
 
     // 64 bits of a mask from position at on: from the marked part, or looked at now.
