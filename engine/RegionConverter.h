@@ -240,7 +240,8 @@ unsigned PassesOf(const TLineRules& rules)
 
 // The switches of the passes, copied out of the rules for the loop. Passes are the passes
 // where they are known when the loop is compiled (a loop for each combination, so that each
-// leaves out the work of the passes that are off), or -1: read from the rules.
+// leaves out the work of the passes that are off), or -1: read from the rules (for a long
+// line's region and for start strings of two bytes or more).
 template <int Passes>
 struct TSwitches {
     explicit TSwitches(const TLineRules& rules)
@@ -250,6 +251,8 @@ struct TSwitches {
     }
 
     bool Has(TPass pass) const { return ((Passes < 0 ? passes : static_cast<unsigned>(Passes)) & pass) != 0; }
+    // Start strings of two bytes or more go to the loop that reads the passes from the rules.
+    bool HasPrefixes() const { return Passes < 0 && hasPrefixes; }
 
     unsigned passes;
     std::size_t leadingSpaces, tabWidth, joinSpace;
@@ -322,6 +325,16 @@ private:
     }
 
     // Pass 1 on a line of size bytes whose spaces are the mask's low bits: the bytes it drops.
+    // Bit i: the count bytes from i on (count < 64) are spaces, within the window.
+    static std::uint64_t SpaceRunStarts(std::uint64_t spaces, std::size_t count)
+    {
+        std::uint64_t starts = spaces;
+        std::size_t covered = 1;
+        for (; 2 * covered <= count; covered *= 2)
+            starts &= starts >> covered;
+        return covered < count ? starts & starts >> (count - covered) : starts;
+    }
+
     // Without a branch: whether a line drops its spaces follows no pattern.
     static std::size_t LeadingDrop(std::uint64_t spaces, std::size_t size, const TSwitches& on)
     {
@@ -338,13 +351,15 @@ private:
     [[gnu::always_inline]] TProgress ConvertWindowLines(const TWindow window, TProgress at, const TSwitches on) const
     {
         const char* base = text_ + at.start;
+        const std::uint64_t dropStarts = on.Has(dropsLeadingSpaces) ? SpaceRunStarts(window.spaces, on.leadingSpaces) : 0;
         const std::uint64_t afterPairedCr = (window.lineEnds & ~window.breakEnds) << 1; // an LF of a CR LF
         std::size_t lineStart = 0;
         for (std::uint64_t ends = window.breakEnds; ends != 0; ends &= ends - 1) {
             const std::size_t breakEnd = LowestBit(ends);
             const std::size_t lineEnd = breakEnd - (afterPairedCr >> breakEnd & 1);
             const std::size_t size = lineEnd - lineStart;
-            const std::size_t drop = LeadingDrop(window.spaces >> lineStart, size, on);
+            // The spaces of a run that starts the line lie within it: spaces are no breaks.
+            const std::size_t drop = on.leadingSpaces & (std::size_t{0} - (dropStarts >> lineStart & 1));
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
             const std::uint64_t tabs = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
             at = EmitLine<1>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
@@ -382,7 +397,7 @@ private:
         static constexpr char separators[2][2] = {{' ', ' '}, {'\r', '\n'}};
         const TLine line{static_cast<std::size_t>(base - text_) + from, end - from};
         bool breaks = blank | rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
-        if (on.hasPrefixes && !breaks)
+        if (on.HasPrefixes() && !breaks)
             breaks = StartsWithAny(line);
         const bool dropped = blank & at.blankRunOpen;
         at.blankRunOpen = on.Has(collapsesBlankLines) & blank;
@@ -712,6 +727,8 @@ char* ConvertMarkedRegion(const char* begin, std::size_t size, std::uint64_t* sc
 {
     if (size > regionMarkedBytes)
         return TRegionLines<false, -1>(begin, size, scratch, rules).Convert(out, state);
+    if (rules.prefixCount != 0)
+        return TRegionLines<true, -1>(begin, size, scratch, rules).Convert(out, state);
     static constexpr TRegionConverter byPasses[passKinds] = {
         ConvertWholeLines<0>, ConvertWholeLines<1>, ConvertWholeLines<2>, ConvertWholeLines<3>,
         ConvertWholeLines<4>, ConvertWholeLines<5>, ConvertWholeLines<6>, ConvertWholeLines<7>,
