@@ -399,7 +399,7 @@ private:
         bool breaks = blank | rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
         if (on.HasPrefixes() && !breaks)
             breaks = StartsWithAny(line);
-        const bool dropped = blank & at.blankRunOpen;
+        const bool dropped = on.Has(collapsesBlankLines) & blank & at.blankRunOpen;
         at.blankRunOpen = on.Has(collapsesBlankLines) & blank;
         char* written = at.out;
         if (on.Has(joinsLines)) {
