@@ -129,10 +129,16 @@ public:
 private:
     TBlock& Slot(std::uint64_t index) { return blocks_[index % blocks_.size()]; }
 
+    // Once the ring is full, waits until half of it is free again: the writer then wakes this
+    // thread once for every few blocks, not for each (waking a thread costs the waker dearly).
     TBlock& WaitUntilFree(std::uint64_t index)
     {
         std::unique_lock lock(mutex_);
-        freedOne_.wait(lock, [&] { return stopping_ || index - written_ < blocks_.size(); });
+        if (index - written_ >= blocks_.size()) {
+            readerWaits_ = true;
+            freedOne_.wait(lock, [&] { return stopping_ || index - written_ <= blocks_.size() / 2; });
+            readerWaits_ = false;
+        }
         if (failure_)
             std::rethrow_exception(failure_);
         return Slot(index);
@@ -231,12 +237,15 @@ private:
                 textEnded_ = true;
             }
             const bool last = block->last; // the block is the reader's again once written_ says so
+            bool wakeReader = last;
             {
                 const std::lock_guard lock(mutex_);
                 block->converted = false;
                 written_ = index + 1;
+                wakeReader |= readerWaits_ && filled_ - written_ <= blocks_.size() / 2;
             }
-            freedOne_.notify_one(); // only the reader waits for it
+            if (wakeReader)
+                freedOne_.notify_one(); // only the reader waits for it
             if (last)
                 return;
         }
@@ -287,6 +296,7 @@ private:
     std::uint64_t filled_ = 0;   // blocks handed over by the reader
     std::uint64_t taken_ = 0;    // blocks taken by a worker
     std::uint64_t written_ = 0;  // blocks the writer is done with
+    bool readerWaits_ = false;   // for half the ring to be free
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> threads_; // last: they start once everything else is there

@@ -128,12 +128,15 @@ std::optional<PlainTextStart> StreamStart(std::string_view block)
     return documents::PlainTextStartOf(QByteArrayView(block.data(), qsizetype(block.size())));
 }
 
-// Blocks small enough that their output stays near blockSize even when every byte is a tab
-// that becomes many spaces; a worker per processor, up to the few that outrun the writing.
+// Blocks small enough that their output stays within a few megabytes even when every byte
+// is a tab that becomes many spaces, yet not so small that handing them between the threads
+// costs more than converting them; a worker per processor, up to the few that outrun the
+// writing.
 TBlockLayout LayoutFor(const TConvertOptions& options)
 {
+    constexpr std::size_t smallestBlock = std::size_t{32} << 10;
     const std::size_t tabWidth = options.ExpandTabs && options.TabSpaceCount > 1 ? std::size_t(options.TabSpaceCount) : 1;
-    return {std::max<std::size_t>(blockSize / tabWidth, 4096), std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)};
+    return {std::max(blockSize / tabWidth, smallestBlock), std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)};
 }
 
 // block holds the input's first bytes; start says how they are taken.
