@@ -22,8 +22,9 @@ using documents::FilePath;
 using documents::PlainTextStart;
 using documents::TextDocument;
 
-// Plain text is read, converted and written a block at a time, so that memory stays bounded
-// whatever the size; only a line longer than a block is held whole.
+// Plain text is read, converted (several blocks at once, on worker threads) and written a
+// block at a time, so that memory stays bounded whatever the size; only a line longer than a
+// block is held whole.
 constexpr std::size_t blockSize = std::size_t{1} << 20;
 constexpr unsigned maxWorkers = 4;
 
