@@ -29,6 +29,7 @@ namespace kelvo::engine {
 namespace {
 
 constexpr std::size_t blockSize = 64;
+constexpr std::size_t denseLine = 16; // lines shorter than this, where most are, are moved 16 bytes at a time
 
 #if defined(__AVX2__)
 struct TVector {
@@ -293,7 +294,8 @@ public:
             if (fast && at.start < windowsUpTo) {
                 const TWindow window = lines.WindowAt(at.start);
                 if (window.breakEnds != 0) {
-                    at = lines.ConvertWindowLines(window, at, on);
+                    at = Dense(window.breakEnds) ? lines.template ConvertWindowLines<true>(window, at, on)
+                                                 : lines.template ConvertWindowLines<false>(window, at, on);
                     continue;
                 }
                 const TWindow second = lines.WindowAt(at.start + blockSize);
@@ -335,6 +337,16 @@ private:
         return covered < count ? starts & starts >> (count - covered) : starts;
     }
 
+    // Whether the window begins with lines of a few bytes each (runs of blank lines): three
+    // break ends in its first denseLine bytes.
+    static bool Dense(std::uint64_t breakEnds)
+    {
+        std::uint64_t ends = breakEnds & LowBitsBelow64(denseLine);
+        ends &= ends - 1;
+        ends &= ends - 1;
+        return ends != 0;
+    }
+
     // Without a branch: whether a line drops its spaces follows no pattern.
     static std::size_t LeadingDrop(std::uint64_t spaces, std::size_t size, const TSwitches& on)
     {
@@ -348,6 +360,7 @@ private:
     // The lines that end in the window from start, one after the other by its break ends:
     // returns the bytes they take up to the next line. Nothing here waits on the line before
     // but the output's end and pass 3's run.
+    template <bool Dense>
     [[gnu::always_inline]] TProgress ConvertWindowLines(const TWindow window, TProgress at, const TSwitches on) const
     {
         const char* base = text_ + at.start;
@@ -362,7 +375,11 @@ private:
             const std::size_t drop = on.leadingSpaces & (std::size_t{0} - (dropStarts >> lineStart & 1));
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
             const std::uint64_t tabs = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
-            at = EmitLine<1>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
+            // Where lines are that short, most are: a narrower move for each.
+            if (Dense && size < denseLine)
+                at = EmitLine<denseLine>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
+            else
+                at = EmitLine<blockSize>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             lineStart = breakEnd + 1;
         }
         at.start += lineStart;
@@ -381,16 +398,16 @@ private:
         const bool blank = ((~first.blanks & inFirst) | (~second.blanks & inSecond)) == 0;
         const std::uint64_t noTabs = !on.Has(expandsTabs) ? 0 : ~std::uint64_t{0};
         const std::size_t next = at.start + breakEnd + 1;
-        at = EmitLine<2>(at, text_ + at.start, drop, size, blank,
+        at = EmitLine<2 * blockSize>(at, text_ + at.start, drop, size, blank,
                          {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}}, on);
         at.start = next;
         return at;
     }
 
-    // Passes 3 and 4 and the writing of the line [base + from, base + end), of at most Blocks
-    // blocks, whose tests on the masks are done: tabs are its tabs from base on. Its bytes are
-    // written in any case and the output's end is moved back when pass 3 drops it.
-    template <std::size_t Blocks>
+    // Passes 3 and 4 and the writing of the line [base + from, base + end), shorter than Bytes
+    // (16, a block or two), whose tests on the masks are done: tabs are its tabs from base on.
+    // Its bytes are written in any case and the output's end is moved back when pass 3 drops it.
+    template <std::size_t Bytes>
     [[gnu::always_inline]] TProgress EmitLine(TProgress at, const char* base, std::size_t from, std::size_t end,
                                               bool blank, const TTabMasks tabs, const TSwitches on) const
     {
@@ -409,11 +426,11 @@ private:
             written += (2 & breakMask) | (on.joinSpace & ~breakMask);
         }
         if (!on.Has(expandsTabs))
-            written = CopyBlocks<Blocks>(written, base + from, end - from);
-        else if (Blocks == 1 && OneShortTabRun(tabs.of[0], end))
-            written = WriteOneTabRun(written, base, from, end, tabs.of[0]);
+            written = CopyWhole<Bytes>(written, base + from, end - from);
+        else if (Bytes <= blockSize && OneShortTabRun<Bytes>(tabs.of[0], end))
+            written = WriteOneTabRun<Bytes>(written, base, from, end, tabs.of[0]);
         else
-            written = WriteTabbed<Blocks>(written, base, from, end, tabs);
+            written = WriteTabbed<(Bytes > blockSize ? 2 : 1)>(written, base, from, end, tabs);
         if (!on.Has(joinsLines)) {
             std::memcpy(written, "\r\n", 2);
             written += 2;
@@ -423,27 +440,28 @@ private:
     }
 
     // The tabs of a line inside one window (their bits from its start on, none from end on)
-    // form one run at most, and its spaces fit in a block: most lines with tabs have one
-    // run, at their start.
+    // form one run at most, and its spaces fit in Bytes: most lines with tabs have one run,
+    // at their start.
+    template <std::size_t Bytes>
     bool OneShortTabRun(std::uint64_t tabs, std::size_t end) const
     {
         const std::uint64_t afterRun = tabs + (tabs & (0 - tabs)); // the run cleared, the bit after it set
         const std::uint64_t endBit = std::uint64_t{1} << end;
         const std::size_t run = LowestBit(afterRun | endBit) - LowestBit(tabs | endBit);
-        return ((afterRun & tabs) == 0) & (run * tabWidth_ <= blockSize);
+        return ((afterRun & tabs) == 0) & (run * tabWidth_ <= Bytes);
     }
 
     // Such a line without a branch on its tabs: the bytes before the run, the run's spaces and
-    // the bytes after it, each written with the moves of a block, whatever their length.
+    // the bytes after it, each written with moves of Bytes, whatever their length.
+    template <std::size_t Bytes>
     char* WriteOneTabRun(char* out, const char* base, std::size_t from, std::size_t end, std::uint64_t tabs) const
     {
         const std::uint64_t endBit = std::uint64_t{1} << end;
         const std::size_t runStart = LowestBit(tabs | endBit), runEnd = LowestBit((tabs + (tabs & (0 - tabs))) | endBit);
-        out = CopyBlocks<1>(out, base + from, runStart - from);
-        for (std::size_t i = 0; i < blockSize; i += TVector::width)
-            TVector::Store(out + i, TVector::Splat(' '));
+        out = CopyWhole<Bytes>(out, base + from, runStart - from);
+        FillSpaces<Bytes>(out);
         out += (runEnd - runStart) * tabWidth_;
-        return CopyBlocks<1>(out, base + runEnd, end - runEnd);
+        return CopyWhole<Bytes>(out, base + runEnd, end - runEnd);
     }
 
     // One line of any length from start, its windows read where they reach: returns where the
@@ -639,13 +657,26 @@ private:
         return out + count;
     }
 
-    // Whole vector moves of Blocks blocks, whatever count is (at most that).
-    template <std::size_t Blocks>
-    static char* CopyBlocks(char* out, const char* from, std::size_t count)
+    // Whole vector moves of Bytes bytes, whatever count is (at most that).
+    template <std::size_t Bytes>
+    static char* CopyWhole(char* out, const char* from, std::size_t count)
     {
-        for (std::size_t i = 0; i < Blocks * blockSize; i += TVector::width)
-            TVector::Store(out + i, TVector::Load(from + i));
+        if constexpr (Bytes < TVector::width)
+            std::memcpy(out, from, Bytes);
+        else
+            for (std::size_t i = 0; i < Bytes; i += TVector::width)
+                TVector::Store(out + i, TVector::Load(from + i));
         return out + count;
+    }
+
+    template <std::size_t Bytes>
+    static void FillSpaces(char* out)
+    {
+        if constexpr (Bytes < TVector::width)
+            std::memset(out, ' ', Bytes);
+        else
+            for (std::size_t i = 0; i < Bytes; i += TVector::width)
+                TVector::Store(out + i, TVector::Splat(' '));
     }
 
     // The bytes [base + done, base + end) of a line of at most Blocks blocks from base, with
@@ -660,12 +691,12 @@ private:
             for (std::uint64_t tabs = tabMasks.of[half]; tabs != 0; tabs &= ~LowBits(done - offset)) {
                 const std::size_t tab = offset + LowestBit(tabs);
                 const std::size_t run = TrailingOnes(tabs >> (tab - offset));
-                out = CopyBlocks<Blocks>(out, base + done, tab - done);
+                out = CopyWhole<Blocks * blockSize>(out, base + done, tab - done);
                 out = WriteSpaces(out, run * tabWidth_);
                 done = tab + run;
             }
         }
-        return CopyBlocks<Blocks>(out, base + done, end - done);
+        return CopyWhole<Blocks * blockSize>(out, base + done, end - done);
     }
 
     // A line of at most two blocks, with four blocks of the region from its start.
