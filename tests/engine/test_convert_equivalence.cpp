@@ -127,6 +127,23 @@ QByteArray BlockEdgeText(std::mt19937& random, qsizetype size)
     return text;
 }
 
+// Runs of lines of a few bytes (blank ones of spaces and tabs, a letter, a digit, a start
+// string) between longer lines: the converter moves the lines of such a run in narrower steps.
+QByteArray ShortLineText(std::mt19937& random, qsizetype size)
+{
+    static const char* const lines[] = {"", "  ", "\t", " \t ", "a", "1.", "#x", "\t\tb", "   ", "\xb0\xa1"};
+    static const char* const breaks[] = {"\r\n", "\n", "\r"};
+    QByteArray text;
+    while (text.size() < size) {
+        if (random() % 12 == 0)
+            text += QByteArray(int(20 + random() % 60), char(0xb0 + random() % 16));
+        else
+            text += lines[random() % std::size(lines)];
+        text += breaks[random() % std::size(breaks)];
+    }
+    return text;
+}
+
 QByteArray RegionEdgeText()
 {
     constexpr qsizetype region = qsizetype{1} << 16;
@@ -202,6 +219,7 @@ void TestConvertEquivalence::fusedMatchesReference_data()
     QList<QByteArray> blockEdges;
     for (int i = 0; i < 6; ++i)
         blockEdges.append(BlockEdgeText(edges, 700));
+    blockEdges.append(ShortLineText(edges, 700));
     for (std::size_t list = 0; list < std::size(prefixLists); ++list) {
         AddInstructionSetRows(qPrintable(QString("tricky texts, prefix list %1").arg(list)), prefixLists[list], tricky);
         AddInstructionSetRows(qPrintable(QString("random texts, prefix list %1").arg(list)), prefixLists[list], random);
