@@ -283,7 +283,7 @@ public:
         // Up to here a line's windows and copies stay inside the region and its masks.
         const std::size_t fastEnd = size_ > 4 * blockSize ? size_ - 4 * blockSize : 0;
         const std::size_t windowsUpTo = Marked || fastEnd < markedUpTo_ - blockSize ? fastEnd : markedUpTo_ - blockSize;
-        const bool fast = rules_.leadingSpaces < blockSize;
+        const bool fast = rules_.leadingSpaces < blockSize; // pass 1 tested on one window
         TProgress at{0, out, state.blankRunOpen};
         while (at.start < size_) {
             if (on.Has(collapsesBlankLines) && at.blankRunOpen) {
@@ -294,8 +294,8 @@ public:
             if (fast && at.start < windowsUpTo) {
                 const TWindow window = lines.WindowAt(at.start);
                 if (window.breakEnds != 0) {
-                    at = Dense(window.breakEnds) ? lines.template ConvertWindowLines<true>(window, at, on)
-                                                 : lines.template ConvertWindowLines<false>(window, at, on);
+                    at = BeginsWithShortLines(window.breakEnds) ? lines.template ConvertWindowLines<true>(window, at, on)
+                                                                : lines.template ConvertWindowLines<false>(window, at, on);
                     continue;
                 }
                 const TWindow second = lines.WindowAt(at.start + blockSize);
@@ -326,7 +326,6 @@ private:
         return {from(lineEnds), from(breakEnds), from(tabBytes), from(spaceBytes), from(blankBytes)};
     }
 
-    // Pass 1 on a line of size bytes whose spaces are the mask's low bits: the bytes it drops.
     // Bit i: the count bytes from i on (count < 64) are spaces, within the window.
     static std::uint64_t SpaceRunStarts(std::uint64_t spaces, std::size_t count)
     {
@@ -339,7 +338,7 @@ private:
 
     // Whether the window begins with lines of a few bytes each (runs of blank lines): three
     // break ends in its first denseLine bytes.
-    static bool Dense(std::uint64_t breakEnds)
+    static bool BeginsWithShortLines(std::uint64_t breakEnds)
     {
         std::uint64_t ends = breakEnds & LowBitsBelow64(denseLine);
         ends &= ends - 1;
@@ -347,7 +346,8 @@ private:
         return ends != 0;
     }
 
-    // Without a branch: whether a line drops its spaces follows no pattern.
+    // Pass 1 on a line of size bytes whose spaces are the mask's low bits: the bytes it drops,
+    // without a branch (whether a line drops its spaces follows no pattern).
     static std::size_t LeadingDrop(std::uint64_t spaces, std::size_t size, const TSwitches& on)
     {
         if (!on.Has(dropsLeadingSpaces))
@@ -358,9 +358,9 @@ private:
     }
 
     // The lines that end in the window from start, one after the other by its break ends:
-    // returns the bytes they take up to the next line. Nothing here waits on the line before
-    // but the output's end and pass 3's run.
-    template <bool Dense>
+    // returns the progress after them. Nothing here waits on the line before but the output's
+    // end and pass 3's run. ShortLines: most lines are shorter than denseLine.
+    template <bool ShortLines>
     [[gnu::always_inline]] TProgress ConvertWindowLines(const TWindow window, TProgress at, const TSwitches on) const
     {
         const char* base = text_ + at.start;
@@ -376,7 +376,7 @@ private:
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
             const std::uint64_t tabs = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
             // Where lines are that short, most are: a narrower move for each.
-            if (Dense && size < denseLine)
+            if (ShortLines && size < denseLine)
                 at = EmitLine<denseLine>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             else
                 at = EmitLine<blockSize>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
@@ -386,7 +386,7 @@ private:
         return at;
     }
 
-    // A line from start whose break ends in the second window: returns where the next begins.
+    // A line from start whose break ends in the second window: returns the progress after it.
     [[gnu::always_inline]] TProgress ConvertTwoWindowLine(const TWindow first, const TWindow second, TProgress at,
                                                           const TSwitches on) const
     {
