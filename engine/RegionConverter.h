@@ -375,12 +375,15 @@ private:
             const std::size_t drop = on.leadingSpaces & (std::size_t{0} - (dropStarts >> lineStart & 1));
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
             const std::uint64_t tabs = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
+            const bool runGoesOn = on.Has(collapsesBlankLines) & blank & at.blankRunOpen;
             // Where lines are that short, most are: a narrower move for each.
             if (ShortLines && size < denseLine)
                 at = EmitLine<denseLine>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             else
                 at = EmitLine<blockSize>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             lineStart = breakEnd + 1;
+            if (runGoesOn)
+                break; // the rest of a run of blank lines is skipped at once
         }
         at.start += lineStart;
         return at;
