@@ -42,12 +42,19 @@ inline std::size_t RegionScratchWords(std::size_t size)
     return 5 * ((size < regionMarkedBytes ? size : regionMarkedBytes) / 64 + 3);
 }
 
+// What marking finds in a region besides its masks.
+struct TRegionMarks {
+    std::size_t tabs;      // the number of tabs
+    std::size_t firstNul;  // the offset of the first NUL, or the region's size when it holds none
+};
+
 // A region is converted in two steps on the same scratch memory. Its lines each end at a
-// break or at its end; it holds no NUL. Marking returns the number of tabs. Converting writes
+// break or at its end. Marking tells where its first NUL is: only a region without one is
+// converted (the text ends there, so the caller marks the bytes before it again). Converting writes
 // to out, which has room for 2 bytes per byte of the region, tabWidth - 1 more per tab, 2
 // more and regionOutputSlack, and returns the end of what was written. Pass 4's final CR LF
 // is not written: only the end of the text knows it.
-using TRegionMarker = std::size_t (*)(const char* begin, std::size_t size, std::uint64_t* scratch);
+using TRegionMarker = TRegionMarks (*)(const char* begin, std::size_t size, std::uint64_t* scratch);
 using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
                                    const TLineRules& rules, TLineState& state);
 

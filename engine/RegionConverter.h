@@ -41,6 +41,7 @@ struct TVector {
     static V Equal(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V AtMost(V a, V b) { return _mm256_cmpeq_epi8(_mm256_max_epu8(a, b), b); } // unsigned a <= b
+    static V Min(V a, V b) { return _mm256_min_epu8(a, b); } // unsigned, byte by byte
     static std::uint64_t Bits(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 };
 #elif defined(__SSE2__)
@@ -53,6 +54,7 @@ struct TVector {
     static V Equal(V a, V b) { return _mm_cmpeq_epi8(a, b); }
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V AtMost(V a, V b) { return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b); }
+    static V Min(V a, V b) { return _mm_min_epu8(a, b); }
     static std::uint64_t Bits(V v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
 };
 #else
@@ -66,6 +68,7 @@ struct TVector {
     static V Equal(V a, V b) { return a == b ? 0xff : 0; }
     static V Or(V a, V b) { return static_cast<V>(a | b); }
     static V AtMost(V a, V b) { return a <= b ? 0xff : 0; }
+    static V Min(V a, V b) { return a < b ? a : b; }
     static std::uint64_t Bits(V v) { return v & 1u; }
 };
 #endif
@@ -126,12 +129,14 @@ struct TBlockBits {
     std::uint64_t crs, lfs, of[maskKinds];
 };
 
-[[gnu::always_inline]] inline TBlockBits ScanBlock(const char* bytes)
+// lowest becomes the least of itself and the block's bytes, byte by byte: a NUL makes a zero.
+[[gnu::always_inline]] inline TBlockBits ScanBlock(const char* bytes, TVector::V& lowest)
 {
     using V = TVector;
     TBlockBits bits{};
     for (std::size_t i = 0; i < blockSize; i += V::width) {
         const V::V v = V::Load(bytes + i);
+        lowest = V::Min(lowest, v);
         bits.crs |= V::Bits(V::Equal(v, V::Splat('\r'))) << i;
         bits.lfs |= V::Bits(V::Equal(v, V::Splat('\n'))) << i;
         bits.of[tabBytes] |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
@@ -142,24 +147,42 @@ struct TBlockBits {
     return bits;
 }
 
+[[gnu::always_inline]] inline TBlockBits ScanBlock(const char* bytes)
+{
+    TVector::V lowest = TVector::Splat('x');
+    return ScanBlock(bytes, lowest);
+}
+
 std::uint64_t BreakEnds(std::uint64_t crs, std::uint64_t lfs, bool nextIsLf)
 {
     return lfs | (crs & ~(lfs >> 1 | std::uint64_t{nextIsLf} << 63));
 }
 
-// The tabs of [from, to): a block at a time, the rest byte by byte.
-std::size_t CountTabs(const char* from, const char* to)
+// Whether lowest, the least of some bytes (ScanBlock), comes from a NUL.
+bool HoldsNul(TVector::V lowest)
+{
+    return TVector::Bits(TVector::Equal(lowest, TVector::Splat('\0'))) != 0;
+}
+
+// The tabs of [from, to), and lowest as ScanBlock leaves it: a block at a time, the rest byte
+// by byte.
+std::size_t CountTabs(const char* from, const char* to, TVector::V& lowest)
 {
     using V = TVector;
     std::size_t count = 0;
     for (; to - from >= static_cast<std::ptrdiff_t>(blockSize); from += blockSize) {
         std::uint64_t tabs = 0;
-        for (std::size_t i = 0; i < blockSize; i += V::width)
-            tabs |= V::Bits(V::Equal(V::Load(from + i), V::Splat('\t'))) << i;
+        for (std::size_t i = 0; i < blockSize; i += V::width) {
+            const V::V v = V::Load(from + i);
+            lowest = V::Min(lowest, v);
+            tabs |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
+        }
         count += static_cast<std::size_t>(__builtin_popcountll(tabs));
     }
-    for (; from < to; ++from)
+    for (; from < to; ++from) {
         count += *from == '\t';
+        lowest = V::Min(lowest, V::Splat(*from));
+    }
     return count;
 }
 
@@ -176,13 +199,15 @@ std::uint64_t BitsFrom(const TMasks& masks, TMaskKind kind, std::size_t at)
     return near[kind] >> bit | (near[maskKinds + kind] << 1) << (63 - bit);
 }
 
-// The masks of the region's marked part; returns the number of tabs in the whole region. The
-// region's last block is read from a copy, filled up with a byte that is none of the marked ones.
-std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scratch)
+// The masks of the region's marked part, the number of tabs in the whole region and its first
+// NUL, looked for in the same reads. The region's last block is read from a copy, filled up
+// with a byte that is none of the marked ones.
+TRegionMarks MarkRegion(const char* begin, std::size_t size, std::uint64_t* scratch)
 {
     const TMasks masks(scratch, size);
     const std::size_t blocks = masks.marked == size ? size / blockSize + 1 : masks.marked / blockSize;
     std::size_t tabCount = 0;
+    TVector::V lowest = TVector::Splat('x');
     for (std::size_t k = 0; k < blocks; ++k) {
         const char* bytes = begin + blockSize * k;
         char last[blockSize];
@@ -191,7 +216,7 @@ std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scrat
             std::memcpy(last, bytes, size - blockSize * k);
             bytes = last;
         }
-        const TBlockBits bits = ScanBlock(bytes);
+        const TBlockBits bits = ScanBlock(bytes, lowest);
         const std::size_t next = blockSize * (k + 1);
         std::uint64_t* words = masks.Of(k);
         for (std::size_t kind = 0; kind < maskKinds; ++kind)
@@ -206,7 +231,10 @@ std::size_t MarkRegion(const char* begin, std::size_t size, std::uint64_t* scrat
         masks.Of(size / blockSize)[lineEnds] |= std::uint64_t{1} << (size % blockSize);
         masks.Of(size / blockSize)[breakEnds] |= std::uint64_t{1} << (size % blockSize);
     }
-    return tabCount + CountTabs(begin + blocks * blockSize, begin + size); // beyond the marked part
+    tabCount += CountTabs(begin + blocks * blockSize, begin + size, lowest); // beyond the marked part
+    if (!HoldsNul(lowest))
+        return {tabCount, size};
+    return {tabCount, static_cast<std::size_t>(static_cast<const char*>(std::memchr(begin, '\0', size)) - begin)};
 }
 
 // A line of the region, without its break, as the passes so far leave it.

@@ -138,75 +138,96 @@ void TStreamConverter::Finish(std::string_view lastPiece, ByteString& out)
         out += "\r\n";
 }
 
+// The NUL test of whole lines is part of their marking; the open line's bytes are searched
+// as they come, so that NulOffset is known once the piece that holds the NUL is fed.
 void TStreamConverter::Take(std::string_view piece, ByteString& out, bool textEnds)
 {
-    piece = BeforeNul(piece);
+    std::uint64_t offset = fed_;
+    fed_ += piece.size();
+    if (nulOffset_)
+        piece = {};
     if (crEndedPiece_ && !piece.empty()) {
         crEndedPiece_ = false;
         if (piece.front() == '\n')
-            piece.remove_prefix(1);
+            Skip(piece, offset, 1);
     }
     if (!openLine_.empty()) {
         const std::size_t lineEnd = FirstBreak(piece);
-        openLine_.append(piece.substr(0, lineEnd));
-        piece.remove_prefix(lineEnd);
+        openLine_.append(BeforeNul(piece.substr(0, lineEnd), offset));
+        Skip(piece, offset, nulOffset_ ? piece.size() : lineEnd);
         if (piece.empty() && !textEnds)
             return;
-        ConvertLines(openLine_, out);
+        ConvertLines(openLine_, 0, out); // its bytes were searched for a NUL as they came
         openLine_.clear();
-        piece = AfterBreak(piece);
+        Skip(piece, offset, BreakSize(piece));
         if (piece.empty())
             return;
     }
     const std::size_t whole = textEnds ? piece.size() : AfterLastBreak(piece);
-    ConvertLines(piece.substr(0, whole), out);
-    crEndedPiece_ = whole > 0 && whole == piece.size() && piece.back() == '\r';
-    openLine_.assign(piece.substr(whole));
-}
-
-std::string_view TStreamConverter::BeforeNul(std::string_view piece)
-{
-    const std::uint64_t start = fed_;
-    fed_ += piece.size();
+    ConvertLines(piece.substr(0, whole), offset, out);
     if (nulOffset_)
-        return {};
-    if (piece.empty())
-        return piece; // memchr must not see the null pointer of an empty piece
-    const void* nul = std::memchr(piece.data(), '\0', piece.size());
-    if (nul == nullptr)
-        return piece;
-    const auto before = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data());
-    nulOffset_ = start + before;
-    return piece.substr(0, before);
+        return;
+    crEndedPiece_ |= whole > 0 && whole == piece.size() && piece.back() == '\r'; // an empty piece keeps it
+    Skip(piece, offset, whole);
+    openLine_.assign(BeforeNul(piece, offset));
 }
 
-// rest is empty or starts with the break that ended the open line.
-std::string_view TStreamConverter::AfterBreak(std::string_view rest)
+void TStreamConverter::Skip(std::string_view& piece, std::uint64_t& offset, std::size_t count)
+{
+    piece.remove_prefix(count);
+    offset += count;
+}
+
+std::string_view TStreamConverter::BeforeNul(std::string_view bytes, std::uint64_t offset)
+{
+    if (bytes.empty())
+        return bytes; // memchr must not see the null pointer of an empty piece
+    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    if (nul == nullptr)
+        return bytes;
+    const auto before = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
+    nulOffset_ = offset + before;
+    return bytes.substr(0, before);
+}
+
+// rest is empty or starts with the break that ended the open line: the bytes of that break
+// in it.
+std::size_t TStreamConverter::BreakSize(std::string_view rest)
 {
     if (rest.empty())
-        return rest;
-    const bool cr = rest.front() == '\r';
-    rest.remove_prefix(1);
-    if (cr && rest.empty())
+        return 0;
+    if (rest.front() != '\r')
+        return 1;
+    if (rest.size() == 1)
         crEndedPiece_ = true;
-    else if (cr && rest.front() == '\n')
-        rest.remove_prefix(1);
-    return rest;
+    return rest.size() > 1 && rest[1] == '\n' ? 2 : 1;
 }
 
-void TStreamConverter::ConvertLines(std::string_view lines, ByteString& out)
+// Stops at the region that holds a NUL, after the bytes before it.
+void TStreamConverter::ConvertLines(std::string_view lines, std::uint64_t offset, ByteString& out)
 {
     while (!lines.empty()) {
         const std::size_t end = RegionEnd(lines);
-        ConvertRegion(lines.substr(0, end), out);
-        lines.remove_prefix(end);
+        if (!ConvertRegion(lines.substr(0, end), offset, out))
+            return;
+        Skip(lines, offset, end);
     }
 }
 
-void TStreamConverter::ConvertRegion(std::string_view region, ByteString& out)
+// Returns false when the region holds a NUL: then only the bytes before it are converted.
+bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offset, ByteString& out)
 {
     scratch_.resize(std::max(scratch_.size(), engine::RegionScratchWords(region.size())));
-    const std::size_t tabs = instructions_.mark(region.data(), region.size(), scratch_.data());
+    engine::TRegionMarks marks = instructions_.mark(region.data(), region.size(), scratch_.data());
+    const bool holdsNul = marks.firstNul < region.size();
+    if (holdsNul) {
+        nulOffset_ = offset + marks.firstNul;
+        region = region.substr(0, marks.firstNul);
+        if (region.empty())
+            return false;
+        marks = instructions_.mark(region.data(), region.size(), scratch_.data());
+    }
+    const std::size_t tabs = marks.tabs;
     std::size_t room = 2 * region.size() + 2 + engine::regionOutputSlack;
     if (rules_.tabWidth > 1) {
         if (tabs > 0 && rules_.tabWidth - 1 > (std::numeric_limits<std::size_t>::max() - room) / tabs)
@@ -224,6 +245,7 @@ void TStreamConverter::ConvertRegion(std::string_view region, ByteString& out)
         return static_cast<std::size_t>(instructions_.convert(region.data(), region.size(), scratch_.data(),
                                                               bytes + used, rules_, state_) - bytes);
     });
+    return !holdsNul;
 }
 
 } // namespace kelvo

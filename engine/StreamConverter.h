@@ -45,10 +45,12 @@ public:
 
 private:
     void Take(std::string_view piece, ByteString& out, bool textEnds);
-    std::string_view BeforeNul(std::string_view piece);
-    std::string_view AfterBreak(std::string_view rest);
-    void ConvertLines(std::string_view lines, ByteString& out);
-    void ConvertRegion(std::string_view region, ByteString& out);
+    static void Skip(std::string_view& piece, std::uint64_t& offset, std::size_t count);
+    // The bytes before the first NUL; offset: where they are in the text.
+    std::string_view BeforeNul(std::string_view bytes, std::uint64_t offset);
+    std::size_t BreakSize(std::string_view rest);
+    void ConvertLines(std::string_view lines, std::uint64_t offset, ByteString& out);
+    bool ConvertRegion(std::string_view region, std::uint64_t offset, ByteString& out);
 
     std::vector<ByteString> prefixBytes_;
     std::vector<engine::TPrefixBytes> prefixes_;

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <numeric>
+#include <optional>
 #include <random>
 
 using namespace kelvo;
@@ -30,6 +32,8 @@ private slots:
     void anyCutGivesTheWholeConversion();
     void nulOffsetIsReported_data();
     void nulOffsetIsReported();
+    void nulAnywhereEndsTheText_data();
+    void nulAnywhereEndsTheText();
 
 private:
     void AddInstructionSetRows(const char* name, const std::vector<ByteString>& prefixes, const QList<QByteArray>& texts);
@@ -171,8 +175,14 @@ void CompareWithReference(const TConvertOptions& options, const QByteArray& text
         QFAIL(Mismatch(options, text, fused, reference));
 }
 
-// The text in pieces at the cuts (ascending), through the streaming converter.
-QByteArray Streamed(const QByteArray& text, const std::vector<qsizetype>& cuts, const TConvertOptions& options)
+struct TStreamed {
+    QByteArray bytes;
+    std::optional<std::uint64_t> nul;
+};
+
+// The text in pieces at the cuts (ascending; a cut twice gives an empty piece), through the
+// streaming converter.
+TStreamed Streamed(const QByteArray& text, const std::vector<qsizetype>& cuts, const TConvertOptions& options)
 {
     TStreamConverter converter(options);
     ByteString out;
@@ -182,7 +192,18 @@ QByteArray Streamed(const QByteArray& text, const std::vector<qsizetype>& cuts, 
         from = cut;
     }
     converter.Finish(View(text.mid(from)), out);
-    return Bytes(out);
+    return {Bytes(out), converter.NulOffset()};
+}
+
+// A text without a NUL whose lines meet the block edges, the edge of a region, and the marked
+// part's end in a line longer than that.
+QByteArray MarkEdgeText()
+{
+    constexpr qsizetype region = qsizetype{1} << 16;
+    std::mt19937 random(131072);
+    QByteArray text = BlockEdgeText(random, region - 300);
+    text += QByteArray(region - 1 - text.size(), 'x') + "\r\n";
+    return text + QByteArray(qsizetype(engine::regionMarkedBytes) + 200, '\t') + "\r\nend\r";
 }
 
 } // namespace
@@ -277,14 +298,14 @@ void TestConvertEquivalence::anyCutGivesTheWholeConversion()
         const QByteArray whole = Bytes(ConvertText(View(text), options));
         std::vector<qsizetype> everyByte;
         for (qsizetype cut = 0; cut <= text.size(); ++cut) {
-            const QByteArray cutOnce = Streamed(text, {cut}, options);
+            const QByteArray cutOnce = Streamed(text, {cut}, options).bytes;
             if (cutOnce != whole)
                 QFAIL(Mismatch(options, text, cutOnce, whole) + "\ncut at " + QByteArray::number(cut));
-            everyByte.push_back(cut);
+            everyByte.insert(everyByte.end(), {cut, cut});
         }
-        const QByteArray byBytes = Streamed(text, everyByte, options);
+        const QByteArray byBytes = Streamed(text, everyByte, options).bytes;
         if (byBytes != whole)
-            QFAIL(Mismatch(options, text, byBytes, whole) + "\nfed a byte at a time");
+            QFAIL(Mismatch(options, text, byBytes, whole) + "\nfed a byte at a time, an empty piece after each");
     }
 }
 
@@ -322,6 +343,61 @@ void TestConvertEquivalence::nulOffsetIsReported()
         else
             continue; // without a NUL the extra piece is converted too
         QCOMPARE(Bytes(out), expected);
+    }
+}
+
+void TestConvertEquivalence::nulAnywhereEndsTheText_data()
+{
+    QTest::addColumn<bool>("baseline");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::vector<qsizetype>>("places");
+    std::mt19937 random(7);
+    const QByteArray blocks = BlockEdgeText(random, 300);
+    std::vector<qsizetype> everyByte(std::size_t(blocks.size()));
+    std::iota(everyByte.begin(), everyByte.end(), 0);
+    const QByteArray edges = MarkEdgeText();
+    constexpr qsizetype region = qsizetype{1} << 16;
+    std::vector<qsizetype> nearEdges;
+    for (qsizetype at = region - 70; at < region + 70; ++at)
+        nearEdges.push_back(at);
+    const qsizetype unmarked = region + 1 + qsizetype(engine::regionMarkedBytes);
+    for (const qsizetype at : {0, 1, 63, 64, 65, 127, 128, 150, 199, 200, 201, 202, 203, 204})
+        nearEdges.push_back(unmarked + at);
+    for (const bool baseline : {true, false}) {
+        if (!baseline && !(engine::Avx2Instructions() != nullptr
+                           && &engine::ActiveInstructions() == engine::Avx2Instructions()))
+            continue;
+        const char* set = baseline ? "baseline" : "AVX2";
+        QTest::addRow("every byte of lines at block edges, %s", set) << baseline << blocks << everyByte;
+        QTest::addRow("region edge and a line past the marked part, %s", set) << baseline << edges << nearEdges;
+    }
+}
+
+// A NUL put in place of any byte: the text ends there, whole or cut into pieces just before,
+// at or after it (after a CR that ends a piece, too), and NulOffset says where it was.
+void TestConvertEquivalence::nulAnywhereEndsTheText()
+{
+    QFETCH(bool, baseline);
+    QFETCH(QByteArray, text);
+    QFETCH(std::vector<qsizetype>, places);
+    engine::ForceBaselineInstructions(baseline);
+    for (const unsigned switches : {0u, 2u, 4u | 8u | 128u, (1u << switchCount) - 1}) {
+        const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
+        for (const qsizetype nul : places) {
+            QByteArray withNul = text;
+            withNul[nul] = '\0';
+            const QByteArray expected = Bytes(ConvertText(View(text.left(nul)), options));
+            const auto check = [&](const TStreamed& got, const char* how) {
+                if (got.bytes != expected)
+                    QFAIL(Mismatch(options, withNul, got.bytes, expected) + "\nNUL at " + QByteArray::number(nul) + how);
+                if (got.nul != std::optional<std::uint64_t>(nul))
+                    QFAIL(Describe(options) + "\nNUL at " + QByteArray::number(nul) + how + ": wrong offset");
+            };
+            check(Streamed(withNul, {}, options), ", one piece");
+            check(Streamed(withNul, {std::max<qsizetype>(nul - 1, 0)}, options), ", cut before it");
+            check(Streamed(withNul, {nul}, options), ", cut at it");
+            check(Streamed(withNul, {nul + 1}, options), ", cut after it");
+        }
     }
 }
 
