@@ -57,10 +57,20 @@ struct TRegionMarks {
 using TRegionMarker = TRegionMarks (*)(const char* begin, std::size_t size, std::uint64_t* scratch);
 using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
                                    const TLineRules& rules, TLineState& state);
+// Pass 2 alone, on what the converter wrote with the other passes (rules with tabWidth 0 but
+// the first-byte rule of tabWidth): every tab becomes tabWidth spaces, so the bytes come out as
+// those of the four passes. Not for start strings of 2 bytes or more, which are tested against
+// the line with its tabs expanded. out has room for the result and regionOutputSlack more;
+// returns the end of what was written. The bytes may lie in that room, as long as they begin
+// at least tabExpansionLead bytes plus what their tabs add after out: every byte is read
+// before the writing reaches it.
+inline constexpr std::size_t tabExpansionLead = 256;
+using TTabExpander = char* (*)(const char* begin, std::size_t size, char* out, std::size_t tabWidth);
 
 struct TInstructionSet {
     TRegionMarker mark;
     TRegionConverter convert;
+    TTabExpander expandTabs;
 };
 
 const TInstructionSet& BaselineInstructions();

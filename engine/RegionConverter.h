@@ -8,7 +8,7 @@
 // line's start, and a line without tabs is copied with whole-vector moves. Pass 4's
 // accumulator is the tail of the output: a break line is preceded by CR LF, a joined line by
 // nothing or a space; pass 2 changes neither blankness nor line breaks, so blankness is tested
-// on the line as it stands.
+// on the line as it stands. Pass 2 may also run apart, on what the others wrote (ExpandTabs).
 //
 // Included only by RegionConverterBaseline.cpp and RegionConverterAvx2.cpp, each compiled for
 // its instruction set. Everything here has internal linkage and uses only builtins, vector
@@ -88,6 +88,15 @@ std::uint64_t LowBitsBelow64(std::size_t count) // count < 64
     return (std::uint64_t{1} << count) - 1;
 }
 
+std::size_t LowZeros(std::uint64_t mask) // 64 for 0, without a branch
+{
+#if defined(__BMI__)
+    return static_cast<std::size_t>(_tzcnt_u64(mask));
+#else
+    return static_cast<std::size_t>(__builtin_popcountll((mask & (0 - mask)) - 1));
+#endif
+}
+
 std::size_t TrailingOnes(std::uint64_t mask)
 {
     return ~mask == 0 ? 64 : LowestBit(~mask);
@@ -164,26 +173,96 @@ bool HoldsNul(TVector::V lowest)
     return TVector::Bits(TVector::Equal(lowest, TVector::Splat('\0'))) != 0;
 }
 
+// Bit i: byte i of the block is a tab; lowest as ScanBlock leaves it.
+[[gnu::always_inline]] inline std::uint64_t BlockTabs(const char* bytes, TVector::V& lowest)
+{
+    using V = TVector;
+    std::uint64_t tabs = 0;
+    for (std::size_t i = 0; i < blockSize; i += V::width) {
+        const V::V v = V::Load(bytes + i);
+        lowest = V::Min(lowest, v);
+        tabs |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
+    }
+    return tabs;
+}
+
 // The tabs of [from, to), and lowest as ScanBlock leaves it: a block at a time, the rest byte
 // by byte.
 std::size_t CountTabs(const char* from, const char* to, TVector::V& lowest)
 {
-    using V = TVector;
     std::size_t count = 0;
-    for (; to - from >= static_cast<std::ptrdiff_t>(blockSize); from += blockSize) {
-        std::uint64_t tabs = 0;
-        for (std::size_t i = 0; i < blockSize; i += V::width) {
-            const V::V v = V::Load(from + i);
-            lowest = V::Min(lowest, v);
-            tabs |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
-        }
-        count += static_cast<std::size_t>(__builtin_popcountll(tabs));
-    }
+    for (; to - from >= static_cast<std::ptrdiff_t>(blockSize); from += blockSize)
+        count += static_cast<std::size_t>(__builtin_popcountll(BlockTabs(from, lowest)));
     for (; from < to; ++from) {
         count += *from == '\t';
-        lowest = V::Min(lowest, V::Splat(*from));
+        lowest = TVector::Min(lowest, TVector::Splat(*from));
     }
     return count;
+}
+
+// At least one vector, so that a short run takes no branch on its length.
+char* WriteSpaces(char* out, std::size_t count)
+{
+    std::size_t i = 0;
+    do
+        TVector::Store(out + i, TVector::Splat(' '));
+    while ((i += TVector::width) < count);
+    return out + count;
+}
+
+// Whole vector moves of Bytes bytes, whatever count is (at most that).
+template <std::size_t Bytes>
+char* CopyWhole(char* out, const char* from, std::size_t count)
+{
+    if constexpr (Bytes < TVector::width)
+        std::memcpy(out, from, Bytes);
+    else
+        for (std::size_t i = 0; i < Bytes; i += TVector::width)
+            TVector::Store(out + i, TVector::Load(from + i));
+    return out + count;
+}
+
+// The here bytes of a block (at most blockSize) with its tabs as tabWidth spaces each; two
+// blocks can be read from bytes.
+[[gnu::always_inline]] inline char* ExpandBlockTabs(const char* bytes, std::size_t here, char* out, std::size_t tabWidth)
+{
+    TVector::V unused = TVector::Splat('x');
+    const std::uint64_t past = ~LowBits(here);
+    std::uint64_t tabs = BlockTabs(bytes, unused) & ~past;
+    // Most blocks hold one run of tabs at most: written without a branch on whether or where.
+    const std::uint64_t afterRun = tabs + (tabs & (0 - tabs)); // the run cleared, the bit after it set
+    const std::size_t runStart = LowZeros(tabs | past), runEnd = LowZeros(afterRun | past);
+    if ((afterRun & tabs) == 0 && (runEnd - runStart) * tabWidth <= blockSize) {
+        out = CopyWhole<blockSize>(out, bytes, runStart);
+        WriteSpaces(out, blockSize);
+        out += (runEnd - runStart) * tabWidth;
+        return CopyWhole<blockSize>(out, bytes + runEnd, here - runEnd);
+    }
+    std::size_t done = 0;
+    for (; tabs != 0; tabs &= ~LowBits(done)) {
+        const std::size_t tab = LowestBit(tabs);
+        const std::size_t run = TrailingOnes(tabs >> tab);
+        out = CopyWhole<blockSize>(out, bytes + done, tab - done);
+        out = WriteSpaces(out, run * tabWidth);
+        done = tab + run;
+    }
+    return CopyWhole<blockSize>(out, bytes + done, here - done);
+}
+
+// Pass 2 on its own, on a region's output that the other passes made: every tab of [begin,
+// begin + size) becomes tabWidth spaces. out has room for the result and regionOutputSlack
+// more. The last two blocks are read from a copy, so that no move reads past the bytes.
+char* ExpandTabs(const char* begin, std::size_t size, char* out, std::size_t tabWidth)
+{
+    std::size_t at = 0;
+    for (; size - at > 2 * blockSize; at += blockSize)
+        out = ExpandBlockTabs(begin + at, blockSize, out, tabWidth);
+    char last[3 * blockSize];
+    std::memset(last, 'x', sizeof last);
+    std::memcpy(last, begin + at, size - at);
+    for (std::size_t in = 0; at + in < size; in += blockSize)
+        out = ExpandBlockTabs(last + in, size - at - in < blockSize ? size - at - in : blockSize, out, tabWidth);
+    return out;
 }
 
 bool EndsOpen(const char* begin, std::size_t size) // the last line has no break
@@ -675,28 +754,6 @@ private:
         }
         for (std::size_t i = 0; i < blockSize; i += TVector::width)
             TVector::Store(out + i, TVector::Load(from + i));
-        return out + count;
-    }
-
-    // At least one vector, so that a short run takes no branch on its length.
-    static char* WriteSpaces(char* out, std::size_t count)
-    {
-        std::size_t i = 0;
-        do
-            TVector::Store(out + i, TVector::Splat(' '));
-        while ((i += TVector::width) < count);
-        return out + count;
-    }
-
-    // Whole vector moves of Bytes bytes, whatever count is (at most that).
-    template <std::size_t Bytes>
-    static char* CopyWhole(char* out, const char* from, std::size_t count)
-    {
-        if constexpr (Bytes < TVector::width)
-            std::memcpy(out, from, Bytes);
-        else
-            for (std::size_t i = 0; i < Bytes; i += TVector::width)
-                TVector::Store(out + i, TVector::Load(from + i));
         return out + count;
     }
 

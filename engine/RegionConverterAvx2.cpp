@@ -8,7 +8,7 @@ namespace kelvo::engine {
 const TInstructionSet* Avx2Instructions()
 {
 #if defined(__AVX2__)
-    static constexpr TInstructionSet avx2{MarkRegion, ConvertMarkedRegion};
+    static constexpr TInstructionSet avx2{MarkRegion, ConvertMarkedRegion, ExpandTabs};
     return &avx2;
 #else
     return nullptr;

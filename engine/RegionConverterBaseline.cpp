@@ -6,7 +6,7 @@ namespace kelvo::engine {
 
 const TInstructionSet& BaselineInstructions()
 {
-    static constexpr TInstructionSet baseline{MarkRegion, ConvertMarkedRegion};
+    static constexpr TInstructionSet baseline{MarkRegion, ConvertMarkedRegion, ExpandTabs};
     return baseline;
 }
 

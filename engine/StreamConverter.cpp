@@ -57,6 +57,22 @@ engine::TLineRules LineRules(const TConvertOptions& options)
     return rules;
 }
 
+// Appends to bytes what write(at) writes at at, given room bytes there; write returns the end.
+template <class Write>
+void AppendWritten(ByteString& bytes, std::size_t room, Write&& write)
+{
+    const std::size_t used = bytes.size();
+    if (room > bytes.max_size() - used)
+        throw std::bad_alloc();
+    if (used + room > bytes.capacity()) {
+        bytes.reserve(std::max(used + room, 2 * bytes.capacity()));
+        PreferHugePages(bytes.data(), bytes.capacity());
+    }
+    bytes.resize_and_overwrite(used + room, [&](char* data, std::size_t) {
+        return static_cast<std::size_t>(write(data + used) - data);
+    });
+}
+
 bool IsBreak(char c)
 {
     return c == '\r' || c == '\n';
@@ -103,6 +119,8 @@ TStreamConverter::TStreamConverter(const TConvertOptions& options)
         prefixes_.push_back({prefix.data(), prefix.size()});
     rules_.prefixes = prefixes_.data();
     rules_.prefixCount = prefixes_.size();
+    untabbedRules_ = rules_;
+    untabbedRules_.tabWidth = 0;
 }
 
 void TStreamConverter::Restart(TStreamStart start)
@@ -228,22 +246,31 @@ bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offs
         marks = instructions_.mark(region.data(), region.size(), scratch_.data());
     }
     const std::size_t tabs = marks.tabs;
-    std::size_t room = 2 * region.size() + 2 + engine::regionOutputSlack;
+    std::size_t growth = 0; // what the tabs add
     if (rules_.tabWidth > 1) {
-        if (tabs > 0 && rules_.tabWidth - 1 > (std::numeric_limits<std::size_t>::max() - room) / tabs)
+        if (tabs > 0 && rules_.tabWidth - 1 > (std::numeric_limits<std::size_t>::max() / 4 - region.size()) / tabs)
             throw std::bad_alloc();
-        room += tabs * (rules_.tabWidth - 1);
+        growth = tabs * (rules_.tabWidth - 1);
     }
-    const std::size_t used = out.size();
-    if (room > out.max_size() - used)
-        throw std::bad_alloc();
-    if (used + room > out.capacity()) {
-        out.reserve(std::max(used + room, 2 * out.capacity()));
-        PreferHugePages(out.data(), out.capacity());
+    const std::size_t withoutTabs = 2 * region.size() + 2 + engine::regionOutputSlack;
+    const auto convertWith = [&](const engine::TLineRules& rules) {
+        return [&](char* to) { return instructions_.convert(region.data(), region.size(), scratch_.data(), to, rules, state_); };
+    };
+    // The line loop leaves pass 2 to a pass of its own, which costs less than the tabs' work on
+    // every line: the other passes' output is written ahead, where the tabs' spaces will not
+    // reach it before it is read, and then moved back with its tabs expanded. So it is written
+    // and read again while it is in the caches, and the expanded bytes mostly land where it was.
+    // A region without tabs needs none of it.
+    const bool tabsApart = tabs > 0 && rules_.tabWidth > 0 && rules_.prefixCount == 0;
+    if (!tabsApart) {
+        AppendWritten(out, withoutTabs + growth, convertWith(tabs == 0 ? untabbedRules_ : rules_));
+        return !holdsNul;
     }
-    out.resize_and_overwrite(used + room, [&](char* bytes, std::size_t) {
-        return static_cast<std::size_t>(instructions_.convert(region.data(), region.size(), scratch_.data(),
-                                                              bytes + used, rules_, state_) - bytes);
+    const std::size_t ahead = growth + engine::tabExpansionLead;
+    AppendWritten(out, ahead + withoutTabs, [&](char* to) {
+        char* const untabbed = to + ahead;
+        const char* const end = convertWith(untabbedRules_)(untabbed);
+        return instructions_.expandTabs(untabbed, static_cast<std::size_t>(end - untabbed), to, rules_.tabWidth);
     });
     return !holdsNul;
 }

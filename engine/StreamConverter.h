@@ -55,6 +55,7 @@ private:
     std::vector<ByteString> prefixBytes_;
     std::vector<engine::TPrefixBytes> prefixes_;
     engine::TLineRules rules_;
+    engine::TLineRules untabbedRules_; // rules_ but pass 2, which runs apart (ConvertRegion)
     engine::TLineState state_;
     const engine::TInstructionSet& instructions_;
     std::vector<std::uint64_t> scratch_; // the region converters' masks

@@ -267,6 +267,7 @@ void TestConvertEquivalence::longTextsMatchReference_data()
     QTest::addColumn<std::vector<ByteString>>("prefixes");
     QTest::addColumn<QList<QByteArray>>("texts");
     AddInstructionSetRows("region edges", prefixLists[2], {RegionEdgeText()});
+    AddInstructionSetRows("region edges, one-byte start string", prefixLists[1], {RegionEdgeText()});
 }
 
 void TestConvertEquivalence::longTextsMatchReference()
