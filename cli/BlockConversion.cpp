@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -29,7 +28,7 @@ public:
     {
         size_ = 0;
         Reserve(bytes.size());
-        std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+        std::copy_n(bytes.data(), bytes.size(), bytes_.get()); // copy_n, unlike memcpy, takes the empty buffer's null pointer
         size_ = bytes.size();
     }
 
@@ -39,7 +38,7 @@ public:
             return;
         capacity = std::max(capacity, 2 * capacity_);
         std::unique_ptr<char[]> bytes(new char[capacity]);
-        std::memcpy(bytes.get(), bytes_.get(), size_);
+        std::copy_n(bytes_.get(), size_, bytes.get());
         bytes_ = std::move(bytes);
         capacity_ = capacity;
     }
