@@ -73,6 +73,20 @@ struct TVector {
 };
 #endif
 
+// How far ahead the bytes to be marked and the output to be written are asked into the cache:
+// the processor's own prefetching stops at page ends, and both pass through it once.
+constexpr std::size_t markAhead = 2048;
+constexpr std::size_t writeAhead = 4096;
+
+// Asks for the cache line distance bytes from at (for writing or for reading). Only a hint,
+// which never faults: the address may lie past the bytes, so it is not made as a pointer.
+template <bool ForWriting>
+void Prefetch(const char* at, std::size_t distance)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(at) + distance;
+    __builtin_prefetch(reinterpret_cast<const void*>(address), ForWriting ? 1 : 0);
+}
+
 std::uint64_t LowBits(std::size_t count)
 {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -295,6 +309,7 @@ TRegionMarks MarkRegion(const char* begin, std::size_t size, std::uint64_t* scra
             std::memcpy(last, bytes, size - blockSize * k);
             bytes = last;
         }
+        Prefetch<false>(bytes, markAhead);
         const TBlockBits bits = ScanBlock(bytes, lowest);
         const std::size_t next = blockSize * (k + 1);
         std::uint64_t* words = masks.Of(k);
@@ -400,6 +415,7 @@ public:
             }
             if (fast && at.start < windowsUpTo) {
                 const TWindow window = lines.WindowAt(at.start);
+                Prefetch<true>(at.out, writeAhead);
                 if (window.breakEnds != 0) {
                     at = BeginsWithShortLines(window.breakEnds) ? lines.template ConvertWindowLines<true>(window, at, on)
                                                                 : lines.template ConvertWindowLines<false>(window, at, on);
