@@ -253,6 +253,17 @@ char* CopyWhole(char* out, const char* from, std::size_t count)
         return CopyWhole<blockSize>(out, bytes + runEnd, here - runEnd);
     }
     std::size_t done = 0;
+    if (tabWidth <= TVector::width) {
+        // A tab at a time, its spaces one vector: blocks of many tabs are mostly lone tabs.
+        for (; tabs != 0; tabs &= tabs - 1) {
+            const std::size_t tab = LowestBit(tabs);
+            out = CopyWhole<blockSize>(out, bytes + done, tab - done);
+            TVector::Store(out, TVector::Splat(' '));
+            out += tabWidth;
+            done = tab + 1;
+        }
+        return CopyWhole<blockSize>(out, bytes + done, here - done);
+    }
     for (; tabs != 0; tabs &= ~LowBits(done)) {
         const std::size_t tab = LowestBit(tabs);
         const std::size_t run = TrailingOnes(tabs >> tab);
