@@ -111,6 +111,16 @@ std::size_t LowZeros(std::uint64_t mask) // 64 for 0, without a branch
 #endif
 }
 
+// Bit i: bits i to i + count - 1 of the mask (count < 64) are all set.
+std::uint64_t RunStarts(std::uint64_t mask, std::size_t count)
+{
+    std::uint64_t starts = mask;
+    std::size_t covered = 1;
+    for (; 2 * covered <= count; covered *= 2)
+        starts &= starts >> covered;
+    return covered < count ? starts & starts >> (count - covered) : starts;
+}
+
 std::size_t TrailingOnes(std::uint64_t mask)
 {
     return ~mask == 0 ? 64 : LowestBit(~mask);
@@ -236,6 +246,27 @@ char* CopyWhole(char* out, const char* from, std::size_t count)
     return out + count;
 }
 
+// Tabs in a block from which its lone tabs are looked at for narrower moves (ExpandBlockTabs).
+constexpr int denseTabs = 4;
+
+// The here bytes of a block with its tabs (tabWidth at most a vector) a tab at a time, the
+// spaces of each one vector: no tab is more than Gap bytes after the one before or the
+// block's start.
+template <std::size_t Gap>
+[[gnu::always_inline]] inline char* ExpandLoneTabs(const char* bytes, std::size_t here, char* out, std::size_t tabWidth,
+                                                   std::uint64_t tabs)
+{
+    std::size_t done = 0;
+    for (; tabs != 0; tabs &= tabs - 1) {
+        const std::size_t tab = LowestBit(tabs);
+        out = CopyWhole<Gap>(out, bytes + done, tab - done);
+        TVector::Store(out, TVector::Splat(' '));
+        out += tabWidth;
+        done = tab + 1;
+    }
+    return CopyWhole<blockSize>(out, bytes + done, here - done);
+}
+
 // The here bytes of a block (at most blockSize) with its tabs as tabWidth spaces each; two
 // blocks can be read from bytes.
 [[gnu::always_inline]] inline char* ExpandBlockTabs(const char* bytes, std::size_t here, char* out, std::size_t tabWidth)
@@ -252,18 +283,16 @@ char* CopyWhole(char* out, const char* from, std::size_t count)
         out += (runEnd - runStart) * tabWidth;
         return CopyWhole<blockSize>(out, bytes + runEnd, here - runEnd);
     }
-    std::size_t done = 0;
-    if (tabWidth <= TVector::width) {
-        // A tab at a time, its spaces one vector: blocks of many tabs are mostly lone tabs.
-        for (; tabs != 0; tabs &= tabs - 1) {
-            const std::size_t tab = LowestBit(tabs);
-            out = CopyWhole<blockSize>(out, bytes + done, tab - done);
-            TVector::Store(out, TVector::Splat(' '));
-            out += tabWidth;
-            done = tab + 1;
-        }
-        return CopyWhole<blockSize>(out, bytes + done, here - done);
+    const int tabCount = __builtin_popcountll(tabs), runCount = __builtin_popcountll(tabs & ~(tabs << 1));
+    if (tabWidth <= TVector::width && 2 * runCount > tabCount) {
+        // Lone tabs mostly; in blocks of many, a few bytes apart. A block of a few tabs takes
+        // the wider moves without the test, which would follow no pattern there.
+        const std::uint64_t beforeLastTab = LowBitsBelow64(63 - static_cast<std::size_t>(__builtin_clzll(tabs)));
+        if (tabCount >= denseTabs && RunStarts(~tabs & beforeLastTab, TVector::width + 1) == 0)
+            return ExpandLoneTabs<TVector::width>(bytes, here, out, tabWidth, tabs);
+        return ExpandLoneTabs<blockSize>(bytes, here, out, tabWidth, tabs);
     }
+    std::size_t done = 0;
     for (; tabs != 0; tabs &= ~LowBits(done)) {
         const std::size_t tab = LowestBit(tabs);
         const std::size_t run = TrailingOnes(tabs >> tab);
@@ -460,16 +489,6 @@ private:
         return {from(lineEnds), from(breakEnds), from(tabBytes), from(spaceBytes), from(blankBytes)};
     }
 
-    // Bit i: the count bytes from i on (count < 64) are spaces, within the window.
-    static std::uint64_t SpaceRunStarts(std::uint64_t spaces, std::size_t count)
-    {
-        std::uint64_t starts = spaces;
-        std::size_t covered = 1;
-        for (; 2 * covered <= count; covered *= 2)
-            starts &= starts >> covered;
-        return covered < count ? starts & starts >> (count - covered) : starts;
-    }
-
     // Whether the window begins with lines of a few bytes each (runs of blank lines): three
     // break ends in its first denseLine bytes.
     static bool BeginsWithShortLines(std::uint64_t breakEnds)
@@ -498,7 +517,7 @@ private:
     [[gnu::always_inline]] TProgress ConvertWindowLines(const TWindow window, TProgress at, const TSwitches on) const
     {
         const char* base = text_ + at.start;
-        const std::uint64_t dropStarts = on.Has(dropsLeadingSpaces) ? SpaceRunStarts(window.spaces, on.leadingSpaces) : 0;
+        const std::uint64_t dropStarts = on.Has(dropsLeadingSpaces) ? RunStarts(window.spaces, on.leadingSpaces) : 0;
         const std::uint64_t afterPairedCr = (window.lineEnds & ~window.breakEnds) << 1; // an LF of a CR LF
         std::size_t lineStart = 0;
         for (std::uint64_t ends = window.breakEnds; ends != 0; ends &= ends - 1) {

@@ -84,7 +84,8 @@ const QByteArray trickyTexts[] = {
     QByteArray(100, ' ') + "\tx\r\n" + QByteArray(99, ' ') + "\r\n" + QByteArray(101, ' ') + "#\n" + QByteArray(70, ' '),
 };
 
-const std::pair<int, int> countPairs[] = {{2, 4}, {1, 1}, {3, 2}, {0, 0}, {-1, 100}, {100, 3}};
+// Tab widths one more than a vector (16, 32 bytes): the least whose spaces one vector does not hold.
+const std::pair<int, int> countPairs[] = {{2, 4}, {1, 1}, {3, 2}, {0, 0}, {-1, 100}, {100, 3}, {5, 17}, {4, 33}};
 
 const std::vector<ByteString> prefixLists[] = {
     {},
