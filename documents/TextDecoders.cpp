@@ -364,13 +364,18 @@ UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
     const unsigned cut = leads & (0x3u << (BlockSize - 2));
     const int read = cut != 0 ? std::countr_zero(cut) : BlockSize;
     const unsigned inBlock = (1u << read) - 1;
+    // The sequences read start before the cut, but their continuations may lie at or after
+    // it (a lead at place 13 has them at 14 and 15): each is checked wherever it falls.
+    const unsigned leadsRead = leads & inBlock;
+    const unsigned wanted = leadsRead << 1 | leadsRead << 2;
     // After E0 only A0–BF, after ED only 80–9F: no shorter form, no surrogate.
     const unsigned upperContinuations = BytesMatching(in, 0xE0, 0xA0);
-    const unsigned shortestFormMissed = (BytesMatching(in, 0xFF, 0xE0) << 1) & ~upperContinuations;
-    const unsigned surrogates = (BytesMatching(in, 0xFF, 0xED) << 1) & upperContinuations;
+    const unsigned shortestFormMissed = ((BytesMatching(in, 0xFF, 0xE0) & leadsRead) << 1) & ~upperContinuations;
+    const unsigned surrogates = ((BytesMatching(in, 0xFF, 0xED) & leadsRead) << 1) & upperContinuations;
     if ((high & inBlock) != ((leads | continuations) & inBlock)
-        || (continuations & inBlock) != ((leads << 1 | leads << 2) & inBlock)
-        || ((shortestFormMissed | surrogates) & inBlock) != 0)
+        || (continuations & inBlock) != (wanted & inBlock)
+        || (wanted & ~continuations) != 0
+        || (shortestFormMissed | surrogates) != 0)
         return {0, 0};
     alignas(16) char16_t candidates[BlockSize];
     ThreeByteCandidates(in, candidates);

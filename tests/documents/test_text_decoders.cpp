@@ -121,6 +121,7 @@ private slots:
     void testEverySequence();
     void testJunk_data();
     void testJunk();
+    void testUtf8AroundBlockEdges();
     void testUtf8Mark();
 };
 
@@ -171,6 +172,36 @@ void TextDecodersTest::testJunk()
         if (encoding == TextEncoding::Utf8)
             QCOMPARE(DecodeText(bytes, encoding), QString::fromUtf8(bytes));
     }
+}
+
+// Every sequence of up to three bytes, each byte from one of the classes UTF-8 tells apart,
+// after every length of ASCII that puts it across the decoder's block edges: a sequence whose
+// continuations fall at or after a block's cut is checked as any other.
+void TextDecodersTest::testUtf8AroundBlockEdges()
+{
+    const QByteArray classes = "x\x80\x9f\xa0\xbf\xc0\xc2\xdf\xe0\xe1\xea\xed\xef\xf0\xf4\xf5\xff"_ba;
+    QList<QByteArray> sequences{{}};
+    for (int length = 1; length <= 3; ++length) {
+        const QList<QByteArray> shorter = sequences;
+        for (const QByteArray& start : shorter) {
+            if (start.size() == length - 1) {
+                for (const char byte : classes)
+                    sequences.append(start + byte);
+            }
+        }
+    }
+    for (int lead = 8; lead <= 36; ++lead) {
+        for (const QByteArray& sequence : sequences) {
+            // The syllable before the sequence puts a valid lead just before it, too.
+            const QByteArray bytes = QByteArray(lead, 'a') + sequence + "xyz\xea\xb0\x80"_ba;
+            QCOMPARE(DecodeText(bytes, TextEncoding::Utf8), LibraryUtf8(bytes));
+            const QByteArray afterSyllable = QByteArray(lead, 'a') + "\xea\xb0\x80"_ba + sequence + "xyz"_ba;
+            QCOMPARE(DecodeText(afterSyllable, TextEncoding::Utf8), LibraryUtf8(afterSyllable));
+        }
+    }
+    // The two reported cases, decoded as the reference does.
+    QCOMPARE(DecodeText("0123456789abc\xea\xb0\xeaxyz"_ba, TextEncoding::Utf8), u"0123456789abc\uFFFD\uFFFD\uFFFDxyz"_s);
+    QCOMPARE(DecodeText("aaaaaaaaaaaaa\xe1\xe1xyz"_ba, TextEncoding::Utf8), u"aaaaaaaaaaaaa\uFFFD\uFFFDxyz"_s);
 }
 
 void TextDecodersTest::testUtf8Mark()
