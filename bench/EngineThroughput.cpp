@@ -46,7 +46,6 @@ int main(int argc, char** argv)
     bytes << file.rdbuf();
     const std::string text = std::move(bytes).str();
 
-    kelvo::CaseTable();
     const long long fresh = BestMicroseconds(runs, [&] { kelvo::ConvertText(text, line.options); });
     kelvo::ByteString reused = kelvo::ConvertText(text, line.options);
     const long long inPlace = BestMicroseconds(runs, [&] {

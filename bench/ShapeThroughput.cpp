@@ -135,7 +135,6 @@ void PrintTable(const char* title, const std::vector<std::vector<TCell>>& cells,
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-    kelvo::CaseTable();
     std::vector<std::vector<TCell>> cells;
     double worstGrowth = 0, slowest = 1e300;
     for (const TShape& shape : shapes) {

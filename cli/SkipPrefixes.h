@@ -3,7 +3,7 @@
 // in that input's own encoding, as the window does with the lines of its memo.
 
 #include "DocumentFile.h"
-#include "TextPrimitives.h"
+#include "ConvertText.h"
 
 #include <QString>
 

@@ -58,6 +58,5 @@ int main(int argc, char** argv)
         return 0;
     }
     std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given
-    kelvo::CaseTable(); // built once, before the first conversion
     return ConvertAll(line);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Finding the bytes of a small set in a text, front to back, without looking at each byte in
 // turn: every block of 64 bytes is turned into a bit mask once (16 bytes per step where SSE2
-// exists), and each search is then a bit scan. TextToLines makes one search per line.
+// exists), and each search is then a bit scan.
 
 #include <bit>
 #include <cstdint>

@@ -1,9 +1,15 @@
 #pragma once
 // The conversion: up to four passes over the line list of a text, in a fixed order.
 
-#include "TextPrimitives.h"
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelvo {
+
+// Text is bytes of the ANSI code page (949 on Korean systems); nothing here decodes characters.
+using ByteString = std::string;
 
 struct TConvertOptions {
     bool RemoveLeadingSpaces = false;   // pass 1
@@ -20,6 +26,10 @@ struct TConvertOptions {
     std::vector<ByteString> SkipPrefixes; // in order, empty entries kept (they never match)
     bool operator==(const TConvertOptions&) const = default;
 };
+
+// A count of TConvertOptions from a spin edit's value: truncated toward zero, clamped to
+// the 32-bit range, 0 for NaN.
+std::int32_t ValueToCount(double value);
 
 // The converted text: every line followed by CR LF, or empty when no line is left.
 // Never fails on its input; running out of memory throws std::bad_alloc.

@@ -19,7 +19,7 @@ inline std::string_view View(const QByteArray& bytes)
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-inline QByteArrayList Bytes(const LineList& lines)
+inline QByteArrayList Bytes(const reference::LineList& lines)
 {
     QByteArrayList list;
     for (const ByteString& line : lines)
@@ -27,9 +27,9 @@ inline QByteArrayList Bytes(const LineList& lines)
     return list;
 }
 
-inline LineList Lines(const QByteArrayList& list)
+inline reference::LineList Lines(const QByteArrayList& list)
 {
-    LineList lines;
+    reference::LineList lines;
     for (const QByteArray& line : list)
         lines.emplace_back(View(line));
     return lines;

@@ -16,6 +16,7 @@
 #include <random>
 
 using namespace kelvo;
+using namespace kelvo::reference;
 using namespace kelvo::test;
 
 class TestConvertEquivalence : public QObject {

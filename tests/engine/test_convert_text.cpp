@@ -3,6 +3,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace kelvo;
 using namespace kelvo::test;
 
@@ -14,6 +17,8 @@ private slots:
     void passes();
     void firstByteClass_data();
     void firstByteClass();
+    void valueToCount_data();
+    void valueToCount();
 };
 
 namespace {
@@ -178,6 +183,28 @@ void TestConvertText::firstByteClass()
         const bool keptApart = byteClass != "none" && (byteClass == field || qstrcmp(field, "every") == 0);
         QCOMPARE(Bytes(ConvertText(View(CrLfText({"a", line})), options)), keptApart ? apart : joined);
     }
+}
+
+void TestConvertText::valueToCount_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("100") << 100.0 << 100;
+    QTest::newRow("0.99") << 0.99 << 0;
+    QTest::newRow("-0.5") << -0.5 << 0;
+    QTest::newRow("3.9") << 3.9 << 3;
+    QTest::newRow("-2.7") << -2.7 << -2;
+    QTest::newRow("too large") << 1e12 << std::numeric_limits<std::int32_t>::max();
+    QTest::newRow("too small") << -1e12 << std::numeric_limits<std::int32_t>::min();
+    QTest::newRow("NaN") << std::nan("") << 0;
+}
+
+void TestConvertText::valueToCount()
+{
+    QFETCH(double, value);
+    QFETCH(int, count);
+    QCOMPARE(ValueToCount(value), count);
 }
 
 QTEST_APPLESS_MAIN(TestConvertText)

@@ -3,10 +3,10 @@
 
 #include <QTest>
 
-#include <cmath>
 #include <limits>
 
 using namespace kelvo;
+using namespace kelvo::reference;
 using namespace kelvo::test;
 
 class TestTextPrimitives : public QObject {
@@ -25,8 +25,6 @@ private slots:
     void hasPrefix();
     void replaceAll_data();
     void replaceAll();
-    void valueToCount_data();
-    void valueToCount();
     void caseTableFoldsOnlyAsciiLetters();
 };
 
@@ -202,28 +200,6 @@ void TestTextPrimitives::replaceAll()
     QFETCH(bool, ignoreCase);
     QFETCH(QByteArray, result);
     QCOMPARE(Bytes(ReplaceAll(View(text), View(find), View(replacement), ignoreCase)), result);
-}
-
-void TestTextPrimitives::valueToCount_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("count");
-
-    QTest::newRow("100") << 100.0 << 100;
-    QTest::newRow("0.99") << 0.99 << 0;
-    QTest::newRow("-0.5") << -0.5 << 0;
-    QTest::newRow("3.9") << 3.9 << 3;
-    QTest::newRow("-2.7") << -2.7 << -2;
-    QTest::newRow("too large") << 1e12 << std::numeric_limits<std::int32_t>::max();
-    QTest::newRow("too small") << -1e12 << std::numeric_limits<std::int32_t>::min();
-    QTest::newRow("NaN") << std::nan("") << 0;
-}
-
-void TestTextPrimitives::valueToCount()
-{
-    QFETCH(double, value);
-    QFETCH(int, count);
-    QCOMPARE(ValueToCount(value), count);
 }
 
 void TestTextPrimitives::caseTableFoldsOnlyAsciiLetters()

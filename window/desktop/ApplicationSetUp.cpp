@@ -1,6 +1,5 @@
 #include "desktop/ApplicationSetUp.h"
 
-#include "TextPrimitives.h"
 #include "appearance/ImageList.h"
 #include "appearance/WindowFont.h"
 #include "desktop/ToolkitTranslation.h"
@@ -16,5 +15,4 @@ void SetUpApplication()
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setFont(WindowFont());
     InstallToolkitTranslation();
-    kelvo::CaseTable();
 }

@@ -2,7 +2,7 @@
 // The start strings of the joining pass: the lines of the start-string memo as it shows them.
 
 #include "DocumentFile.h"
-#include "TextPrimitives.h"
+#include "ConvertText.h"
 
 #include <QStringList>
 

@@ -1,13 +1,9 @@
 #include "TextPrimitives.h"
 
-#include "LineScan.h"
-
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <numeric>
 
-namespace kelvo {
+namespace kelvo::reference {
 
 namespace {
 
@@ -45,7 +41,16 @@ std::size_t FindFrom(std::string_view text, std::string_view find, std::size_t f
 LineList TextToLines(std::string_view text)
 {
     LineList lines;
-    ForEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
+    text = text.substr(0, text.find('\0'));
+    for (std::size_t at = 0; at != text.size();) {
+        const std::size_t lineEnd = std::min(text.find_first_of("\r\n", at), text.size());
+        lines.emplace_back(text.substr(at, lineEnd - at));
+        at = lineEnd;
+        if (at != text.size() && text[at] == '\r')
+            ++at;
+        if (at != text.size() && text[at] == '\n')
+            ++at;
+    }
     return lines;
 }
 
@@ -60,6 +65,11 @@ ByteString LinesToText(const LineList& lines)
         text += "\r\n";
     }
     return text;
+}
+
+bool IsBlankLine(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
 ByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count)
@@ -95,16 +105,6 @@ ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_
     return result;
 }
 
-std::int32_t ValueToCount(double value)
-{
-    // Out-of-range and NaN values would make the cast undefined; clamp them instead.
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(value))
-        return 0;
-    return static_cast<std::int32_t>(std::trunc(std::clamp(value, lowest, highest)));
-}
-
 const std::array<unsigned char, 256>& CaseTable()
 {
     // Entries 0x80..0xFF stay as they are: the code page's upper-casing of them is not relied on.
@@ -117,4 +117,4 @@ const std::array<unsigned char, 256>& CaseTable()
     return table;
 }
 
-} // namespace kelvo
+} // namespace kelvo::reference

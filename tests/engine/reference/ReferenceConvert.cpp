@@ -1,6 +1,8 @@
 #include "ReferenceConvert.h"
 
-namespace kelvo::test {
+#include "TextPrimitives.h"
+
+namespace kelvo::reference {
 
 namespace {
 
@@ -88,4 +90,4 @@ ByteString ReferenceConvertText(std::string_view text, const TConvertOptions& op
     return LinesToText(lines);
 }
 
-} // namespace kelvo::test
+} // namespace kelvo::reference

@@ -1,16 +1,17 @@
 #pragma once
-// Line model and small byte-string operations of the conversion.
+// The line model and the small byte-string operations that the reference conversion is
+// composed of, each written as plainly as its rule reads; only the tests use them.
 // Text is bytes of the ANSI code page (949 on Korean systems); nothing here decodes characters.
+
+#include "ConvertText.h"
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
-namespace kelvo {
+namespace kelvo::reference {
 
-using ByteString = std::string;
 using LineList = std::vector<ByteString>;
 
 // Lines end at CR LF, a lone CR or a lone LF; everything from the first NUL on is ignored;
@@ -20,15 +21,8 @@ LineList TextToLines(std::string_view text);
 // Every line followed by CR LF, the last one included.
 ByteString LinesToText(const LineList& lines);
 
-// True when every byte is 0x00..0x20 (the empty line included). Inline: it runs once per
-// line in the conversion.
-inline bool IsBlankLine(std::string_view line)
-{
-    for (const char c : line)
-        if (static_cast<unsigned char>(c) > 0x20)
-            return false;
-    return true;
-}
+// True when every byte is 0x00..0x20 (the empty line included).
+bool IsBlankLine(std::string_view line);
 
 // Bytes from the 1-based index on, at most count of them.
 ByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count);
@@ -41,11 +35,7 @@ bool HasPrefix(std::string_view s, std::string_view prefix, bool ignoreCase);
 ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
                       bool ignoreCase);
 
-// Truncation toward zero.
-std::int32_t ValueToCount(double value);
-
-// The upper-case table used by ReplaceAll when it ignores case. Built on the first call;
-// the program calls it once at start-up, before the first conversion.
+// The upper-case table used by ReplaceAll when it ignores case, built on the first call.
 const std::array<unsigned char, 256>& CaseTable();
 
-} // namespace kelvo
+} // namespace kelvo::reference

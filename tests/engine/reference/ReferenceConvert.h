@@ -4,8 +4,8 @@
 
 #include "ConvertText.h"
 
-namespace kelvo::test {
+namespace kelvo::reference {
 
 ByteString ReferenceConvertText(std::string_view text, const TConvertOptions& options);
 
-} // namespace kelvo::test
+} // namespace kelvo::reference
