@@ -82,7 +82,7 @@ public:
     TBlockPipeline(const TBlockReader& read, const TBlockWriter& write, const TConvertOptions& options,
                    const TBlockLayout& layout)
         : read_(read), write_(write), options_(options), blockSize_(std::max<std::size_t>(layout.blockSize, 1)),
-          blocks_(2 * std::size_t(std::max(layout.workers, 1u)) + 2)
+          blocks_(std::size_t(std::max(layout.workers, 1u)) + 2)
     {
         try {
             threads_.emplace_back([this] { WriteInOrder(); });

@@ -3,8 +3,9 @@
 // input and cuts it into blocks of whole lines (after a line break, never between CR and LF;
 // a line longer than a block stays whole); worker threads convert the blocks, each on a
 // converter of its own started where its block starts; a writer thread writes their outputs
-// strictly in order. Memory stays bounded: a few blocks per worker are in flight, each with
-// its input and its output.
+// strictly in order. Memory stays bounded: a block per worker and two more are in flight,
+// each with its input and its output. Every hand-off between the threads may wake one, which
+// is slow on some systems, so blocks are best made large.
 
 #include "ConvertText.h"
 

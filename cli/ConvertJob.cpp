@@ -129,15 +129,16 @@ std::optional<PlainTextStart> StreamStart(std::string_view block)
     return documents::PlainTextStartOf(QByteArrayView(block.data(), qsizetype(block.size())));
 }
 
-// Blocks small enough that their output stays within a few megabytes even when every byte
-// is a tab that becomes many spaces, yet not so small that handing them between the threads
-// costs more than converting them; a worker per processor, up to the few that outrun the
-// writing.
+// Blocks are the pieces of work handed between the threads. A hand-off wakes a thread, which
+// costs hundreds of microseconds on some systems, so blocks are megabytes: a few dozen
+// hand-offs for 50 MB. A block's output stays within the budget even when every byte grows
+// (a lone CR or LF becomes CR LF, a tab as many spaces as its width). A worker per
+// processor, up to the few that outrun the writing.
 TBlockLayout LayoutFor(const TConvertOptions& options)
 {
-    constexpr std::size_t smallestBlock = std::size_t{32} << 10;
-    const std::size_t tabWidth = options.ExpandTabs && options.TabSpaceCount > 1 ? std::size_t(options.TabSpaceCount) : 1;
-    return {std::max(blockSize / tabWidth, smallestBlock), std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)};
+    constexpr std::size_t outputBudget = std::size_t{6} << 20;
+    const std::size_t growth = std::max<std::size_t>(2, options.ExpandTabs ? std::size_t(options.TabSpaceCount) : 0);
+    return {outputBudget / growth, std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)};
 }
 
 // block holds the input's first bytes; start says how they are taken.

@@ -6,30 +6,16 @@
 #include "BlockConversion.h"
 #include "StreamConverter.h"
 
-#include <QTest>
+#include <doctest/doctest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
 using namespace kelvo;
 using namespace kelvo::cli;
-
-Q_DECLARE_METATYPE(std::string)
-
-class TestBlockConversion : public QObject {
-    Q_OBJECT
-
-private slots:
-    void sameBytesAsOnePiece_data();
-    void sameBytesAsOnePiece();
-    void randomTextsAsOnePiece();
-    void failureEndsTheConversion_data();
-    void failureEndsTheConversion();
-    void readsBoundedAhead();
-    void lastLineBlankness_data();
-    void lastLineBlankness();
-};
+using namespace std::string_literals;
 
 namespace {
 
@@ -81,9 +67,16 @@ const TConvertOptions optionSets[] = {
 constexpr std::size_t blockSizes[] = {1, 2, 3, 8, 64, 300, 4096};
 constexpr unsigned workerCounts[] = {1, 2, 5};
 
-QByteArray Shown(std::string_view bytes)
+// The first bytes, those outside printable ASCII as \xNN.
+std::string Shown(std::string_view bytes)
 {
-    return QByteArray(bytes.data(), qsizetype(bytes.size())).left(400).toPercentEncoding();
+    std::string shown;
+    for (const char c : bytes.substr(0, 400)) {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
+        shown += c >= ' ' && c <= '~' && c != '\\' ? std::string(1, c) : std::string(escaped);
+    }
+    return shown;
 }
 
 // Every option set, block size and worker count, with some of the text read already, gives the bytes and the NUL offset of the whole text's conversion.
@@ -98,52 +91,55 @@ void CompareWithOnePiece(std::string_view text)
                     const std::size_t first = (blockSize + workers) % (text.size() + 1);
                     const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers});
                     if (run.out != expected || run.nul != (nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul)))
-                        QFAIL(QByteArray("options " + QByteArray::number(set) + ", blocks of " + QByteArray::number(blockSize)
-                                         + ", workers " + QByteArray::number(workers) + ", first " + QByteArray::number(first)
-                                         + "\ntext:     " + Shown(text) + "\ngot:      " + Shown(run.out)
-                                         + "\nexpected: " + Shown(expected)));
+                        FAIL("options " << set << ", blocks of " << blockSize << ", workers " << workers << ", first "
+                                        << first << "\ntext:     " << Shown(text) << "\ngot:      " << Shown(run.out)
+                                        << "\nexpected: " << Shown(expected));
                 }
     }
 }
 
+struct TTextCase {
+    const char* name;
+    std::string text;
+};
+
 } // namespace
 
-void TestBlockConversion::sameBytesAsOnePiece_data()
+TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one piece")
 {
-    QTest::addColumn<std::string>("text");
-    using namespace std::string_literals;
-    QTest::newRow("empty") << ""s;
-    QTest::newRow("one break") << "\r\n"s;
-    QTest::newRow("CR LF pairs at every cut") << "a\r\nb\r\r\n\r\nc\n\r\rd\r\n"s;
-    QTest::newRow("lone CRs and LF CR") << "a\rb\r\rc\n\rd\r"s;
-    QTest::newRow("blank lines at block starts") << "a\r\n\r\n \r\n\t\r\n\r\nb\r\n  \r\n\r\n#c\r\n\r\n"s;
-    // Blocks that end after a blank line and start with one, long enough for the converter's
-    // block paths: without pass 3 the blank line after the cut stays.
-    QTest::newRow("blank lines at the cuts of long blocks") << [] {
-        std::string text;
-        for (int i = 0; i < 1500; ++i)
-            text += i % 3 == 0 ? "a\r\n\r\n\r\n\r\n" : i % 3 == 1 ? "b \r\r\n  \n\n" : "\tc\r\n\r\n";
-        return text;
-    }();
-    QTest::newRow("blank lines at the start and end") << "\r\n \r\n\r\na\r\nb\r\n\r\n\r\n"s;
-    QTest::newRow("leading spaces and tabs") << "  one\r\n  two\n\n\r\tthree\rfour"s;
-    QTest::newRow("a line longer than a block") << "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s;
-    QTest::newRow("one line, no break") << std::string(200, 'q') + "\tr"s;
-    QTest::newRow("NUL in the first line") << "ab\0c\r\nd\r\n"s;
-    QTest::newRow("NUL in a later block") << "one\r\ntwo\r\n\r\nthree four\r\nfi\0ve\r\nsix\0\r\n"s;
-    QTest::newRow("NUL right after a break") << "a\r\n\r\n\0b\r\n"s;
-    QTest::newRow("NUL between CR and LF") << "a\r\0\nb"s;
-    QTest::newRow("start strings and classes") << "1. a\r\nb\r\n#c\r\nabd\r\n a\r\n\tb\r\n\xb0\xa1\r\n_x"s;
-    QTest::newRow("UTF-8 mark kept as bytes") << "\xef\xbb\xbfone\r\n\r\ntwo"s;
+    const TTextCase cases[] = {
+        {"empty", ""s},
+        {"one break", "\r\n"s},
+        {"CR LF pairs at every cut", "a\r\nb\r\r\n\r\nc\n\r\rd\r\n"s},
+        {"lone CRs and LF CR", "a\rb\r\rc\n\rd\r"s},
+        {"blank lines at block starts", "a\r\n\r\n \r\n\t\r\n\r\nb\r\n  \r\n\r\n#c\r\n\r\n"s},
+        // Blocks that end after a blank line and start with one, long enough for the
+        // converter's block paths: without pass 3 the blank line after the cut stays.
+        {"blank lines at the cuts of long blocks",
+         [] {
+             std::string text;
+             for (int i = 0; i < 1500; ++i)
+                 text += i % 3 == 0 ? "a\r\n\r\n\r\n\r\n" : i % 3 == 1 ? "b \r\r\n  \n\n" : "\tc\r\n\r\n";
+             return text;
+         }()},
+        {"blank lines at the start and end", "\r\n \r\n\r\na\r\nb\r\n\r\n\r\n"s},
+        {"leading spaces and tabs", "  one\r\n  two\n\n\r\tthree\rfour"s},
+        {"a line longer than a block", "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s},
+        {"one line, no break", std::string(200, 'q') + "\tr"s},
+        {"NUL in the first line", "ab\0c\r\nd\r\n"s},
+        {"NUL in a later block", "one\r\ntwo\r\n\r\nthree four\r\nfi\0ve\r\nsix\0\r\n"s},
+        {"NUL right after a break", "a\r\n\r\n\0b\r\n"s},
+        {"NUL between CR and LF", "a\r\0\nb"s},
+        {"start strings and classes", "1. a\r\nb\r\n#c\r\nabd\r\n a\r\n\tb\r\n\xb0\xa1\r\n_x"s},
+        {"UTF-8 mark kept as bytes", "\xef\xbb\xbfone\r\n\r\ntwo"s},
+    };
+    for (const TTextCase& c : cases) {
+        INFO(c.name);
+        CompareWithOnePiece(c.text);
+    }
 }
 
-void TestBlockConversion::sameBytesAsOnePiece()
-{
-    QFETCH(std::string, text);
-    CompareWithOnePiece(text);
-}
-
-void TestBlockConversion::randomTextsAsOnePiece()
+TEST_CASE("blocks of random texts give the bytes of the text converted as one piece")
 {
     static const char* const pieces[] = {" ", "  ", "\t", "\r", "\n", "\r\n", "\n\r", "a", "ab", "1", "#", "\xb0\xa1"};
     std::mt19937 random(90210);
@@ -157,54 +153,45 @@ void TestBlockConversion::randomTextsAsOnePiece()
     }
 }
 
-void TestBlockConversion::failureEndsTheConversion_data()
-{
-    QTest::addColumn<bool>("reading");   // else writing fails
-    QTest::addColumn<int>("failingCall"); // of the reader or the writer, from 0
-    QTest::addColumn<unsigned>("workers");
-    for (const unsigned workers : {1u, 4u}) {
-        const QByteArray suffix = ", workers " + QByteArray::number(workers);
-        QTest::newRow("first read" + suffix) << true << 0 << workers;
-        QTest::newRow("later read" + suffix) << true << 7 << workers;
-        QTest::newRow("first write" + suffix) << false << 0 << workers;
-        QTest::newRow("later write" + suffix) << false << 7 << workers;
-    }
-}
-
 // The exception of the failing call comes out and nothing is written after it.
-void TestBlockConversion::failureEndsTheConversion()
+TEST_CASE("a failure of reading or writing ends the conversion")
 {
-    QFETCH(bool, reading);
-    QFETCH(int, failingCall);
-    QFETCH(unsigned, workers);
-    std::string text;
-    for (int i = 0; i < 2000; ++i)
-        text += "line " + std::to_string(i) + "\r\n";
-    TTextSource source(text);
-    int reads = 0;
-    int writes = 0;
-    int writesAfterFailure = 0;
-    const TBlockReader read = [&](char* into, std::size_t size) {
-        if (reading && reads++ == failingCall)
-            throw std::runtime_error("read failed");
-        return source(into, size);
+    struct TFailure {
+        bool reading; // else writing fails
+        int failingCall; // of the reader or the writer, from 0
     };
-    const TBlockWriter write = [&](std::string_view) {
-        writesAfterFailure += !reading && writes > failingCall;
-        if (!reading && writes++ == failingCall)
-            throw std::runtime_error("write failed");
-    };
-    try {
-        ConvertInBlocks({}, read, write, optionSets[3], {64, workers});
-        QFAIL("no failure came out");
-    } catch (const std::runtime_error& failure) {
-        QCOMPARE(QByteArray(failure.what()), QByteArray(reading ? "read failed" : "write failed"));
-    }
-    QCOMPARE(writesAfterFailure, 0);
+    for (const unsigned workers : {1u, 4u})
+        for (const TFailure failure : {TFailure{true, 0}, TFailure{true, 7}, TFailure{false, 0}, TFailure{false, 7}}) {
+            INFO((failure.reading ? "read " : "write ") << failure.failingCall << ", workers " << workers);
+            std::string text;
+            for (int i = 0; i < 2000; ++i)
+                text += "line " + std::to_string(i) + "\r\n";
+            TTextSource source(text);
+            int reads = 0;
+            int writes = 0;
+            int writesAfterFailure = 0;
+            const TBlockReader read = [&](char* into, std::size_t size) {
+                if (failure.reading && reads++ == failure.failingCall)
+                    throw std::runtime_error("read failed");
+                return source(into, size);
+            };
+            const TBlockWriter write = [&](std::string_view) {
+                writesAfterFailure += !failure.reading && writes > failure.failingCall;
+                if (!failure.reading && writes++ == failure.failingCall)
+                    throw std::runtime_error("write failed");
+            };
+            try {
+                ConvertInBlocks({}, read, write, optionSets[3], {64, workers});
+                FAIL_CHECK("no failure came out");
+            } catch (const std::runtime_error& error) {
+                CHECK(std::string(error.what()) == (failure.reading ? "read failed" : "write failed"));
+            }
+            CHECK(writesAfterFailure == 0);
+        }
 }
 
 // The reader stays a few blocks per worker ahead of the writer, whatever the input's size.
-void TestBlockConversion::readsBoundedAhead()
+TEST_CASE("the input is read a bounded way ahead of the output")
 {
     constexpr std::size_t blockSize = 1000;
     constexpr unsigned workers = 3;
@@ -221,33 +208,31 @@ void TestBlockConversion::readsBoundedAhead()
                         written += bytes.size();
                     },
                     {}, {blockSize, workers});
-    QCOMPARE(written, text.size());
-    QVERIFY2(mostAhead <= 4 * (workers + 1) * blockSize, QByteArray::number(qulonglong(mostAhead)));
+    CHECK(written == text.size());
+    CHECK(mostAhead <= 4 * (workers + 1) * blockSize);
 }
 
-void TestBlockConversion::lastLineBlankness_data()
+TEST_CASE("whether a text's last line is blank")
 {
-    QTest::addColumn<std::string>("text");
-    QTest::addColumn<bool>("blank");
-    using namespace std::string_literals;
-    QTest::newRow("empty line") << "a\r\n\r\n"s << true;
-    QTest::newRow("spaces, tabs, controls") << "a\n \t\x0c\x1a\x20\r\n"s << true;
-    QTest::newRow("a byte above space") << "\r\n \x21\r\n"s << false;
-    QTest::newRow("Hangul") << "\xb0\xa1\n"s << false;
-    QTest::newRow("the only line, blank") << "  \r"s << true;
-    QTest::newRow("the only line, not blank") << "  x\n"s << false;
-    QTest::newRow("LF then CR: an empty line") << "a\n\r"s << true;
-    QTest::newRow("CR CR LF: an empty line") << "a\r\r\n"s << true;
-    QTest::newRow("blank line after a CR") << "x\r \n"s << true;
-    QTest::newRow("text after a blank line") << "\r\n\r\nx\r\n"s << false;
+    struct TBlankCase {
+        const char* name;
+        std::string text;
+        bool blank;
+    };
+    const TBlankCase cases[] = {
+        {"empty line", "a\r\n\r\n"s, true},
+        {"spaces, tabs, controls", "a\n \t\x0c\x1a\x20\r\n"s, true},
+        {"a byte above space", "\r\n \x21\r\n"s, false},
+        {"Hangul", "\xb0\xa1\n"s, false},
+        {"the only line, blank", "  \r"s, true},
+        {"the only line, not blank", "  x\n"s, false},
+        {"LF then CR: an empty line", "a\n\r"s, true},
+        {"CR CR LF: an empty line", "a\r\r\n"s, true},
+        {"blank line after a CR", "x\r \n"s, true},
+        {"text after a blank line", "\r\n\r\nx\r\n"s, false},
+    };
+    for (const TBlankCase& c : cases) {
+        INFO(c.name);
+        CHECK(EndsWithBlankLine(c.text) == c.blank);
+    }
 }
-
-void TestBlockConversion::lastLineBlankness()
-{
-    QFETCH(std::string, text);
-    QFETCH(bool, blank);
-    QCOMPARE(EndsWithBlankLine(text), blank);
-}
-
-QTEST_APPLESS_MAIN(TestBlockConversion)
-#include "test_block_conversion.moc"
