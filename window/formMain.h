@@ -115,6 +115,8 @@ public:
 
 private:
     void CreateOptionPanel();     // formMainOptions.cpp: fills Panel2
+    // Save is offered only for a result converted from the document now open.
+    void EnableSave(bool enabled);
 
     TOpenDialog* FOpenDialog = nullptr;
     TSaveDialog* FSaveDialog = nullptr;

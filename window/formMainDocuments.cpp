@@ -1,5 +1,6 @@
 #include "formMain.h"
 
+#include "DocumentError.h"
 #include "PathParts.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/FileDialogs.h"
@@ -17,6 +18,15 @@ namespace {
 
 constexpr int SourcePage = 0;
 constexpr int ConvertedPage = 1;
+
+const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
+
+// The conversion ends the text at its first NUL byte, as kelvo-convert warns.
+QString NulWarning(std::size_t offset)
+{
+    return QStringLiteral("텍스트의 오프셋 %1에 NUL 바이트가 있습니다. 그 뒤의 내용은 변환되지 않았습니다.")
+        .arg(offset);
+}
 
 // The hourglass for the lifetime of the guard, so that a failing step also restores the cursor.
 class TBusyCursor {
@@ -61,29 +71,45 @@ void TMainForm::ToolButton1Click()
         OpenDocument(OpenDialog1().FileName());
 }
 
+// A result converted from another document is no result of this one: it goes, and Save waits
+// for the next Convert.
 void TMainForm::OpenDocument(const QString& path)
 {
     FDocumentPath = path;
+    RxRichEdit2->Clear();
+    EnableSave(false);
     PageControl1->setCurrentIndex(SourcePage);
     RxRichEdit1->LoadFromFile(FDocumentPath);
     setWindowTitle(FileNamePart(FDocumentPath));
-    N9->setEnabled(true);
     C1->setEnabled(true);
     ToolButton3->setEnabled(true);
-    ToolButton2->setEnabled(true);
+}
+
+void TMainForm::EnableSave(bool enabled)
+{
+    N9->setEnabled(enabled);
+    ToolButton2->setEnabled(enabled);
 }
 
 void TMainForm::ToolButton3Click()
 {
-    const TBusyCursor busy;
-    const QByteArrayView source = RxRichEdit1->Text();
-    const kelvo::TConvertOptions options = ReadOptions();
-    kelvo::ByteString converted = kelvo::ConvertText(std::string_view(source.data(), source.size()), options);
-    PageControl1->setCurrentIndex(ConvertedPage);
-    RxRichEdit2->Clear();
-    // The converted bytes are shown and saved in the encoding of the document they came from;
-    // the view takes them over as they are.
-    RxRichEdit2->AdoptText(std::move(converted), RxRichEdit1->Format());
+    std::size_t nul = std::string_view::npos;
+    {
+        const TBusyCursor busy;
+        const QByteArrayView bytes = RxRichEdit1->Text();
+        const std::string_view source(bytes.data(), bytes.size());
+        const kelvo::TConvertOptions options = ReadOptions();
+        kelvo::ByteString converted = kelvo::ConvertText(source, options);
+        nul = source.find('\0');
+        PageControl1->setCurrentIndex(ConvertedPage);
+        RxRichEdit2->Clear();
+        // The converted bytes are shown and saved in the encoding of the document they came
+        // from; the view takes them over as they are.
+        RxRichEdit2->AdoptText(std::move(converted), RxRichEdit1->Format());
+        EnableSave(true);
+    }
+    if (nul != std::string_view::npos)
+        ShowMessage(NulWarning(nul));
 }
 
 void TMainForm::ToolButton2Click()
@@ -95,7 +121,9 @@ void TMainForm::ToolButton2Click()
         return;
     try {
         RxRichEdit2->SaveToFile(dialog.FileName());
+    } catch (const kelvo::documents::DocumentError& error) {
+        ShowMessage(WithReason(SaveFailed, QString::fromStdString(error.Reason())));
     } catch (...) {
-        ShowMessage(QStringLiteral("저장하지 못했습니다!"));
+        ShowMessage(SaveFailed);
     }
 }

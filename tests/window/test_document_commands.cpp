@@ -25,12 +25,20 @@
 
 #include <functional>
 #include <memory>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
 const QString TextType = QStringLiteral("텍스트 파일(*.txt)");
 const QString AllFilesType = QStringLiteral("모든 파일(*.*)");
 const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
+
+// The system's words for an error number, as the boxes show them below their message.
+QString Reason(int code) { return QString::fromStdString(std::generic_category().message(code)); }
 
 QByteArray Cp949(const QString& text)
 {
@@ -211,11 +219,14 @@ private slots:
     void openConvertSave_data();
     void openConvertSave();
     void openCancelledChangesNothing();
-    void openOfMissingFileIsReported();
+    void openFailureIsReportedWithItsReason_data();
+    void openFailureIsReportedWithItsReason();
     void openTakesFirstOfSeveralFiles();
     void openTypedName_data();
     void openTypedName();
     void convertReplacesOnlyTheConvertedText();
+    void convertStoppedByNulSaysWhere_data();
+    void convertStoppedByNulSaysWhere();
     void newResetsTheDocument();
 
     void saveCancelledWritesNothing();
@@ -223,8 +234,7 @@ private slots:
     void saveOntoReadOnlyFileShowsOnlyTheMessage();
     void saveOntoFullDiskKeepsTheOldFile_data();
     void saveOntoFullDiskKeepsTheOldFile();
-    void saveRightAfterOpenWritesEmptyFile();
-    void saveKeepsConversionThroughNewAndOpen();
+    void saveWaitsForAConversionOfTheDocumentNowOpen();
     void saveProposal_data();
     void saveProposal();
     void saveAddsDefaultExtension();
@@ -428,19 +438,37 @@ void TestDocumentCommands::openCancelledChangesNothing()
     QCOMPARE(StateOf(*FForm), before);
 }
 
-void TestDocumentCommands::openOfMissingFileIsReported()
+void TestDocumentCommands::openFailureIsReportedWithItsReason_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.txt" << Reason(ENOENT);
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe") << "pipe.txt" << "not a regular file";
+#endif
+}
+
+// The stated text, and the system's reason below it; the earlier document stays on view, and
+// its conversion goes with the path that named it.
+void TestDocumentCommands::openFailureIsReportedWithItsReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+#ifdef Q_OS_UNIX
+    QCOMPARE(mkfifo(QFile::encodeName(Path("pipe.txt")).constData(), 0600), 0);
+#endif
     OpenDocument("novel.txt", "a\r\nb");
     FForm->ToolButton3Click();
     TWindowState expected = StateOf(*FForm);
 
-    const QString missing = Path("missing.txt");
-    OnFileDialog(Choose(missing));
+    OnFileDialog(Choose(Path(name)));
     FForm->ToolButton1->click(); // through the window's connection, which reports
 
-    QCOMPARE(FReports, QStringList{"Cannot open file " + missing + "."});
-    expected.documentPath = missing;
+    QCOMPARE(FReports, QStringList{"Cannot open file " + Path(name) + ".\n" + reason});
+    expected.documentPath = Path(name);
     expected.page = 0;
+    expected.converted.clear();
+    expected.saveButton = expected.saveItem = false;
     QCOMPARE(StateOf(*FForm), expected);
 }
 
@@ -478,6 +506,10 @@ void TestDocumentCommands::openTypedName_data()
     QTest::newRow("other extension") << "novel.rtf" << "novel.rtf";
     QTest::newRow("existing, without extension") << "novel" << "novel";
     QTest::newRow("missing, without extension") << "draft" << "draft.txt";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe, without extension") << "pipe" << "pipe";
+    QTest::newRow("a device, without extension") << "/dev/null" << "/dev/null";
+#endif
 }
 
 void TestDocumentCommands::openTypedName()
@@ -485,10 +517,13 @@ void TestDocumentCommands::openTypedName()
     QFETCH(QString, typed);
     QFETCH(QString, opened);
     WriteFile(Path("novel"), "plain");
+#ifdef Q_OS_UNIX
+    QCOMPARE(mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+#endif
     FForm->OpenDialog1().SetFileName(Path("novel"));
     OnFileDialog(Choose(typed));
     RunReported([this] { FForm->ToolButton1Click(); });
-    QCOMPARE(FForm->DocumentPath(), Path(opened));
+    QCOMPARE(FForm->DocumentPath(), QDir(FFolder->path()).absoluteFilePath(opened));
 }
 
 void TestDocumentCommands::convertReplacesOnlyTheConvertedText()
@@ -502,8 +537,42 @@ void TestDocumentCommands::convertReplacesOnlyTheConvertedText()
 
     expected.converted = "a\r\nb\r\n";
     expected.page = 1;
+    expected.saveButton = expected.saveItem = true;
     QCOMPARE(StateOf(*FForm), expected);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestDocumentCommands::convertStoppedByNulSaysWhere_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("converted");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("in a line") << QByteArray("ab\ncd\0ef\n", 10) << QByteArray("ab\r\ncd\r\n") << 5;
+    QTest::newRow("first of a line")
+        << QByteArray("first line\n\0second line\n", 24) << QByteArray("first line\r\n") << 11;
+    QTest::newRow("after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF" "a\0", 5) << QByteArray("a\r\n") << 1;
+}
+
+// Said once the result is on view, in the terms of kelvo-convert's warning: the offset in the
+// text, from 0, after any byte-order mark.
+void TestDocumentCommands::convertStoppedByNulSaysWhere()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, converted);
+    QFETCH(int, offset);
+    OpenDocument("novel.txt", document);
+    FForm->ToolButton3Click();
+    QCOMPARE(FForm->RxRichEdit2->Text(), converted);
+    QCOMPARE(FMessages, QStringList{QStringLiteral("텍스트의 오프셋 %1에 NUL 바이트가 있습니다. "
+                                                   "그 뒤의 내용은 변환되지 않았습니다.").arg(offset)});
+    QCOMPARE(FForm->PageControl1->currentIndex(), 1);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+    FMessages.clear();
+    OpenDocument("clean.txt", "a\n");
+    FForm->ToolButton3Click();
+    QCOMPARE(FMessages, QStringList{});
 }
 
 void TestDocumentCommands::newResetsTheDocument()
@@ -572,7 +641,7 @@ void TestDocumentCommands::saveOntoReadOnlyFileShowsOnlyTheMessage()
 
     OnFileDialog(ChooseExisting(target, QMessageBox::Yes));
     FForm->ToolButton2Click();
-    QCOMPARE(FMessages, QStringList{SaveFailed});
+    QCOMPARE(FMessages, QStringList{SaveFailed + "\n" + Reason(EACCES)});
     QCOMPARE(FReports, QStringList{});
     QCOMPARE(ReadFile(target), QByteArray("old"));
     QCOMPARE(QDir(FFolder->path()).entryList(QDir::Files), (QStringList{"locked.txt", "novel.txt"}));
@@ -606,7 +675,7 @@ void TestDocumentCommands::saveOntoFullDiskKeepsTheOldFile()
 
     OnFileDialog(ChooseExisting(disk.path("t.txt"), QMessageBox::Yes));
     FForm->ToolButton2->click(); // through the window's connection, which would report an escape
-    QCOMPARE(FMessages, QStringList{SaveFailed});
+    QCOMPARE(FMessages, QStringList{SaveFailed + "\n" + Reason(ENOSPC)});
     QCOMPARE(FReports, QStringList{});
     QCOMPARE(ReadFile(disk.path("t.txt")), old);
     QCOMPARE(QDir(disk.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -614,29 +683,39 @@ void TestDocumentCommands::saveOntoFullDiskKeepsTheOldFile()
     QCOMPARE(StateOf(*FForm), before);
 }
 
-void TestDocumentCommands::saveRightAfterOpenWritesEmptyFile()
+// Unlike the old program's, which saved whatever the converted view held: an empty file right
+// after Open, or the result of a document opened before.
+void TestDocumentCommands::saveWaitsForAConversionOfTheDocumentNowOpen()
 {
-    OpenDocument("novel.txt", "a\r\nb\r\n");
-    OnFileDialog(Choose("out.txt"));
-    FForm->ToolButton2Click();
-    QVERIFY(QFileInfo::exists(Path("out.txt")));
-    QCOMPARE(ReadFile(Path("out.txt")), QByteArray());
-}
-
-void TestDocumentCommands::saveKeepsConversionThroughNewAndOpen()
-{
+    const auto saveOffered = [this] { return FForm->ToolButton2->isEnabled() || FForm->N9->isEnabled(); };
     OpenDocument("first.txt", "first\n");
+    QVERIFY(!saveOffered());
+    FForm->N9->trigger();
+    FForm->ToolButton2->click();
+    QVERIFY(QApplication::activeModalWidget() == nullptr); // no save dialog
     FForm->ToolButton3Click();
-    FForm->ToolButton4Click();
+    QVERIFY(FForm->ToolButton2->isEnabled() && FForm->N9->isEnabled());
+
+    FForm->ToolButton4Click(); // New
+    QVERIFY(!saveOffered());
     QVERIFY(QDir(FFolder->path()).mkdir("later"));
     OpenDocument("later/second.txt", "second\n");
+    QCOMPARE(FForm->RxRichEdit2->Text(), QByteArray());
+    QVERIFY(!saveOffered());
 
+    OpenDocument("third.txt", "third\n"); // a second Open, without New, alike
+    FForm->ToolButton3Click();
+    OpenDocument("later/second.txt", "second\n");
+    QCOMPARE(FForm->RxRichEdit2->Text(), QByteArray());
+    QVERIFY(!saveOffered());
+
+    FForm->ToolButton3Click();
     TDialogView seen;
     OnFileDialog(LookAt(seen, ConfirmAsProposed()));
-    FForm->ToolButton2Click();
+    FForm->N9->trigger();
     QCOMPARE(seen.folder, Path("later"));
     QCOMPARE(seen.fileName, QStringLiteral("[변환] second.txt"));
-    QCOMPARE(ReadFile(Path("later/[변환] second.txt")), QByteArray("first\r\n"));
+    QCOMPARE(ReadFile(Path("later/[변환] second.txt")), QByteArray("second\r\n"));
 }
 
 void TestDocumentCommands::saveProposal_data()

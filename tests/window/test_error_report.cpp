@@ -1,5 +1,6 @@
 // The default report (period rule, routing of exceptions, its box) and the message box.
 
+#include "DocumentError.h"
 #include "dialogs/ErrorReport.h"
 
 #include <QAbstractButton>
@@ -88,6 +89,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("std::exception, UTF-8") << 0 << "파일을 열 수 없음.";
         QTest::newRow("not a std::exception") << 1 << "Unknown error.";
+        QTest::newRow("a document's, with its reason")
+            << 2 << "Cannot open file /a.txt.\nNo such file or directory";
+        QTest::newRow("a document's, without a reason") << 3 << "Failed to Load Stream.";
     }
 
     void runReportedRoutesEveryFailure()
@@ -97,8 +101,13 @@ private slots:
         QStringList reports;
         SetReportSink([&](const QString& text) { reports << text; });
         RunReported([kind] {
+            using kelvo::documents::DocumentError;
             if (kind == 0)
                 throw std::runtime_error("파일을 열 수 없음");
+            if (kind == 2)
+                throw DocumentError(QStringLiteral("Cannot open file /a.txt"), std::string("No such file or directory"));
+            if (kind == 3)
+                throw DocumentError(QStringLiteral("Failed to Load Stream"), std::string());
             throw 42;
         });
         QCOMPARE(reports, QStringList{shown});
@@ -137,11 +146,17 @@ private slots:
         QCOMPARE(shown.buttons, QStringList{"OK"});
     }
 
+    void defaultReportBoxWithReason()
+    {
+        const TShownBox shown = CaptureBox([] { ShowDefaultReport("Cannot open file /x", "Permission denied"); });
+        QCOMPARE(shown.text, QString("Cannot open file /x.\nPermission denied"));
+    }
+
     void messageBox()
     {
-        const TShownBox shown = CaptureBox([] { ShowMessage("저장하지 못했습니다!"); });
+        const TShownBox shown = CaptureBox([] { ShowMessage("저장하지 못했습니다!\nNo space left on device"); });
         QCOMPARE(shown.title, QString("zaz uz er"));
-        QCOMPARE(shown.text, QString("저장하지 못했습니다!"));
+        QCOMPARE(shown.text, QString("저장하지 못했습니다!\nNo space left on device"));
         QCOMPARE(shown.icon, QMessageBox::NoIcon);
         QCOMPARE(shown.buttons, QStringList{"OK"});
     }

@@ -87,9 +87,10 @@ QString StateOf(const TMainForm& form)
         .arg(QString::fromUtf8(form.RxRichEdit1->Text()), flags);
 }
 
+// Save waits for a Convert of the document opened.
 QString OpenedState(const QString& path, const QString& caption, const QString& text)
 {
-    return QStringLiteral("path \"%1\", caption \"%2\", page 0, text \"%3\", Convert and Save ++++")
+    return QStringLiteral("path \"%1\", caption \"%2\", page 0, text \"%3\", Convert and Save ++--")
         .arg(path, caption, text);
 }
 
@@ -203,7 +204,7 @@ private slots:
         reports.clear();
         RunReported([&] { chosen->OpenDocument(missing); });
         QCOMPARE(dropReports, reports);
-        QCOMPARE(dropReports, QStringList{"Cannot open file " + missing + "."});
+        QCOMPARE(dropReports.value(0).section(u'\n', 0, 0), "Cannot open file " + missing + ".");
         QCOMPARE(StateOf(*form), StateOf(*chosen));
         QCOMPARE(StateOf(*form), OpenedState(missing, "second.txt", "the second file"));
     }

@@ -58,12 +58,11 @@ private slots:
         QCOMPARE(buttons->button(QDialogButtonBox::Save)->text(), QString("저장(&S)"));
     }
 
-    // The default report's button is the toolkit's; the message that Save shows keeps its
-    // own "OK".
+    // Every box's button is the toolkit's, in the user's language.
     void boxButtons()
     {
         QCOMPARE(BoxButtons([] { ShowDefaultReport("Cannot open file /x"); }), QStringList{"확인"});
-        QCOMPARE(BoxButtons([] { ShowMessage("저장하지 못했습니다!"); }), QStringList{"OK"});
+        QCOMPARE(BoxButtons([] { ShowMessage("저장하지 못했습니다!"); }), QStringList{"확인"});
     }
 
     void theProgramsOwnTextsStay()

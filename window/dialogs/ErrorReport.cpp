@@ -1,9 +1,10 @@
 #include "dialogs/ErrorReport.h"
 
+#include "DocumentError.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QStyle>
 
 #include <exception>
@@ -51,12 +52,9 @@ void KeepCaptionWhole(QMessageBox& box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-// buttonText: the button's own caption; empty for the toolkit's, in the user's language.
-void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& buttonText = {})
+void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, ApplicationTitle, text, QMessageBox::Ok);
-    if (!buttonText.isEmpty())
-        box.button(QMessageBox::Ok)->setText(buttonText);
     // Error texts carry paths and such; they must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     KeepCaptionWhole(box);
@@ -72,9 +70,14 @@ QString ReportText(const QString& errorText)
     return errorText + u'.';
 }
 
-void ShowDefaultReport(const QString& errorText)
+QString WithReason(const QString& message, const QString& reason)
 {
-    const QString shown = ReportText(errorText);
+    return reason.isEmpty() ? message : message + u'\n' + reason;
+}
+
+void ShowDefaultReport(const QString& errorText, const QString& reason)
+{
+    const QString shown = WithReason(ReportText(errorText), reason);
     if (ReportSink())
         ReportSink()(shown);
     else
@@ -86,7 +89,7 @@ void ShowMessage(const QString& text)
     if (MessageSink())
         MessageSink()(text);
     else
-        ShowBox(QMessageBox::NoIcon, text, QStringLiteral("OK"));
+        ShowBox(QMessageBox::NoIcon, text);
 }
 
 void SetReportSink(TShownTextSink sink) { ReportSink() = std::move(sink); }
@@ -97,6 +100,8 @@ void ReportCurrentException() noexcept
     try {
         try {
             throw;
+        } catch (const kelvo::documents::DocumentError& error) {
+            ShowDefaultReport(QString::fromUtf8(error.what()), QString::fromStdString(error.Reason()));
         } catch (const std::exception& error) {
             ShowDefaultReport(QString::fromUtf8(error.what()));
         } catch (...) {

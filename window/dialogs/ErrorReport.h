@@ -17,11 +17,15 @@ inline const QString ApplicationTitle = QStringLiteral("zaz uz er");
 // control character, a space or one of '!' to '.' (an empty text stays empty).
 QString ReportText(const QString& errorText);
 
-// Modal box with the error icon and one OK button, captioned "zaz uz er", showing
-// ReportText(errorText).
-void ShowDefaultReport(const QString& errorText);
+// message, and the system's reason for the failure as a line of its own where there is one.
+QString WithReason(const QString& message, const QString& reason);
 
-// Modal box without an icon, one "OK" button, captioned "zaz uz er", showing text as it is.
+// Modal box with the error icon and one OK button, captioned "zaz uz er", showing
+// WithReason(ReportText(errorText), reason).
+void ShowDefaultReport(const QString& errorText, const QString& reason = {});
+
+// Modal box without an icon and one OK button, captioned "zaz uz er", showing text as it is.
+// The buttons of both boxes are the toolkit's, in the user's language.
 void ShowMessage(const QString& text);
 
 // Test seam: while a sink is set, ShowDefaultReport and ShowMessage hand the text they
@@ -32,7 +36,8 @@ void SetReportSink(TShownTextSink sink);
 void SetMessageSink(TShownTextSink sink);
 
 // Shows the exception being handled by the default report: a std::exception with its
-// what() read as UTF-8, anything else with a generic text. Call only inside a catch block.
+// what() read as UTF-8 (a document's failure with its reason), anything else with a generic
+// text. Call only inside a catch block.
 void ReportCurrentException() noexcept;
 
 // Runs handler; whatever it throws goes to the default report and the program goes on.

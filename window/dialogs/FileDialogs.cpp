@@ -70,13 +70,27 @@ bool TFileDialog::Execute()
         setDirectory(FInitialDir);
     ShowFileName();
     const bool confirmed = exec() == Accepted;
-    // Enter in the name completion's list confirms the dialog but leaves the list open; as
-    // the dialog lives on, the list would stay on screen and hold the input.
-    FFileNameEdit->completer()->popup()->hide();
+    // Escape, or the close box, with the list open.
+    HideCompletions();
     if (!confirmed)
         return false;
     FFileType = FFileTypeCombo->currentIndex();
     return true;
+}
+
+// Enter in the name completion's list confirms the dialog but leaves the list open. A list
+// still open while the dialog closes makes the window system take the main window for
+// inactive afterwards, and screen readers fall silent on it; as the dialog lives on, the list
+// would also stay on screen and hold the input.
+void TFileDialog::accept()
+{
+    HideCompletions();
+    QFileDialog::accept();
+}
+
+void TFileDialog::HideCompletions()
+{
+    FFileNameEdit->completer()->popup()->hide();
 }
 
 QString TFileDialog::TypedName() const
@@ -106,13 +120,14 @@ TOpenDialog::TOpenDialog(QWidget* parent)
         DialogPart<QAbstractItemView>(this, view)->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-// The name of an existing file, typed without an extension, means that file rather than
-// the name with the default extension.
+// The name of anything that exists as typed without an extension (a file, a pipe, a device,
+// a link) means that rather than the name with the default extension.
 void TOpenDialog::accept()
 {
     const QString suffix = defaultSuffix();
     const QString typed = TypedName();
-    const bool existsAsTyped = !typed.isEmpty() && QFileInfo(directory().filePath(typed)).isFile();
+    const QFileInfo named(directory().filePath(typed));
+    const bool existsAsTyped = !typed.isEmpty() && (named.exists() || named.isSymLink());
     if (existsAsTyped)
         setDefaultSuffix({});
     TFileDialog::accept();

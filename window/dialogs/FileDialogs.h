@@ -25,11 +25,14 @@ public:
     // The folder the next Execute starts in; empty leaves the dialog where it is.
     void SetInitialDir(const QString& folder) { FInitialDir = folder; }
 
+    void accept() override;
+
 protected:
     TFileDialog(QWidget* parent, AcceptMode mode);
     QString TypedName() const;
 
 private:
+    void HideCompletions();
     void UseFileType(int index);
     void ShowFileName();
 
