@@ -250,11 +250,24 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     ConnectReported(CheckBox112, &QCheckBox::toggled, this, &TMainForm::CheckBox112Click);
 
     LayOut(*this, *clientArea);
+    AddFocusKeys();
     new TFileDrops(*this, [this](const QString& path) { OpenDocument(path); });
 
     resize(minimumSizeHint());
     move(StartPlace);
     FormCreate();
+}
+
+// A view keeps Tab for itself, so F6 and Shift+F6 are the keyboard's way out of it: they move
+// the focus on and back through the window's controls as Tab would elsewhere.
+void TMainForm::AddFocusKeys()
+{
+    for (const bool forward : {true, false}) {
+        auto* keys = new QAction(this);
+        keys->setShortcut(forward ? QKeySequence(Qt::Key_F6) : QKeySequence(Qt::SHIFT | Qt::Key_F6));
+        connect(keys, &QAction::triggered, this, [this, forward] { focusNextPrevChild(forward); });
+        addAction(keys);
+    }
 }
 
 void TMainForm::FormCreate()

@@ -115,6 +115,7 @@ public:
 
 private:
     void CreateOptionPanel();     // formMainOptions.cpp: fills Panel2
+    void AddFocusKeys();
     // Save is offered only for a result converted from the document now open.
     void EnableSave(bool enabled);
 

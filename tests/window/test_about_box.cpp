@@ -1,6 +1,7 @@
 // The About box: its controls, how it opens and closes, where the focus goes, and that
 // each About command shows a fresh box, one at a time.
 
+#include "desktop/AccessibleEvents.h"
 #include "dialogs/formAbout.h"
 #include "formMain.h"
 
@@ -19,6 +20,31 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+namespace {
+
+// The objects that focus events for assistive technology name, in order, while act runs: the
+// toolkit's, one for each control that takes the focus, and the window's own.
+template <class F>
+QList<QObject*> FocusEventsOf(F&& act)
+{
+    QList<QObject*> focused;
+    const QMetaObject::Connection changes =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now)
+                focused << now;
+        });
+    SetAccessibleEventRecorder([&](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Focus)
+            focused << event.object();
+    });
+    act();
+    SetAccessibleEventRecorder(nullptr);
+    QObject::disconnect(changes);
+    return focused;
+}
+
+} // namespace
 
 class TestAboutBox : public QObject {
     Q_OBJECT
@@ -233,6 +259,41 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), box.Button1);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }));
+    }
+
+    // Tab, Shift+Tab and a click on the memo tell assistive technology of one focus, on the
+    // button, which keeps it; F6 and Shift+F6, the main window's keys, do nothing here.
+    void focusKeysAndClicksStayOnTheButton_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("focusEvents");
+        QTest::newRow("Tab") << "Tab" << 1;
+        QTest::newRow("Shift+Tab") << "Shift+Tab" << 1;
+        QTest::newRow("click on the memo") << "click" << 1;
+        QTest::newRow("F6") << "F6" << 0;
+        QTest::newRow("Shift+F6") << "Shift+F6" << 0;
+    }
+
+    void focusKeysAndClicksStayOnTheButton()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, focusEvents);
+        QList<QObject*> seen;
+        QList<QObject*> expected;
+        QVERIFY(!WhileShown([&](TAboutForm& box) {
+            expected = QList<QObject*>(focusEvents, box.Button1);
+            seen = FocusEventsOf([&] {
+                if (action == "click") {
+                    QTest::mouseClick(box.Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+                } else {
+                    const QKeyCombination key = QKeySequence(action)[0];
+                    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+                }
+            });
+            QCOMPARE(QApplication::focusWidget(), box.Button1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }));
+        QCOMPARE(seen, expected);
     }
 
     void oneBoxAtATime()

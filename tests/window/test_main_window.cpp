@@ -450,6 +450,43 @@ private slots:
         QVERIFY(form->RxRichEdit2->isAncestorOf(QApplication::focusWidget()));
     }
 
+    // Tab stays in a view; F6 and Shift+F6 move on and back as Tab would elsewhere.
+    void f6LeavesAView_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("원본, F6") << 0 << true;
+        QTest::newRow("원본, Shift+F6") << 0 << false;
+        QTest::newRow("변환, F6") << 1 << true;
+        QTest::newRow("변환, Shift+F6") << 1 << false;
+    }
+
+    void f6LeavesAView()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, forward);
+        form->PageControl1->setCurrentIndex(page);
+        TDocumentView* view = page == 0 ? form->RxRichEdit1 : form->RxRichEdit2;
+        view->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), forward ? static_cast<QWidget*>(form->CheckBox112)
+                                                      : static_cast<QWidget*>(form->PageControl1->tabBar()));
+        // and the same keys bring the focus back
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, forward ? Qt::ShiftModifier : Qt::NoModifier);
+        QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void f6MovesThroughTheOptions()
+    {
+        form->CheckBox9->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), form->CheckBox8); // CheckBox6 is disabled
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), form->CheckBox9);
+    }
+
     void wordWrapFollowsTheToggleOnBothViews_data()
     {
         QTest::addColumn<int>("page");

@@ -1,8 +1,10 @@
 #include "dialogs/formAbout.h"
 
 #include "appearance/WindowFont.h"
+#include "desktop/AccessibleEvents.h"
 #include "dialogs/ErrorReport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,6 +59,9 @@ QPlainTextEdit* NewMemo(QWidget* parent)
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setAccessibleName(QStringLiteral("프로그램 설명"));
     memo->setGeometry(8, 24, 241, 209);
+    // The focus stays on the button, so that assistive technology never hears of a focus
+    // that the memo gives away at once.
+    memo->setFocusPolicy(Qt::NoFocus);
     // Typing never reaches the memo, and neither does a drop.
     memo->setAcceptDrops(false);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -113,6 +118,7 @@ TAboutForm::TAboutForm(QWidget* owner)
     ConnectReported(Button1, &QPushButton::clicked, this, &TAboutForm::Button1Click);
 
     Memo1 = NewMemo(this);
+    Memo1->viewport()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == Memo1)
             RunReported([this] { Memo1Enter(); });
@@ -125,6 +131,28 @@ TAboutForm::~TAboutForm() { AboutForm = nullptr; }
 void TAboutForm::Button1Click() { close(); }
 
 void TAboutForm::Memo1Enter() { Button1->setFocus(); }
+
+// Where the focus would go to the memo and come straight back, it stays on the button, which
+// assistive technology is told has the focus, once.
+void TAboutForm::KeepFocusOnButton()
+{
+    Button1->setFocus();
+    QAccessibleEvent focus(Button1, QAccessible::Focus);
+    SendAccessibleEvent(focus);
+}
+
+bool TAboutForm::focusNextPrevChild(bool)
+{
+    KeepFocusOnButton();
+    return true;
+}
+
+bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonPress)
+        KeepFocusOnButton();
+    return QDialog::eventFilter(watched, event);
+}
 
 // No button is the cancel button, so Escape does nothing. Alt+F4 closes the box like its
 // close box, also where no window manager turns the key into a close request.

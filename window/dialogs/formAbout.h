@@ -26,11 +26,14 @@ public:
     void Memo1Enter();   // gives the focus to Button1, so the memo never keeps it
 
 protected:
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    void KeepFocusOnButton();
     // Puts the box's frame centre on the owner's frame centre, kept on the owner's screen.
     void CentreOverOwner();
     // Centres again once the window system has put a frame of another size around the box
