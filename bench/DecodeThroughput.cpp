@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     const QByteArray cp949 = LoadDocument(cp949Path).text;
     const QByteArray utf8 = DecodeText(cp949, TextEncoding::Cp949).toUtf8();
     const FilePath utf8Path(cp949Path.Bytes() + ".utf-8");
-    QFile utf8File(QFile::decodeName(utf8Path.Bytes()));
+    QFile utf8File(QString::fromStdString(utf8Path.Bytes()));
     if (!utf8File.open(QIODevice::WriteOnly) || utf8File.write(utf8) != utf8.size())
         return 1;
     utf8File.close();

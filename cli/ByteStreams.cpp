@@ -1,9 +1,6 @@
 #include "ByteStreams.h"
 
 #include "ConvertJob.h"
-#include "DocumentFile.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,30 +24,29 @@ std::string SystemReason(int code)
     return std::generic_category().message(code);
 }
 
+platform::InputFile OpenInput(const std::string& input)
+{
+    if (input == "-")
+        return platform::InputFile::StandardInput();
+    try {
+        return platform::OpenForReading(platform::FilePath(input), platform::Openable::AlsoStreams);
+    } catch (const platform::DocumentError& error) {
+        Fail(input, "cannot open: " + error.Reason());
+    }
+}
+
 } // namespace
 
 TInputStream::TInputStream(const std::string& input, std::size_t blockSize)
-    : name_(input == "-" ? "standard input" : input), fd_(STDIN_FILENO), owned_(input != "-"),
+    : name_(input == "-" ? "standard input" : input), input_(OpenInput(input)),
       block_(static_cast<char*>(std::aligned_alloc(4096, (blockSize + 4095) / 4096 * 4096)), std::free),
       blockSize_(blockSize)
 {
     if (!block_)
         throw std::bad_alloc();
-    if (!owned_)
-        return;
-    try {
-        fd_ = documents::OpenForReading(documents::FilePath(QByteArray::fromStdString(input)),
-                                        documents::Openable::AlsoStreams);
-    } catch (const documents::DocumentError& error) {
-        Fail(input, "cannot open: " + error.Reason());
-    }
 }
 
-TInputStream::~TInputStream()
-{
-    if (owned_)
-        close(fd_);
-}
+TInputStream::~TInputStream() = default;
 
 std::string_view TInputStream::Read()
 {
@@ -60,29 +56,21 @@ std::string_view TInputStream::Read()
 
 std::size_t TInputStream::ReadInto(char* into, std::size_t size)
 {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = read(fd_, into + filled, size - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            Fail(name_, "cannot read: " + SystemReason(errno));
-        if (got == 0)
-            break;
-        filled += std::size_t(got);
+    try {
+        return input_.Read(into, size);
+    } catch (const platform::DocumentError& error) {
+        Fail(name_, "cannot read: " + error.Reason());
     }
-    return filled;
 }
 
-// The rest in one go when it is a regular file: QFile knows its size then.
+// The rest in one go when it is a regular file, whose size is known.
 QByteArray TInputStream::LastBlockAndRest()
 {
-    const QByteArrayView block(block_.get(), qsizetype(filled_));
-    QFile rest;
-    QByteArray bytes = rest.open(fd_, QIODevice::ReadOnly) ? documents::ReadToEnd(rest, block) : block.toByteArray();
-    if (rest.error() != QFileDevice::NoError)
-        Fail(name_, "cannot read: " + rest.errorString().toStdString());
-    return bytes;
+    try {
+        return QByteArray::fromStdString(platform::ReadToEnd(input_, {block_.get(), filled_}));
+    } catch (const platform::DocumentError& error) {
+        Fail(name_, "cannot read: " + error.Reason());
+    }
 }
 
 TOutputStream::TOutputStream(const std::string& output, bool force)
@@ -91,10 +79,9 @@ TOutputStream::TOutputStream(const std::string& output, bool force)
     if (output == "-")
         return;
     try {
-        file_ = std::make_unique<documents::SafeFileWriter>(
-            documents::FilePath(QByteArray::fromStdString(output)),
-            force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse);
-    } catch (const documents::DocumentError& error) {
+        file_ = std::make_unique<platform::SafeFileWriter>(
+            platform::FilePath(output), force ? platform::ExistingTarget::Replace : platform::ExistingTarget::Refuse);
+    } catch (const platform::DocumentError& error) {
         FailToSave(output, error, force);
     }
 }
@@ -106,8 +93,8 @@ void TOutputStream::Write(std::string_view bytes)
     if (!file_)
         return WriteStandardOutput(bytes);
     try {
-        file_->Write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    } catch (const documents::DocumentError& error) {
+        file_->Write(bytes);
+    } catch (const platform::DocumentError& error) {
         FailToSave(name_, error, force_);
     }
 }
@@ -118,7 +105,7 @@ void TOutputStream::Commit()
         return;
     try {
         file_->Commit();
-    } catch (const documents::DocumentError& error) {
+    } catch (const platform::DocumentError& error) {
         FailToSave(name_, error, force_); // EEXIST: it appeared while the input was converted
     }
 }
@@ -128,7 +115,7 @@ void FailExisting(const std::string& output)
     Fail(output, "exists; use --force to replace it");
 }
 
-void FailToSave(const std::string& output, const documents::DocumentError& error, bool force)
+void FailToSave(const std::string& output, const platform::DocumentError& error, bool force)
 {
     if (error.Code() == EEXIST && !force)
         FailExisting(output);

@@ -4,7 +4,7 @@
 // whole only when committed).
 
 #include "DocumentError.h"
-#include "FilePath.h"
+#include "FileReading.h"
 #include "SafeFileWriter.h"
 
 #include <QByteArray>
@@ -35,8 +35,7 @@ public:
 
 private:
     std::string name_; // for messages
-    int fd_;
-    bool owned_;
+    platform::InputFile input_;
     // Page-aligned: the system copies into an aligned buffer several times as fast.
     std::unique_ptr<char, void (*)(void*)> block_;
     std::size_t blockSize_;
@@ -61,7 +60,7 @@ public:
 private:
     std::string name_;
     bool force_;
-    std::unique_ptr<documents::SafeFileWriter> file_;
+    std::unique_ptr<platform::SafeFileWriter> file_;
 };
 
 // Writes all of bytes to standard output; throws JobError with the system's reason.
@@ -71,6 +70,6 @@ void WriteStandardOutput(std::string_view bytes);
 [[noreturn]] void FailExisting(const std::string& output);
 
 // Throws the JobError for a failed save of output: EEXIST, without force, says that it exists.
-[[noreturn]] void FailToSave(const std::string& output, const documents::DocumentError& error, bool force);
+[[noreturn]] void FailToSave(const std::string& output, const platform::DocumentError& error, bool force);
 
 } // namespace kelvo::cli

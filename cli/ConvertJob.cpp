@@ -35,7 +35,7 @@ constexpr unsigned maxWorkers = 4;
 
 FilePath PathOf(const std::string& path)
 {
-    return FilePath(QByteArray::fromStdString(path));
+    return FilePath(path);
 }
 
 // A file read whole, by the document module.
@@ -89,11 +89,11 @@ std::string DefaultOutputPath(const std::string& input)
     if (stat(input.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
         Fail(input, "not a regular file, so no output is named after it; give one with -o");
     const FilePath path = PathOf(input);
-    const QByteArray name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
-    const QByteArray folder = path.Folder().Bytes();
-    if (folder.isEmpty())
-        return name.toStdString();
-    return (folder.endsWith('/') ? folder + name : folder + '/' + name).toStdString();
+    const std::string name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
+    const std::string folder = path.Folder().Bytes();
+    if (folder.empty())
+        return name;
+    return folder.ends_with('/') ? folder + name : folder + '/' + name;
 }
 
 namespace {

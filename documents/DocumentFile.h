@@ -8,11 +8,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 
 #include <optional>
 
 namespace kelvo::documents {
+
+// The file types that loading and saving take and throw.
+using platform::DocumentError;
+using platform::ExistingTarget;
+using platform::FilePath;
 
 enum class TextEncoding { Cp949, Utf8 };
 
@@ -36,15 +40,6 @@ TextDocument LoadDocument(const FilePath& path);
 // Whether the name ends in ".rtf", in any letter case: such a file is Rich Text Format.
 bool IsRichTextPath(const FilePath& path);
 
-// What OpenForReading opens besides regular files: streams are pipes and character devices,
-// which may never end.
-enum class Openable { RegularFiles, AlsoStreams };
-
-// A descriptor for reading the file, which the caller closes. A pipe asked for is opened
-// waiting for its writer. Throws DocumentError("Cannot open file <path>"), as LoadDocument
-// does.
-int OpenForReading(const FilePath& path, Openable openable = Openable::RegularFiles);
-
 // A plain-text file read in blocks, as LoadDocument would take it, told from its first
 // bytes (the whole file when it is that short): the format, and the size of the mark in
 // front of the text. Nothing when LoadDocument would decode it (UTF-16) instead of adopting
@@ -55,12 +50,6 @@ struct PlainTextStart {
     qsizetype markSize = 0;
 };
 std::optional<PlainTextStart> PlainTextStartOf(QByteArrayView firstBytes);
-
-// first (bytes read from the file already), then everything from the file's position on. When
-// the file knows its size, the bytes are read in one go into a buffer of that size (hinted to
-// take huge pages) instead of a growing one; what lies beyond it, in a file that grows or whose
-// size reads as 0, follows. file.error() tells whether reading failed.
-QByteArray ReadToEnd(QFile& file, QByteArrayView first = {});
 
 // "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes,
 // after a UTF-8 byte-order mark when the format asks for one.

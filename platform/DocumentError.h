@@ -1,20 +1,21 @@
 #pragma once
 // The failure of loading or saving a document file.
 
-#include <QString>
-
 #include <stdexcept>
 #include <string>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 // what() is the message for the window's user, UTF-8. Code() is the errno value behind the
 // failure (0 when it has none), Reason() the system's words for it ("No space left on
-// device"), for messages that say why.
+// device"), UTF-8, for messages that say why.
 class DocumentError : public std::runtime_error {
 public:
-    DocumentError(const QString& message, int code);
-    DocumentError(const QString& message, std::string reason);
+    // The reason is the C library's text for code.
+    DocumentError(const std::string& message, int code);
+    DocumentError(const std::string& message, std::string reason);
+    // The system's own words, where they say more than the C library's text for code would.
+    DocumentError(const std::string& message, int code, std::string reason);
 
     int Code() const noexcept { return m_code; }
     const std::string& Reason() const noexcept { return m_reason; }
@@ -24,4 +25,4 @@ private:
     std::string m_reason;
 };
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

@@ -1,29 +1,23 @@
 #include "FilePath.h"
 
 #include "PathParts.h"
+#include "Utf8.h"
 
-#include <QFile>
+namespace kelvo::platform {
 
-namespace kelvo::documents {
-
-FilePath FilePath::FromQString(const QString& path)
+std::string FilePath::ForMessages() const
 {
-    return FilePath(QFile::encodeName(path));
-}
-
-QString FilePath::ToQString() const
-{
-    return QFile::decodeName(m_bytes);
+    return ValidUtf8(m_bytes);
 }
 
 FilePath FilePath::FileName() const
 {
-    return FilePath(FileNamePart(m_bytes));
+    return FilePath(std::string(FileNamePart(m_bytes)));
 }
 
 FilePath FilePath::Folder() const
 {
-    return FilePath(FolderPart(m_bytes));
+    return FilePath(std::string(FolderPart(m_bytes)));
 }
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

@@ -1,25 +1,24 @@
 #pragma once
-// A file's path as the operating system takes it: bytes, passed on exactly, whatever the
-// locale, so that names in any encoding (code page 949 from old archives, say) are opened
-// and written as they are.
+// A file's path as the operating system takes it. On POSIX systems it is bytes, passed on
+// exactly, whatever the locale, so that names in any encoding (code page 949 from old
+// archives, say) are opened and written as they are; on Windows it is UTF-8, turned into the
+// system's UTF-16 only where a file is opened.
 
-#include <QByteArray>
-#include <QString>
+#include <string>
+#include <string_view>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 class FilePath {
 public:
     FilePath() = default;
-    explicit FilePath(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    // A path as Qt holds it (a file dialog's choice), in the bytes Qt would open.
-    static FilePath FromQString(const QString& path);
+    explicit FilePath(std::string bytes) : m_bytes(std::move(bytes)) {}
 
-    const QByteArray& Bytes() const { return m_bytes; }
-    const char* CString() const { return m_bytes.constData(); }
-    bool IsEmpty() const { return m_bytes.isEmpty(); }
-    // For messages; bytes that form no character show as U+FFFD.
-    QString ToQString() const;
+    const std::string& Bytes() const { return m_bytes; }
+    const char* CString() const { return m_bytes.c_str(); }
+    bool IsEmpty() const { return m_bytes.empty(); }
+    // For messages, UTF-8; bytes that form no character show as U+FFFD.
+    std::string ForMessages() const;
 
     // The parts of PathParts.h.
     FilePath FileName() const;
@@ -28,7 +27,7 @@ public:
     bool operator==(const FilePath&) const = default;
 
 private:
-    QByteArray m_bytes;
+    std::string m_bytes;
 };
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

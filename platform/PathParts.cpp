@@ -1,29 +1,46 @@
 #include "PathParts.h"
 
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 namespace {
 
-template <class Path>
-Path FileNameOf(const Path& path)
+bool IsSeparator(char c, PathStyle style)
 {
-    return path.mid(path.lastIndexOf('/') + 1);
+    return c == '/' || (style == PathStyle::Windows && (c == '\\' || c == ':'));
 }
 
-template <class Path>
-Path FolderOf(const Path& path)
+std::size_t LastSeparator(std::string_view path, PathStyle style)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return {};
-    return path.left(slash == 0 ? 1 : slash);
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (IsSeparator(path[i], style))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The root folder ("/", "\") and, on Windows, a drive ("C:", "C:\") and the leading "\\" of a
+// network name keep the separator: without it they would name another folder or none.
+bool EndsRoot(std::string_view path, std::size_t separator, PathStyle style)
+{
+    if (separator == 0)
+        return true;
+    return style == PathStyle::Windows && (path[separator] == ':' || IsSeparator(path[separator - 1], style));
 }
 
 } // namespace
 
-QString FileNamePart(const QString& path) { return FileNameOf(path); }
-QByteArray FileNamePart(const QByteArray& path) { return FileNameOf(path); }
-QString FolderPart(const QString& path) { return FolderOf(path); }
-QByteArray FolderPart(const QByteArray& path) { return FolderOf(path); }
+std::string_view FileNamePart(std::string_view path, PathStyle style)
+{
+    const std::size_t separator = LastSeparator(path, style);
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
 
-} // namespace kelvo::documents
+std::string_view FolderPart(std::string_view path, PathStyle style)
+{
+    const std::size_t separator = LastSeparator(path, style);
+    if (separator == std::string_view::npos)
+        return {};
+    return path.substr(0, EndsRoot(path, separator, style) ? separator + 1 : separator);
+}
+
+} // namespace kelvo::platform

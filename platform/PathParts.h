@@ -1,19 +1,27 @@
 #pragma once
-// The file name part and the folder part of a path; '/' is the separator. The same rule for
-// a path as Qt holds it and for a path as bytes (FilePath.h).
+// The file name part and the folder part of a path, by the rules of the system the path is
+// for. POSIX: '/' is the separator. Windows: '\', '/' and ':' are; a separator that ends a
+// root stays with the folder ("C:\", "C:", "\\server\share\" down to "\\"). Separators are
+// found byte by byte, which UTF-8 and code page 949 allow: no byte of a multi-byte character
+// is taken for one.
 
-#include <QByteArray>
-#include <QString>
+#include <string_view>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
+
+enum class PathStyle { Posix, Windows };
+
+#ifdef _WIN32
+inline constexpr PathStyle nativePathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle nativePathStyle = PathStyle::Posix;
+#endif
 
 // What follows the last separator; the whole path when it has none.
-QString FileNamePart(const QString& path);
-QByteArray FileNamePart(const QByteArray& path);
+std::string_view FileNamePart(std::string_view path, PathStyle style = nativePathStyle);
 
-// What precedes the last separator; a file in the root folder keeps the root ("/").
+// What precedes the last separator; a file in the root folder keeps the root ("/", "C:\").
 // Empty when the path has no separator.
-QString FolderPart(const QString& path);
-QByteArray FolderPart(const QByteArray& path);
+std::string_view FolderPart(std::string_view path, PathStyle style = nativePathStyle);
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

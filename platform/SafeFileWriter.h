@@ -12,7 +12,7 @@
 // target as it was. Each Write goes straight to the file (no buffer here), so write in
 // chunks of some size; the disk starts on them as they come, so that Commit waits less.
 //
-// How: the bytes go to a temporary file in the target's folder, an unnamed one where the file
+// How, on POSIX systems: the bytes go to a temporary file in the target's folder, an unnamed one where the file
 // system has them (O_TMPFILE), else a short name (".kelvo-XXXXXX", so that any target name
 // up to the file system's limit can be replaced), removed also when SIGINT, SIGTERM or SIGHUP
 // ends the program. Commit flushes it to the disk, gives it the replaced file's owner, group,
@@ -25,11 +25,10 @@
 #include "DocumentError.h"
 #include "FilePath.h"
 
-#include <QByteArrayView>
+#include <memory>
+#include <string_view>
 
-#include <sys/types.h>
-
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 enum class ExistingTarget { Refuse, Replace };
 
@@ -44,40 +43,12 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    void Write(QByteArrayView bytes);
+    void Write(std::string_view bytes);
     void Commit();
 
 private:
-    [[noreturn]] void Fail(int code);
-    [[noreturn]] void Fail(const char* reason);
-    void ResolveTarget();
-    void RequireWritable();
-    bool OpenUnnamed();
-    void OpenNamed();
-    void NoteNewFileMode();
-    void StartWriteback();
-    // Creates something under a fresh temporary name: create(name) gives 0 or an errno value.
-    template <class Create>
-    void NameTemporary(Create create);
-    bool HasTemporaryName() const { return m_temporaryName[0] != '\0'; }
-    void TakeOverAttributes();
-    void Publish();
-    void RenameNamed();
-    // The temporary no longer goes by its name: renamed into place, or removed.
-    void ForgetTemporaryName() noexcept;
-    void Discard() noexcept;
-
-    FilePath m_reported; // the target as given, for messages
-    QByteArray m_folder; // the folder the file is written in, after a link is followed
-    QByteArray m_name;   // the file's name in it
-    ExistingTarget m_existing;
-    int m_folderFd = -1;
-    int m_fd = -1;
-    char m_temporaryName[32] = {}; // empty while the temporary has no name
-    int m_temporarySlot = -1;      // its registration for removal on a signal
-    mode_t m_newFileMode = 0;      // what a file created here gets, umask and default ACL applied
-    off_t m_written = 0;           // bytes written to the temporary
-    off_t m_writebackStart = 0;    // the disk has been set to work on the bytes before
+    class Implementation; // the system's
+    std::unique_ptr<Implementation> m_implementation;
 };
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

@@ -11,10 +11,22 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-using kelvo::documents::FileNamePart;
-using kelvo::documents::FolderPart;
-
 namespace {
+
+// The parts of a path as Qt holds it, by the system's rules.
+QString FileNamePart(const QString& path)
+{
+    const std::string bytes = path.toStdString();
+    const std::string_view part = kelvo::platform::FileNamePart(bytes);
+    return QString::fromUtf8(part.data(), qsizetype(part.size()));
+}
+
+QString FolderPart(const QString& path)
+{
+    const std::string bytes = path.toStdString();
+    const std::string_view part = kelvo::platform::FolderPart(bytes);
+    return QString::fromUtf8(part.data(), qsizetype(part.size()));
+}
 
 constexpr int SourcePage = 0;
 constexpr int ConvertedPage = 1;

@@ -1,14 +1,13 @@
 #include "FileAttributes.h"
 
-#include <QByteArray>
-#include <QList>
-
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 namespace {
 
@@ -20,16 +19,16 @@ bool IsRefusal(int error)
 
 // The value of a list or an attribute, read again if it grows between the size and the read.
 template <class Read>
-int ReadGrowing(QByteArray& into, Read read)
+int ReadGrowing(std::string& into, Read read)
 {
     for (;;) {
         const ssize_t size = read(nullptr, 0);
         if (size < 0)
             return errno;
-        into.resize(size);
+        into.resize(std::size_t(size));
         const ssize_t got = read(into.data(), into.size());
         if (got >= 0) {
-            into.resize(got);
+            into.resize(std::size_t(got));
             return 0;
         }
         if (errno != ERANGE)
@@ -46,15 +45,18 @@ void CopyOwner(const struct stat& old, int fd)
 
 int CopyExtendedAttributes(const char* path, int fd)
 {
-    QByteArray names;
+    std::string names;
     if (const int error = ReadGrowing(names, [&](char* to, size_t size) { return llistxattr(path, to, size); }))
         return IsRefusal(error) ? 0 : error;
-    for (const QByteArray& name : names.split('\0')) {
-        if (name.isEmpty())
+    // The names, each ended by a NUL.
+    for (std::size_t start = 0, end = 0; start < names.size(); start = end + 1) {
+        end = std::min(names.find('\0', start), names.size());
+        const std::string name = names.substr(start, end - start);
+        if (name.empty())
             continue;
-        QByteArray value;
+        std::string value;
         const int readError = ReadGrowing(value, [&](char* to, size_t size) {
-            return lgetxattr(path, name.constData(), to, size);
+            return lgetxattr(path, name.c_str(), to, size);
         });
         if (readError == ENODATA)
             continue; // removed meanwhile
@@ -62,7 +64,7 @@ int CopyExtendedAttributes(const char* path, int fd)
             continue;
         if (readError)
             return readError;
-        if (fsetxattr(fd, name.constData(), value.constData(), value.size(), 0) != 0 && !IsRefusal(errno))
+        if (fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0 && !IsRefusal(errno))
             return errno;
     }
     return 0;
@@ -78,4 +80,4 @@ int CopyAttributes(const char* path, const struct stat& old, int fd)
     return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 // Gives the file open as fd what the file at path, whose status is old, has: owner and group
 // (as far as this process may set them), extended attributes, POSIX ACLs among them (as far
@@ -12,4 +12,4 @@ namespace kelvo::documents {
 // running out of room, say.
 int CopyAttributes(const char* path, const struct stat& old, int fd);
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

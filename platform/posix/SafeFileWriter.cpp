@@ -4,18 +4,59 @@
 #include "PathParts.h"
 #include "TemporaryCleanup.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
+
+class SafeFileWriter::Implementation {
+public:
+    Implementation(const FilePath& target, ExistingTarget existing, TemporaryKind kind);
+    ~Implementation();
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(int code);
+    [[noreturn]] void Fail(const char* reason);
+    void ResolveTarget();
+    void RequireWritable();
+    bool OpenUnnamed();
+    void OpenNamed();
+    void NoteNewFileMode();
+    void StartWriteback();
+    // Creates something under a fresh temporary name: create(name) gives 0 or an errno value.
+    template <class Create>
+    void NameTemporary(Create create);
+    bool HasTemporaryName() const { return m_temporaryName[0] != '\0'; }
+    void TakeOverAttributes();
+    void Publish();
+    void RenameNamed();
+    // The temporary no longer goes by its name: renamed into place, or removed.
+    void ForgetTemporaryName() noexcept;
+    void Discard() noexcept;
+
+    FilePath m_reported;  // the target as given, for messages
+    std::string m_folder; // the folder the file is written in, after a link is followed
+    std::string m_name;   // the file's name in it
+    ExistingTarget m_existing;
+    int m_folderFd = -1;
+    int m_fd = -1;
+    char m_temporaryName[32] = {}; // empty while the temporary has no name
+    int m_temporarySlot = -1;      // its registration for removal on a signal
+    mode_t m_newFileMode = 0;      // what a file created here gets, umask and default ACL applied
+    off_t m_written = 0;           // bytes written to the temporary
+    off_t m_writebackStart = 0;    // the disk has been set to work on the bytes before
+};
 
 namespace {
 
@@ -54,16 +95,28 @@ int RenameWithoutReplacing(int folderFd, const char* from, const char* to)
 
 void MakeTemporaryName(char (&name)[32])
 {
-    std::snprintf(name, sizeof name, ".kelvo-%08x", QRandomGenerator::global()->generate());
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::snprintf(name, sizeof name, ".kelvo-%08x", unsigned(random()));
 }
 
 } // namespace
 
 SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, TemporaryKind kind)
+    : m_implementation(std::make_unique<Implementation>(target, existing, kind))
+{
+}
+
+SafeFileWriter::~SafeFileWriter() = default;
+
+void SafeFileWriter::Write(std::string_view bytes) { m_implementation->Write(bytes); }
+
+void SafeFileWriter::Commit() { m_implementation->Commit(); }
+
+SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing, TemporaryKind kind)
     : m_reported(target), m_existing(existing)
 {
     ResolveTarget();
-    m_folderFd = open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folderFd = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folderFd < 0)
         Fail(errno);
     RequireWritable();
@@ -71,16 +124,16 @@ SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, 
         OpenNamed();
 }
 
-SafeFileWriter::~SafeFileWriter() { Discard(); }
+SafeFileWriter::Implementation::~Implementation() { Discard(); }
 
-void SafeFileWriter::Write(QByteArrayView bytes)
+void SafeFileWriter::Implementation::Write(std::string_view bytes)
 {
     if (m_fd < 0)
         Fail(EBADF); // after a failure or the commit
     const char* next = bytes.data();
-    qsizetype left = bytes.size();
+    std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = write(m_fd, next, std::min<qsizetype>(left, 1 << 30));
+        const ssize_t written = write(m_fd, next, std::min<std::size_t>(left, 1 << 30));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -88,7 +141,7 @@ void SafeFileWriter::Write(QByteArrayView bytes)
         next += written;
         left -= written;
     }
-    m_written += bytes.size();
+    m_written += off_t(bytes.size());
     StartWriteback();
 }
 
@@ -96,7 +149,7 @@ void SafeFileWriter::Write(QByteArrayView bytes)
 // is being written: the flush of the commit then has little left to wait for. Only a failure
 // that the flush would meet as well ends the save here; a file system that cannot start
 // early (or a passing lack of memory for it) leaves it all to the flush.
-void SafeFileWriter::StartWriteback()
+void SafeFileWriter::Implementation::StartWriteback()
 {
     constexpr off_t step = off_t{1} << 20;
     if (m_written - m_writebackStart < step)
@@ -107,7 +160,7 @@ void SafeFileWriter::StartWriteback()
     m_writebackStart = m_written;
 }
 
-void SafeFileWriter::Commit()
+void SafeFileWriter::Implementation::Commit()
 {
     if (m_fd < 0)
         Fail(EBADF);
@@ -122,40 +175,39 @@ void SafeFileWriter::Commit()
     Discard();
 }
 
-void SafeFileWriter::Fail(int code)
+void SafeFileWriter::Implementation::Fail(int code)
 {
     Discard();
-    throw DocumentError("Cannot save file " + m_reported.ToQString(), code);
+    throw DocumentError("Cannot save file " + m_reported.ForMessages(), code);
 }
 
-void SafeFileWriter::Fail(const char* reason)
+void SafeFileWriter::Implementation::Fail(const char* reason)
 {
     Discard();
-    throw DocumentError("Cannot save file " + m_reported.ToQString(), reason);
+    throw DocumentError("Cannot save file " + m_reported.ForMessages(), reason);
 }
 
-void SafeFileWriter::ResolveTarget()
+void SafeFileWriter::Implementation::ResolveTarget()
 {
-    QByteArray path = m_reported.Bytes();
+    std::string path = m_reported.Bytes();
     struct stat link {};
-    if (lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         if (m_existing == ExistingTarget::Refuse)
             Fail(EEXIST);
-        if (char* resolved = realpath(path.constData(), nullptr)) {
+        if (char* resolved = realpath(path.c_str(), nullptr)) {
             path = resolved;
             std::free(resolved);
         } // a dangling link stays itself, and is refused as no regular file
     }
-    m_folder = FolderPart(path);
+    const std::string_view folder = FolderPart(path);
+    m_folder = folder.empty() ? std::string(".") : std::string(folder);
     m_name = FileNamePart(path);
-    if (m_folder.isEmpty())
-        m_folder = ".";
-    if (m_name.isEmpty() || m_name == "." || m_name == "..")
-        Fail(path.isEmpty() ? ENOENT : EISDIR);
+    if (m_name.empty() || m_name == "." || m_name == "..")
+        Fail(path.empty() ? ENOENT : EISDIR);
 }
 
 // Refuses before anything is created, saying why.
-void SafeFileWriter::RequireWritable()
+void SafeFileWriter::Implementation::RequireWritable()
 {
     struct stat folder {};
     if (fstat(m_folderFd, &folder) != 0)
@@ -165,7 +217,7 @@ void SafeFileWriter::RequireWritable()
     if (faccessat(m_folderFd, ".", W_OK, 0) != 0)
         Fail(errno);
     struct stat old {};
-    if (fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(m_folderFd, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             Fail(errno);
         return;
@@ -178,11 +230,11 @@ void SafeFileWriter::RequireWritable()
         Fail("not a regular file");
     if (!HasWriteBits(old.st_mode))
         Fail(EACCES);
-    if (faccessat(m_folderFd, m_name.constData(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+    if (faccessat(m_folderFd, m_name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
         Fail(errno);
 }
 
-bool SafeFileWriter::OpenUnnamed()
+bool SafeFileWriter::Implementation::OpenUnnamed()
 {
     m_fd = openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (m_fd < 0) {
@@ -194,7 +246,7 @@ bool SafeFileWriter::OpenUnnamed()
     return true;
 }
 
-void SafeFileWriter::OpenNamed()
+void SafeFileWriter::Implementation::OpenNamed()
 {
     NameTemporary([this](const char* name) {
         m_fd = openat(m_folderFd, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
@@ -205,7 +257,7 @@ void SafeFileWriter::OpenNamed()
     fchmod(m_fd, S_IRUSR | S_IWUSR);
 }
 
-void SafeFileWriter::NoteNewFileMode()
+void SafeFileWriter::Implementation::NoteNewFileMode()
 {
     struct stat created {};
     if (fstat(m_fd, &created) != 0)
@@ -213,23 +265,23 @@ void SafeFileWriter::NoteNewFileMode()
     m_newFileMode = created.st_mode & 07777;
 }
 
-void SafeFileWriter::TakeOverAttributes()
+void SafeFileWriter::Implementation::TakeOverAttributes()
 {
     struct stat old {};
     const bool replacing = m_existing == ExistingTarget::Replace
-        && fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+        && fstatat(m_folderFd, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     if (replacing) {
-        if (const int error = CopyAttributes((m_folder + '/' + m_name).constData(), old, m_fd))
+        if (const int error = CopyAttributes((m_folder + '/' + m_name).c_str(), old, m_fd))
             Fail(error);
     } else if (fchmod(m_fd, m_newFileMode) != 0) {
         Fail(errno);
     }
 }
 
-void SafeFileWriter::Publish()
+void SafeFileWriter::Implementation::Publish()
 {
     if (!HasTemporaryName() && m_existing == ExistingTarget::Refuse) {
-        if (const int error = LinkOpenFile(m_fd, m_folderFd, m_name.constData()))
+        if (const int error = LinkOpenFile(m_fd, m_folderFd, m_name.c_str()))
             Fail(error);
         return;
     }
@@ -239,7 +291,7 @@ void SafeFileWriter::Publish()
 }
 
 template <class Create>
-void SafeFileWriter::NameTemporary(Create create)
+void SafeFileWriter::Implementation::NameTemporary(Create create)
 {
     const HeldSignals held;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -256,25 +308,25 @@ void SafeFileWriter::NameTemporary(Create create)
     Fail(EEXIST);
 }
 
-void SafeFileWriter::RenameNamed()
+void SafeFileWriter::Implementation::RenameNamed()
 {
     const HeldSignals held;
     const int error = m_existing == ExistingTarget::Replace
-        ? (renameat(m_folderFd, m_temporaryName, m_folderFd, m_name.constData()) == 0 ? 0 : errno)
-        : RenameWithoutReplacing(m_folderFd, m_temporaryName, m_name.constData());
+        ? (renameat(m_folderFd, m_temporaryName, m_folderFd, m_name.c_str()) == 0 ? 0 : errno)
+        : RenameWithoutReplacing(m_folderFd, m_temporaryName, m_name.c_str());
     if (error)
         Fail(error);
     ForgetTemporaryName();
 }
 
-void SafeFileWriter::ForgetTemporaryName() noexcept
+void SafeFileWriter::Implementation::ForgetTemporaryName() noexcept
 {
     ForgetTemporary(m_temporarySlot);
     m_temporarySlot = -1;
     m_temporaryName[0] = '\0';
 }
 
-void SafeFileWriter::Discard() noexcept
+void SafeFileWriter::Implementation::Discard() noexcept
 {
     if (HasTemporaryName()) {
         const HeldSignals held;
@@ -288,4 +340,4 @@ void SafeFileWriter::Discard() noexcept
     m_fd = m_folderFd = -1;
 }
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

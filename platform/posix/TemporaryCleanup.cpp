@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 namespace {
 
@@ -94,4 +94,4 @@ void ForgetTemporary(int slot)
         slots[slot].folderFd.store(-1);
 }
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

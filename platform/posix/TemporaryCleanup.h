@@ -7,7 +7,7 @@
 
 #include <signal.h>
 
-namespace kelvo::documents {
+namespace kelvo::platform {
 
 // Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that creating or removing a
 // temporary and registering or forgetting it happen together.
@@ -28,4 +28,4 @@ private:
 int RegisterTemporary(int folderFd, const char* name);
 void ForgetTemporary(int slot);
 
-} // namespace kelvo::documents
+} // namespace kelvo::platform

@@ -19,7 +19,7 @@ namespace {
 
 TextDocument LoadFrom(const QString& path)
 {
-    return LoadDocument(FilePath::FromQString(path));
+    return LoadDocument(FilePath(path.toStdString()));
 }
 
 QByteArray Utf16(QStringView text, QStringConverter::Encoding encoding)
@@ -159,7 +159,7 @@ void LoadDocumentTest::testNameInAnyEncoding()
     file.write("\xb0\xa1");
     file.close();
 
-    const QByteArray text = LoadDocument(FilePath(path)).text;
+    const QByteArray text = LoadDocument(FilePath(path.toStdString())).text;
     const bool misnamed = ErrorCodeOf([&] { LoadFrom(QFile::decodeName(path)); }) == ENOENT;
     ::unlink(path.constData()); // Qt could not remove it with the folder
     QCOMPARE(text, "\xb0\xa1"_ba);

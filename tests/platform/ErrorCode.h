@@ -1,5 +1,5 @@
 #pragma once
-// The errno value a document action failed with, for tests that check why.
+// The errno value a file action failed with, for tests that check why.
 
 #include "DocumentError.h"
 
@@ -9,7 +9,7 @@ int ErrorCodeOf(Action&& action)
 {
     try {
         action();
-    } catch (const kelvo::documents::DocumentError& error) {
+    } catch (const kelvo::platform::DocumentError& error) {
         return error.Code();
     }
     return 0;

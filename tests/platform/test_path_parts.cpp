@@ -1,59 +1,85 @@
-// The file name part and the folder part of a path.
+// The file name part and the folder part of a path, by the rules of each system.
 
 #include "FilePath.h"
 #include "PathParts.h"
 
-#include <QTest>
+#include <doctest/doctest.h>
 
-using namespace kelvo::documents;
-using namespace Qt::Literals::StringLiterals;
+#include <string_view>
 
-class PathPartsTest : public QObject {
-    Q_OBJECT
+using namespace kelvo::platform;
 
-private slots:
-    void testParts_data();
-    void testParts();
-    void testBytesKeptAsTheyAre();
+namespace {
+
+struct Parts {
+    std::string_view path;
+    std::string_view fileName;
+    std::string_view folder;
 };
 
-void PathPartsTest::testParts_data()
+template <std::size_t N>
+void CheckParts(const Parts (&cases)[N], PathStyle style)
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("folder");
-
-    QTest::newRow("file in a folder") << u"/home/u/a.txt"_s << u"a.txt"_s << u"/home/u"_s;
-    QTest::newRow("korean names") << u"/문서/[변환] 소설.txt"_s << u"[변환] 소설.txt"_s << u"/문서"_s;
-    QTest::newRow("file in the root folder") << u"/a.txt"_s << u"a.txt"_s << u"/"_s;
-    QTest::newRow("no separator") << u"a.txt"_s << u"a.txt"_s << u""_s;
-    QTest::newRow("relative") << u"dir/a"_s << u"a"_s << u"dir"_s;
-    QTest::newRow("ends in a separator") << u"/home/u/"_s << u""_s << u"/home/u"_s;
-    QTest::newRow("backslash is part of a name") << u"/d/a\\b.txt"_s << u"a\\b.txt"_s << u"/d"_s;
-    QTest::newRow("empty") << u""_s << u""_s << u""_s;
+    for (const Parts& c : cases) {
+        INFO("path: \"" << std::string(c.path) << '"');
+        CHECK(FileNamePart(c.path, style) == c.fileName);
+        CHECK(FolderPart(c.path, style) == c.folder);
+    }
 }
 
-void PathPartsTest::testParts()
+} // namespace
+
+TEST_CASE("POSIX paths: '/' is the only separator")
 {
-    QFETCH(QString, path);
-    QFETCH(QString, fileName);
-    QFETCH(QString, folder);
-    QCOMPARE(FileNamePart(path), fileName);
-    QCOMPARE(FolderPart(path), folder);
-    // The same rule on the bytes of a path.
-    const FilePath bytes = FilePath::FromQString(path);
-    QCOMPARE(bytes.FileName().ToQString(), fileName);
-    QCOMPARE(bytes.Folder().ToQString(), folder);
+    const Parts cases[] = {
+        {"/home/u/a.txt", "a.txt", "/home/u"},
+        {"/문서/[변환] 소설.txt", "[변환] 소설.txt", "/문서"},
+        {"/a.txt", "a.txt", "/"},                // a file in the root folder
+        {"a.txt", "a.txt", ""},                  // no separator
+        {"dir/a", "a", "dir"},                   // relative
+        {"/home/u/", "", "/home/u"},             // ends in a separator
+        {"/d/a\\b.txt", "a\\b.txt", "/d"},       // a backslash is part of a name
+        {"/d/c:a.txt", "c:a.txt", "/d"},         // and so is a colon
+        {"", "", ""},
+    };
+    CheckParts(cases, PathStyle::Posix);
 }
 
-void PathPartsTest::testBytesKeptAsTheyAre()
+TEST_CASE("Windows paths: '\\', '/' and ':' separate; roots keep their separator")
+{
+    const Parts cases[] = {
+        {"C:\\docs\\a.txt", "a.txt", "C:\\docs"},
+        {"C:\\문서\\[변환] 소설.txt", "[변환] 소설.txt", "C:\\문서"},
+        {"C:\\a.txt", "a.txt", "C:\\"},          // the root folder of a drive
+        {"C:a.txt", "a.txt", "C:"},              // the current folder of a drive
+        {"C:/docs/a.txt", "a.txt", "C:/docs"},   // forward slashes, as Qt gives them
+        {"C:/a.txt", "a.txt", "C:/"},
+        {"C:\\docs/sub\\a.txt", "a.txt", "C:\\docs/sub"},
+        {"\\\\server\\share\\a.txt", "a.txt", "\\\\server\\share"},
+        {"\\\\server\\share\\", "", "\\\\server\\share"},
+        {"\\\\server", "server", "\\\\"},
+        {"\\a.txt", "a.txt", "\\"},              // the root folder of the current drive
+        {"docs\\a.txt", "a.txt", "docs"},
+        {"a.txt", "a.txt", ""},
+        {"C:\\docs\\", "", "C:\\docs"},
+        {"C:\\docs\\\\a.txt", "a.txt", "C:\\docs\\\\"}, // a doubled separator stays
+        {"", "", ""},
+    };
+    CheckParts(cases, PathStyle::Windows);
+}
+
+TEST_CASE("the parts of a FilePath keep the bytes as they are")
 {
     // "문서/소설.txt" in code page 949: no byte of it reads as a separator, none changes.
-    const FilePath path("\xb9\xae\xbc\xad/\xbc\xd2\xbc\xb3.txt"_ba);
-    QCOMPARE(path.FileName().Bytes(), "\xbc\xd2\xbc\xb3.txt"_ba);
-    QCOMPARE(path.Folder().Bytes(), "\xb9\xae\xbc\xad"_ba);
-    QCOMPARE(FilePath::FromQString(path.ToQString()) == path, false); // a QString cannot carry them
-}
+    const FilePath cp949("\xb9\xae\xbc\xad/\xbc\xd2\xbc\xb3.txt");
+    CHECK(cp949.FileName().Bytes() == "\xbc\xd2\xbc\xb3.txt");
+    CHECK(cp949.Folder().Bytes() == "\xb9\xae\xbc\xad");
+    // For messages they are no UTF-8: what forms no character shows as U+FFFD (0xd2 0xbc
+    // happens to be one).
+    CHECK(cp949.FileName().ForMessages() == "\xef\xbf\xbd\xd2\xbc\xef\xbf\xbd.txt");
 
-QTEST_GUILESS_MAIN(PathPartsTest)
-#include "test_path_parts.moc"
+    const FilePath utf8("문서/소설.txt");
+    CHECK(utf8.FileName().Bytes() == "소설.txt");
+    CHECK(utf8.Folder().Bytes() == "문서");
+    CHECK(utf8.ForMessages() == utf8.Bytes());
+}

@@ -100,7 +100,7 @@ void ReportCurrentException() noexcept
     try {
         try {
             throw;
-        } catch (const kelvo::documents::DocumentError& error) {
+        } catch (const kelvo::platform::DocumentError& error) {
             ShowDefaultReport(QString::fromUtf8(error.what()), QString::fromStdString(error.Reason()));
         } catch (const std::exception& error) {
             ShowDefaultReport(QString::fromUtf8(error.what()));

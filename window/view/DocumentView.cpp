@@ -51,14 +51,14 @@ void TDocumentView::Show(TDocumentBytes bytes, TextFormat format)
 
 void TDocumentView::LoadFromFile(const QString& path)
 {
-    kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(FilePath::FromQString(path));
+    kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(FilePath(path.toStdString()));
     SetText(std::move(document.text), document.format);
 }
 
 void TDocumentView::SaveToFile(const QString& path) const
 {
     // Replacing an existing file is the save dialog's question; it has been answered.
-    kelvo::documents::SaveDocument(FilePath::FromQString(path), FText.View(), FFormat,
+    kelvo::documents::SaveDocument(FilePath(path.toStdString()), FText.View(), FFormat,
                                    kelvo::documents::ExistingTarget::Replace);
 }
 

@@ -1,0 +1,62 @@
+#include "FileReading.h"
+
+#include "MemoryHints.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace kelvo::platform {
+
+InputFile::InputFile(std::intptr_t handle, bool owned, std::string name)
+    : m_handle(handle), m_owned(owned), m_name(std::move(name))
+{
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : m_handle(other.m_handle), m_owned(std::exchange(other.m_owned, false)), m_name(std::move(other.m_name))
+{
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        m_owned = std::exchange(other.m_owned, false);
+        m_name = std::move(other.m_name);
+    }
+    return *this;
+}
+
+InputFile::~InputFile() { Close(); }
+
+std::string ReadToEnd(InputFile& file, std::string_view first)
+{
+    std::string bytes;
+    // The buffer is read into as it comes, not cleared first; what the reading throws is
+    // thrown again outside, where the string is whole.
+    std::exception_ptr failure;
+    bytes.resize_and_overwrite(first.size() + file.SizeLeft().value_or(0), [&](char* data, std::size_t size) {
+        PreferHugePages(data, size);
+        std::copy(first.begin(), first.end(), data);
+        try {
+            return first.size() + file.Read(data + first.size(), size - first.size());
+        } catch (...) {
+            failure = std::current_exception();
+            return first.size();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    // Beyond the size the file had (usually nothing), a piece at a time.
+    std::string piece(std::size_t{64} << 10, '\0');
+    while (const std::size_t got = file.Read(piece.data(), piece.size())) {
+        bytes.append(piece, 0, got);
+        if (got < piece.size())
+            break;
+    }
+    return bytes;
+}
+
+} // namespace kelvo::platform

@@ -1,0 +1,72 @@
+#include "DocumentError.h"
+#include "FileReading.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo::platform {
+
+InputFile InputFile::StandardInput()
+{
+    return InputFile(STDIN_FILENO, false, "standard input");
+}
+
+void InputFile::Close() noexcept
+{
+    if (m_owned)
+        close(int(m_handle));
+    m_owned = false;
+}
+
+std::size_t InputFile::Read(char* into, std::size_t size)
+{
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = read(int(m_handle), into + filled, size - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw DocumentError("Cannot read " + m_name, errno);
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    return filled;
+}
+
+std::optional<std::uint64_t> InputFile::SizeLeft() const
+{
+    struct stat status {};
+    if (fstat(int(m_handle), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const off_t position = lseek(int(m_handle), 0, SEEK_CUR);
+    if (position < 0 || position > status.st_size)
+        return std::uint64_t{0};
+    return std::uint64_t(status.st_size - position);
+}
+
+InputFile OpenForReading(const FilePath& path, Openable openable)
+{
+    const std::string cannotOpen = "Cannot open file " + path.ForMessages();
+    const bool streams = openable == Openable::AlsoStreams;
+    // Not blocking unless streams are read, so that a pipe is refused below instead of waiting
+    // for a writer.
+    const int fd = open(path.CString(), O_RDONLY | O_CLOEXEC | (streams ? 0 : O_NONBLOCK));
+    if (fd < 0)
+        throw DocumentError(cannotOpen, errno);
+    struct stat status {};
+    const int code = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    const bool stream = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+    if (code != 0 || !(S_ISREG(status.st_mode) || (streams && stream))) {
+        close(fd);
+        if (code != 0)
+            throw DocumentError(cannotOpen, code);
+        throw DocumentError(cannotOpen, "not a regular file");
+    }
+    return InputFile(fd, true, path.ForMessages());
+}
+
+} // namespace kelvo::platform
