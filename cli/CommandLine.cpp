@@ -1,44 +1,33 @@
 #include "CommandLine.h"
 
+#include "OptionTable.h"
+
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace kelvo::cli {
 
 namespace {
 
-enum class TOptionId {
-    RemoveLeadingSpaces, ExpandTabs, CollapseBlankLines, JoinLines, SkipSpaceStart, SkipDigitStart,
-    SkipSymbolStart, AddSpace, SkipPrefix, Output, Force, Help, Version,
-};
-
-struct TOptionEntry {
-    char shortName; // '\0': long form only
-    std::string_view longName;
-    bool takesValue;
-    bool needsJoin;
-    TOptionId id;
-};
-
-constexpr TOptionEntry optionEntries[] = {
-    {'l', "remove-leading-spaces", true, false, TOptionId::RemoveLeadingSpaces},
-    {'t', "expand-tabs", true, false, TOptionId::ExpandTabs},
-    {'b', "collapse-blank-lines", false, false, TOptionId::CollapseBlankLines},
-    {'j', "join-lines", false, false, TOptionId::JoinLines},
-    {'\0', "skip-space-start", false, true, TOptionId::SkipSpaceStart},
-    {'\0', "skip-digit-start", false, true, TOptionId::SkipDigitStart},
-    {'\0', "skip-symbol-start", false, true, TOptionId::SkipSymbolStart},
-    {'\0', "add-space", false, true, TOptionId::AddSpace},
-    {'p', "skip-prefix", true, true, TOptionId::SkipPrefix},
-    {'o', "output", true, false, TOptionId::Output},
-    {'f', "force", false, false, TOptionId::Force},
-    {'h', "help", false, false, TOptionId::Help},
-    {'\0', "version", false, false, TOptionId::Version},
-};
+bool TakesValue(const TOptionEntry& option)
+{
+    return !option.valueName.empty();
+}
 
 std::string Quoted(std::string_view s)
 {
-    return "'" + std::string(s) + "'";
+    std::string quoted(1, '\'');
+    quoted += s;
+    quoted += '\'';
+    return quoted;
+}
+
+std::string LongSpelling(const TOptionEntry& option)
+{
+    std::string spelling = "--";
+    spelling += option.longName;
+    return spelling;
 }
 
 std::int32_t ParseCount(std::string_view spelling, std::string_view value)
@@ -80,15 +69,34 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
     }
 }
 
-const TOptionEntry& FindOption(std::string_view spelling)
+// A long option may be cut short to any start that no other option shares (--hel).
+const TOptionEntry& FindLong(std::string_view spelling)
 {
-    const bool isLong = spelling.starts_with("--");
-    const auto found = std::find_if(std::begin(optionEntries), std::end(optionEntries), [&](const TOptionEntry& option) {
-        return isLong ? spelling.substr(2) == option.longName : option.shortName != '\0' && spelling[1] == option.shortName;
-    });
-    if (found == std::end(optionEntries))
+    const std::string_view name = spelling.substr(2);
+    std::vector<const TOptionEntry*> starting;
+    for (const TOptionEntry& option : optionTable) {
+        if (option.longName == name)
+            return option;
+        if (option.longName.starts_with(name))
+            starting.push_back(&option);
+    }
+    if (starting.empty())
         throw UsageError("unknown option " + Quoted(spelling));
-    return *found;
+    if (starting.size() > 1) {
+        std::string possibilities;
+        for (const TOptionEntry* option : starting)
+            possibilities.append(" ").append(Quoted(LongSpelling(*option)));
+        throw UsageError("option " + Quoted(spelling) + " is ambiguous; possibilities:" + possibilities);
+    }
+    return *starting.front();
+}
+
+const TOptionEntry& FindShort(std::string_view spelling)
+{
+    for (const TOptionEntry& option : optionTable)
+        if (option.shortName != '\0' && spelling[1] == option.shortName)
+            return option;
+    throw UsageError("unknown option " + Quoted(spelling));
 }
 
 // Walks the arguments once, applying each option as it comes.
@@ -121,13 +129,13 @@ private:
     {
         const std::size_t equals = arg.find('=');
         const std::string_view spelling = arg.substr(0, equals);
-        const TOptionEntry& option = FindOption(spelling);
-        if (equals != std::string_view::npos && !option.takesValue)
+        const TOptionEntry& option = FindLong(spelling);
+        if (equals != std::string_view::npos && !TakesValue(option))
             throw UsageError(Quoted(spelling) + " takes no value");
         if (equals != std::string_view::npos)
             Take(option, spelling, arg.substr(equals + 1));
         else
-            Take(option, spelling, option.takesValue ? NextValue(spelling) : std::string_view());
+            Take(option, spelling, TakesValue(option) ? NextValue(spelling) : std::string_view());
     }
 
     // -bj is -b -j; a value may follow its letter directly (-l2) or as the next argument.
@@ -135,8 +143,8 @@ private:
     {
         for (std::size_t at = 1; at < arg.size(); ++at) {
             const std::string spelling = {'-', arg[at]};
-            const TOptionEntry& option = FindOption(spelling);
-            if (!option.takesValue) {
+            const TOptionEntry& option = FindShort(spelling);
+            if (!TakesValue(option)) {
                 Take(option, spelling, {});
                 continue;
             }
@@ -181,41 +189,85 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
     return line;
 }
 
-std::string_view UsageText()
+namespace {
+
+constexpr std::size_t helpWidth = 79;      // columns
+constexpr std::size_t descriptionColumn = 33;
+
+// words laid out in lines of at most helpWidth columns, the first going on after start (of
+// the columns that it takes already), every further line indented to indent.
+void AppendWrapped(std::string& text, std::string_view words, std::size_t start, std::size_t indent)
 {
-    return R"(Usage: kelvo-convert [OPTION]... [FILE]...
+    std::size_t column = start;
+    bool lineHasWords = false;
+    while (!words.empty()) {
+        const std::size_t space = words.find(' ');
+        const std::string_view word = words.substr(0, space);
+        words = space == words.npos ? std::string_view() : words.substr(space + 1);
+        if (lineHasWords && column + 1 + word.size() > helpWidth) {
+            text += '\n' + std::string(indent, ' ');
+            column = indent;
+            lineHasWords = false;
+        }
+        if (lineHasWords) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        lineHasWords = true;
+    }
+    text += '\n';
+}
+
+// "  -l, --remove-leading-spaces N", the columns before the description.
+std::string OptionColumns(const TOptionEntry& option)
+{
+    std::string columns = option.shortName ? std::string("  -") + option.shortName + ", " : std::string(6, ' ');
+    columns += LongSpelling(option);
+    if (TakesValue(option))
+        columns.append(" ").append(option.valueName);
+    return columns;
+}
+
+std::string MakeUsageText()
+{
+    std::string text = R"(Usage: kelvo-convert [OPTION]... [FILE]...
 Tidies each FILE for reading on e-book devices and writes the result to
 "[변환] " followed by the file's name, in the file's folder. A FILE whose
 extension is rtf is read as Rich Text Format. With no FILE, or when FILE is -,
 standard input is converted to standard output. Text is handled as bytes in
 the input's own encoding; every line of the output ends in CR LF.
 
-  -l, --remove-leading-spaces N  remove exactly N leading spaces from each
-                                 line that begins with them (N from 0 to 100)
-  -t, --expand-tabs N            put N spaces in place of each tab (0 to 100)
-  -b, --collapse-blank-lines     shrink each run of blank lines to its first
-  -j, --join-lines               join the lines of each paragraph into one
-      --skip-space-start         with -j, do not join a line that begins with
-                                 a space
-      --skip-digit-start         with -j, do not join a line that begins with
-                                 a digit
-      --skip-symbol-start        with -j, do not join a line that begins with
-                                 a control byte or an ASCII symbol
-      --add-space                with -j, put one space before each joined
-                                 line
-  -p, --skip-prefix STR          with -j, do not join a line that begins with
-                                 STR, text in the terminal's encoding, matched
-                                 in each input's encoding (repeatable)
-  -o, --output PATH              write here instead (only with one FILE);
-                                 - is standard output
-  -f, --force                    replace an output file that exists
-  -h, --help                     show this help and exit
-      --version                  show the version and exit
-
-A count of 0 leaves its pass off. An input is converted up to its first NUL
-byte. Exit status: 0 when every input was converted, 1 when some could not be,
-2 for a usage error.
 )";
+    for (const TOptionEntry& option : optionTable) {
+        const std::string columns = OptionColumns(option);
+        text += columns;
+        if (columns.size() + 2 > descriptionColumn) {
+            text += '\n' + std::string(descriptionColumn, ' ');
+        } else {
+            text += std::string(descriptionColumn - columns.size(), ' ');
+        }
+        AppendWrapped(text, option.description, descriptionColumn, descriptionColumn);
+    }
+    for (const std::string_view note : conversionNotes) {
+        text += '\n';
+        AppendWrapped(text, note, 0, 0);
+    }
+    text += "\nExit status:\n";
+    for (const TExitStatus& status : exitStatuses) {
+        text += "  " + std::to_string(status.code) + "  ";
+        AppendWrapped(text, status.meaning, 5, 5);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string_view UsageText()
+{
+    static const std::string text = MakeUsageText();
+    return text;
 }
 
 } // namespace kelvo::cli

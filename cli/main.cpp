@@ -1,5 +1,6 @@
 // kelvo-convert: the conversion of the window program, for batch work and scripts.
 
+#include "ByteStreams.h"
 #include "CommandLine.h"
 #include "ConvertJob.h"
 
@@ -36,6 +37,18 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
     return status;
 }
 
+// As every output, a failed write fails the run (--help >/dev/full).
+int PrintInformation(const std::string& text)
+{
+    try {
+        kelvo::cli::WriteStandardOutput(text);
+        return 0;
+    } catch (const kelvo::cli::JobError& error) {
+        Complain(error.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,14 +62,8 @@ int main(int argc, char** argv)
         std::cerr << "Try '" << programName << " --help' for more information.\n";
         return 2;
     }
-    if (line.help) {
-        std::cout << UsageText();
-        return 0;
-    }
-    if (line.version) {
-        std::cout << programName << ' ' << KELVO_VERSION << '\n';
-        return 0;
-    }
+    if (line.help || line.version)
+        return PrintInformation(line.help ? std::string(UsageText()) : std::string(programName) + " " KELVO_VERSION "\n");
     std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given
     return ConvertAll(line);
 }

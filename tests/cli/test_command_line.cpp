@@ -58,6 +58,10 @@ TEST_CASE("the options, their values and the files are parsed")
          {}},
         {"files, standard input and --", {"a.txt", "-", "--", "-b", "--"}, TConvertOptions{},
          {"a.txt", "-", "-b", "--"}},
+        {"long options cut short where no other starts so", {"--join", "--add", "--exp=4", "--skip-d"},
+         TConvertOptions{.ExpandTabs = true, .TabSpaceCount = 4, .JoinLines = true, .JoinSkipDigitStart = true,
+                         .JoinAddSpace = true, .SkipPrefixes = {}},
+         {}},
         {"file name bytes kept", {"\xb0\xa1.txt", "-b"}, TConvertOptions{.CollapseBlankLines = true, .SkipPrefixes = {}},
          {"\xb0\xa1.txt"}},
     };
@@ -83,7 +87,10 @@ TEST_CASE("command lines that cannot be run are refused with the reason")
         {"huge count", {"-l", "99999999999"}, notACount},
         {"missing value", {"-b", "-l"}, "'-l' needs a value"},
         {"missing start string", {"-j", "--skip-prefix"}, "'--skip-prefix' needs a value"},
-        {"unknown long", {"--join"}, "unknown option '--join'"},
+        {"unknown long", {"--jion"}, "unknown option '--jion'"},
+        {"longer than the option", {"--join-lines-all"}, "unknown option '--join-lines-all'"},
+        {"start of several options", {"-j", "--skip-s"},
+         "option '--skip-s' is ambiguous; possibilities: '--skip-space-start' '--skip-symbol-start'"},
         {"unknown short in cluster", {"-bz"}, "unknown option '-z'"},
         {"value for a switch", {"--join-lines=yes"}, "'--join-lines' takes no value"},
         {"add space without join", {"--add-space"}, "'--add-space' requires --join-lines"},
@@ -116,5 +123,7 @@ TEST_CASE("the output and --force are read")
 TEST_CASE("--help and --version skip the checks of the rest")
 {
     CHECK(Parse({"--add-space", "-h"}).help);
+    CHECK(Parse({"--hel"}).help);
+    CHECK(Parse({"--vers"}).version);
     CHECK(Parse({"-o", "x", "a", "b", "--version"}).version);
 }

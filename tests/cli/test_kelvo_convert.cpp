@@ -815,6 +815,13 @@ void TestKelvoConvert::printsVersionAndHelp()
     for (const QString& line : QString::fromUtf8(run.out).split(u'\n'))
         QVERIFY2(Columns(line) <= 79, qPrintable(line));
     QVERIFY(run.out.contains("CR LF"));
+
+    // A write error on standard output fails the run, as with every other output.
+    for (const QString& option : {u"--help"_s, u"--version"_s}) {
+        run = RunShell("\"$KELVO\" " + option + " >/dev/full");
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("kelvo-convert: standard output: No space left on device\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKelvoConvert)
