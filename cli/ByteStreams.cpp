@@ -1,6 +1,6 @@
 #include "ByteStreams.h"
 
-#include "ConvertJob.h"
+#include "JobError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,11 +14,6 @@ namespace kelvo::cli {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& name, const std::string& reason)
-{
-    throw JobError(name + ": " + reason);
-}
-
 std::string SystemReason(int code)
 {
     return std::generic_category().message(code);
@@ -31,7 +26,7 @@ platform::InputFile OpenInput(const std::string& input)
     try {
         return platform::OpenForReading(platform::FilePath(input), platform::Openable::AlsoStreams);
     } catch (const platform::DocumentError& error) {
-        Fail(input, "cannot open: " + error.Reason());
+        FailJob(input, "cannot open: " + error.Reason());
     }
 }
 
@@ -59,7 +54,7 @@ std::size_t TInputStream::ReadInto(char* into, std::size_t size)
     try {
         return input_.Read(into, size);
     } catch (const platform::DocumentError& error) {
-        Fail(name_, "cannot read: " + error.Reason());
+        FailJob(name_, "cannot read: " + error.Reason());
     }
 }
 
@@ -69,7 +64,7 @@ QByteArray TInputStream::LastBlockAndRest()
     try {
         return QByteArray::fromStdString(platform::ReadToEnd(input_, {block_.get(), filled_}));
     } catch (const platform::DocumentError& error) {
-        Fail(name_, "cannot read: " + error.Reason());
+        FailJob(name_, "cannot read: " + error.Reason());
     }
 }
 
@@ -112,14 +107,14 @@ void TOutputStream::Commit()
 
 void FailExisting(const std::string& output)
 {
-    Fail(output, "exists; use --force to replace it");
+    FailJob(output, "exists; use --force to replace it");
 }
 
 void FailToSave(const std::string& output, const platform::DocumentError& error, bool force)
 {
     if (error.Code() == EEXIST && !force)
         FailExisting(output);
-    Fail(output, "cannot save: " + error.Reason());
+    FailJob(output, "cannot save: " + error.Reason());
 }
 
 // Straight to the descriptor, so that a failure gives the system's reason.
@@ -130,7 +125,7 @@ void WriteStandardOutput(std::string_view bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            Fail("standard output", SystemReason(written < 0 ? errno : EIO));
+            FailJob("standard output", SystemReason(written < 0 ? errno : EIO));
         bytes.remove_prefix(std::size_t(written));
     }
 }

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "OptionTable.h"
+#include "Quoting.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,14 +14,6 @@ namespace {
 bool TakesValue(const TOptionEntry& option)
 {
     return !option.valueName.empty();
-}
-
-std::string Quoted(std::string_view s)
-{
-    std::string quoted(1, '\'');
-    quoted += s;
-    quoted += '\'';
-    return quoted;
 }
 
 std::string LongSpelling(const TOptionEntry& option)
@@ -36,7 +29,7 @@ std::int32_t ParseCount(std::string_view spelling, std::string_view value)
     std::int32_t count = -1;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
     if (value.empty() || error != std::errc() || end != value.data() + value.size() || count < 0 || count > most)
-        throw UsageError(Quoted(spelling) + " needs a whole number from 0 to 100, not " + Quoted(value));
+        throw UsageError(QuotedText(spelling) + " needs a whole number from 0 to 100, not " + QuotedText(value));
     return count;
 }
 
@@ -81,12 +74,12 @@ const TOptionEntry& FindLong(std::string_view spelling)
             starting.push_back(&option);
     }
     if (starting.empty())
-        throw UsageError("unknown option " + Quoted(spelling));
+        throw UsageError("unknown option " + QuotedText(spelling));
     if (starting.size() > 1) {
         std::string possibilities;
         for (const TOptionEntry* option : starting)
-            possibilities.append(" ").append(Quoted(LongSpelling(*option)));
-        throw UsageError("option " + Quoted(spelling) + " is ambiguous; possibilities:" + possibilities);
+            possibilities.append(" ").append(QuotedText(LongSpelling(*option)));
+        throw UsageError("option " + QuotedText(spelling) + " is ambiguous; possibilities:" + possibilities);
     }
     return *starting.front();
 }
@@ -96,7 +89,7 @@ const TOptionEntry& FindShort(std::string_view spelling)
     for (const TOptionEntry& option : optionTable)
         if (option.shortName != '\0' && spelling[1] == option.shortName)
             return option;
-    throw UsageError("unknown option " + Quoted(spelling));
+    throw UsageError("unknown option " + QuotedText(spelling));
 }
 
 // Walks the arguments once, applying each option as it comes.
@@ -131,7 +124,7 @@ private:
         const std::string_view spelling = arg.substr(0, equals);
         const TOptionEntry& option = FindLong(spelling);
         if (equals != std::string_view::npos && !TakesValue(option))
-            throw UsageError(Quoted(spelling) + " takes no value");
+            throw UsageError(QuotedText(spelling) + " takes no value");
         if (equals != std::string_view::npos)
             Take(option, spelling, arg.substr(equals + 1));
         else
@@ -157,7 +150,7 @@ private:
     std::string_view NextValue(std::string_view spelling)
     {
         if (next_ == args_.size())
-            throw UsageError(Quoted(spelling) + " needs a value");
+            throw UsageError(QuotedText(spelling) + " needs a value");
         return args_[next_++];
     }
 
@@ -183,7 +176,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
     if (line.help || line.version)
         return line;
     if (!line.options.JoinLines && !scanner.FirstJoinOption().empty())
-        throw UsageError(Quoted(scanner.FirstJoinOption()) + " requires --join-lines");
+        throw UsageError(QuotedText(scanner.FirstJoinOption()) + " requires --join-lines");
     if (line.output && line.files.size() > 1)
         throw UsageError("--output takes a single FILE");
     return line;

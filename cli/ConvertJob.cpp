@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "DocumentFile.h"
 #include "PathParts.h"
+#include "Quoting.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ using documents::TextDocument;
 constexpr std::size_t blockSize = std::size_t{1} << 20;
 constexpr unsigned maxWorkers = 4;
 
-[[noreturn]] void Fail(const std::string& file, const std::string& reason)
-{
-    throw JobError(file + ": " + reason);
-}
-
 FilePath PathOf(const std::string& path)
 {
     return FilePath(path);
@@ -44,7 +40,7 @@ TextDocument LoadFile(const std::string& input)
     try {
         return documents::LoadDocument(PathOf(input));
     } catch (const DocumentError& error) {
-        Fail(input, "cannot open: " + error.Reason());
+        FailJob(input, "cannot open: " + error.Reason());
     }
 }
 
@@ -60,11 +56,17 @@ void Write(const std::string& output, std::string_view bytes, documents::TextFor
     }
 }
 
+// What messages call the input.
+std::string InputName(const std::string& input)
+{
+    return input == standardStream ? "standard input" : input;
+}
+
 // The passes end the text at its first NUL byte.
 void WarnOfNul(const std::string& input, std::optional<std::uint64_t> nul, const TWarn& warn)
 {
     if (nul)
-        warn((input == standardStream ? std::string("standard input") : input) + ": warning: NUL byte at offset "
+        warn(ShownName(InputName(input)) + ": warning: NUL byte at offset "
              + std::to_string(*nul) + " of the text; nothing from there on is converted");
 }
 
@@ -87,7 +89,7 @@ std::string DefaultOutputPath(const std::string& input)
     // A pipe or a device has no folder of its own to hold the output ("/dev/[변환] stdin").
     struct stat status {};
     if (stat(input.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
-        Fail(input, "not a regular file, so no output is named after it; give one with -o");
+        FailJob(input, "not a regular file, so no output is named after it; give one with -o");
     const FilePath path = PathOf(input);
     const std::string name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
     const std::string folder = path.Folder().Bytes();
@@ -179,7 +181,7 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
         }
         ConvertWhole(input, documents::PlainTextDocument(in.LastBlockAndRest()), output, settings);
     } catch (const std::bad_alloc&) {
-        Fail(input, "not enough memory");
+        FailJob(InputName(input), "not enough memory");
     }
 }
 

@@ -3,18 +3,12 @@
 // standard output.
 
 #include "ConvertText.h"
+#include "JobError.h"
 #include "SkipPrefixes.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace kelvo::cli {
-
-// A conversion that failed; what() names the file and says why, in one line.
-class JobError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The name the window proposes: "[변환] " followed by the input's file name, in its folder.
 // Throws JobError for an input that is a pipe or a device.

@@ -1,5 +1,6 @@
 #include "SkipPrefixes.h"
 
+#include "Quoting.h"
 #include "TextEncoding.h"
 
 #include <QStringDecoder>
@@ -75,7 +76,7 @@ std::vector<ByteString> TSkipPrefixes::For(documents::TextEncoding encoding, con
         strings.push_back(bytes.value_or(QByteArray()).toStdString());
         if (!bytes && std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) == entry.reportedFor.end()) {
             entry.reportedFor.push_back(encoding);
-            warn("warning: start string '" + entry.given + "' cannot be written in " + std::string(EncodingName(encoding))
+            warn("warning: start string " + QuotedText(entry.given) + " cannot be written in " + std::string(EncodingName(encoding))
                  + ", so it starts no line of such an input");
         }
     }

@@ -48,6 +48,7 @@ private slots:
     void failingFlushFailsAndKeepsTheFile();
     void outputAppearingMeanwhileIsKept();
     void namesAreBytes();
+    void namesWithControlCharactersAreQuoted();
     void startStringsInEachInputsEncoding_data();
     void startStringsInEachInputsEncoding();
     void startStringAnEncodingCannotHold();
@@ -640,6 +641,19 @@ void TestKelvoConvert::namesAreBytes()
     QCOMPARE(names, (QByteArrayList{"[변환] " + novel, novel, book}));
     QCOMPARE(converted, ::converted);
     QCOMPARE(copied, Run({}, paragraphs).out);
+}
+
+// A line break in a name would split the message's one line.
+void TestKelvoConvert::namesWithControlCharactersAreQuoted()
+{
+    Put("a\nb.txt", QByteArray("one\nx\0y", 7));
+    TRun run = Run({"-o", "-", "a\nb.txt"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: 'a\\nb.txt': warning: NUL byte at offset 5 of the text; nothing "
+                                 "from there on is converted\n"));
+    run = Run({"tab\there", "-j", "-p", "\x1b"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: 'tab\\there': cannot open: No such file or directory\n"));
 }
 
 void TestKelvoConvert::startStringsInEachInputsEncoding_data()
