@@ -1,8 +1,11 @@
 // The count field: its value, typing, stepping by keys and by the two halves of its step
 // button, leaving it, setting it, and what it refuses while disabled.
 
+#include "desktop/AccessibleEvents.h"
 #include "panel/SpinButton.h"
 #include "panel/SpinEdit.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QClipboard>
@@ -275,6 +278,49 @@ private slots:
         QTest::keyClick(&F->window, Qt::Key_Tab);
         QVERIFY(F->other->hasFocus());
         QCOMPARE(F->field->text(), QStringLiteral("100"));
+    }
+
+    // A spin button to assistive technology, as the toolkit's own spin box is: value, bounds
+    // and step, and the text.
+    void assistiveTechnologySeesASpinButton()
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(F->field);
+        QCOMPARE(accessible->role(), QAccessible::SpinBox);
+        QAccessibleValueInterface* value = accessible->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 100);
+        QCOMPARE(value->minimumStepSize().toInt(), 1);
+        F->field->setText("42");
+        QCOMPARE(value->currentValue().toInt(), 42);
+        QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("42"));
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 2);
+        QCOMPARE(text->text(0, 2), QStringLiteral("42"));
+        value->setCurrentValue(7);
+        QCOMPARE(F->field->text(), QStringLiteral("7"));
+        value->setCurrentValue(700);
+        QCOMPARE(F->field->text(), QStringLiteral("100"));
+    }
+
+    // One value change for each change of the number shown, the clamp on leaving included.
+    void valueChangesAreSent()
+    {
+        QList<int> sent;
+        SetAccessibleEventRecorder([&](QAccessibleEvent& event) {
+            if (event.type() == QAccessible::ValueChanged && event.object() == F->field)
+                sent << static_cast<QAccessibleValueChangeEvent&>(event).value().toInt();
+        });
+        F->field->setFocus();
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(F->field, key);
+        QTest::keyClick(F->field, Qt::Key_Backspace);
+        QTest::keyClicks(F->field, "150");
+        QTest::keyClick(&F->window, Qt::Key_Tab);
+        SetAccessibleEventRecorder(nullptr);
+        QCOMPARE(F->field->text(), QStringLiteral("100"));
+        QCOMPARE(sent, (QList<int>{1, 2, 1, 0, 1, 15, 150, 100}));
     }
 
     void setValue_data()

@@ -1,6 +1,7 @@
 #include "panel/SpinEdit.h"
 
 #include "panel/SpinButton.h"
+#include "panel/SpinEditAccessibility.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -61,7 +62,9 @@ bool TypesText(const QKeyEvent& event)
 TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent),
                                         FButton(new TSpinButton(this))
 {
+    InstallSpinEditAccessibility();
     connect(this, &TSpinEdit::KeyRefused, &QApplication::beep);
+    connect(this, &QLineEdit::textChanged, this, &TSpinEdit::TextChanged);
     connect(FButton, &TSpinButton::StepPressed, this, [this](int delta) {
         setFocus(Qt::MouseFocusReason);
         Step(delta);
@@ -71,6 +74,20 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent),
 double TSpinEdit::Value() const
 {
     return Clamped(WrittenNumber(text()).value_or(0));
+}
+
+int TSpinEdit::ShownNumber() const
+{
+    return int(WrittenNumber(text()).value_or(0));
+}
+
+// Typing, a step and the clamp on leaving change the number heard, once for each change.
+void TSpinEdit::TextChanged()
+{
+    if (ShownNumber() == FReportedNumber)
+        return;
+    FReportedNumber = ShownNumber();
+    ReportValueChanged(*this);
 }
 
 void TSpinEdit::SetValue(int value)

@@ -18,6 +18,9 @@ public:
     // The number written in the text brought into MinValue..MaxValue; 0 when the text holds
     // none. Leaves the text as it is.
     double Value() const;
+    // The number as the text shows it, within the 32-bit range but not brought into
+    // MinValue..MaxValue; 0 when the text holds none.
+    int ShownNumber() const;
     // Writes value, brought into MinValue..MaxValue, as decimal text.
     void SetValue(int value);
     // Steps from the number in the text (0 when none) and writes the result back.
@@ -39,8 +42,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void TextChanged();
     int FrameWidth() const;
     int ButtonSide() const;
 
     TSpinButton* FButton;
+    int FReportedNumber = 0;
 };
