@@ -6,6 +6,7 @@
 // processor's caches are filled with other bytes, so that a small text does not run from the
 // caches while a large one runs from memory: both sizes start from memory.
 // Usage: kelvo-bench-shapes [RUNS]   (5 when not given). Prints three tables and the verdicts.
+// KELVO_INSTRUCTION_SET=sse2 (or scalar) measures that copy of the region converter.
 
 #include "GeneratedDocument.h"
 #include "StreamConverter.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
         }
     }
     std::printf("The engine by shape of text, best of %d runs at 2 MB and %d at 20 MB (MB/s; growth: time at 20 MB / "
-                "time at 2 MB)\n", 4 * runs, runs);
+                "time at 2 MB), instruction set %s\n", 4 * runs, runs, kelvo::engine::ActiveInstructions().name);
     PrintTable("MB/s at 2 MB", cells, &TCell::smallMBs, " %10.0f");
     PrintTable("MB/s at 20 MB", cells, &TCell::largeMBs, " %10.0f");
     PrintTable("growth 2 -> 20 MB", cells, &TCell::growth, " %9.1fx");

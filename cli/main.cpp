@@ -3,6 +3,7 @@
 #include "ByteStreams.h"
 #include "CommandLine.h"
 #include "ConvertJob.h"
+#include "InstructionSets.h"
 
 #include <clocale>
 #include <iostream>
@@ -63,7 +64,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (line.help || line.version)
-        return PrintInformation(line.help ? std::string(UsageText()) : std::string(programName) + " " KELVO_VERSION "\n");
+        return PrintInformation(line.help ? std::string(UsageText())
+                                          : std::string(programName) + " " KELVO_VERSION "\ninstruction set: "
+                                                + kelvo::engine::ActiveInstructions().name + "\n");
     std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given
     return ConvertAll(line);
 }

@@ -1,37 +1,72 @@
-// Choosing the region converter once, by what the processor can do.
-
-#include "LineRules.h"
+#include "InstructionSets.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace kelvo::engine {
 
 namespace {
 
-std::atomic<bool> baselineForced{false};
+std::atomic<const TInstructionSet*> chosenSet{nullptr};
 
-bool ProcessorRunsAvx2Build()
+#if defined(KELVO_X86_64_SETS)
+bool ProcessorRunsAvx2()
 {
-#if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
            && __builtin_cpu_supports("popcnt");
-#else
-    return false;
+}
 #endif
+
+std::vector<const TInstructionSet*> FindRunnableSets()
+{
+    std::vector<const TInstructionSet*> sets;
+#if defined(KELVO_X86_64_SETS)
+    if (ProcessorRunsAvx2())
+        sets.push_back(&avx2::Instructions());
+    sets.push_back(&sse2::Instructions());
+#endif
+    sets.push_back(&scalar::Instructions());
+    return sets;
+}
+
+const TInstructionSet& DefaultSet()
+{
+    static const TInstructionSet& set = []() -> const TInstructionSet& {
+        const auto sets = RunnableInstructionSets();
+        if (const char* wanted = std::getenv("KELVO_INSTRUCTION_SET"))
+            for (const TInstructionSet* runnable : sets)
+                if (std::strcmp(runnable->name, wanted) == 0)
+                    return *runnable;
+        return *sets.front();
+    }();
+    return set;
 }
 
 } // namespace
 
-const TInstructionSet& ActiveInstructions()
+std::size_t RegionScratchWords(std::size_t size)
 {
-    static const TInstructionSet* const avx2 = ProcessorRunsAvx2Build() ? Avx2Instructions() : nullptr;
-    return avx2 != nullptr && !baselineForced.load(std::memory_order_relaxed) ? *avx2 : BaselineInstructions();
+    return 5 * ((size < regionMarkedBytes ? size : regionMarkedBytes) / 64 + 3);
 }
 
-void ForceBaselineInstructions(bool force)
+std::span<const TInstructionSet* const> RunnableInstructionSets()
 {
-    baselineForced.store(force, std::memory_order_relaxed);
+    static const std::vector<const TInstructionSet*> sets = FindRunnableSets();
+    return sets;
+}
+
+const TInstructionSet& ActiveInstructions()
+{
+    const TInstructionSet* chosen = chosenSet.load(std::memory_order_relaxed);
+    return chosen != nullptr ? *chosen : DefaultSet();
+}
+
+void UseInstructionSet(const TInstructionSet* set)
+{
+    chosenSet.store(set, std::memory_order_relaxed);
 }
 
 } // namespace kelvo::engine

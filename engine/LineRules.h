@@ -1,7 +1,7 @@
 #pragma once
-// What the region converters (RegionConverter.h) need to know about one conversion, as plain
-// data: they are compiled once per instruction set, and plain data is all that may cross
-// between those copies (no inline library code is shared with them).
+// What the region converters (regions/) need to know about one conversion, as plain data:
+// they are compiled once per instruction set, and plain data is all that may cross between
+// those copies (no inline function is shared with them).
 
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +37,7 @@ inline constexpr std::size_t regionOutputSlack = 256;
 inline constexpr std::size_t regionMarkedBytes = std::size_t{1} << 17;
 
 // The words of scratch memory the region converters need for a region of size bytes.
-inline std::size_t RegionScratchWords(std::size_t size)
-{
-    return 5 * ((size < regionMarkedBytes ? size : regionMarkedBytes) / 64 + 3);
-}
+std::size_t RegionScratchWords(std::size_t size);
 
 // What marking finds in a region besides its masks.
 struct TRegionMarks {
@@ -66,20 +63,5 @@ using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uin
 // before the writing reaches it.
 inline constexpr std::size_t tabExpansionLead = 256;
 using TTabExpander = char* (*)(const char* begin, std::size_t size, char* out, std::size_t tabWidth);
-
-struct TInstructionSet {
-    TRegionMarker mark;
-    TRegionConverter convert;
-    TTabExpander expandTabs;
-};
-
-const TInstructionSet& BaselineInstructions();
-// AVX2, or nullptr when the processor or the build lacks it.
-const TInstructionSet* Avx2Instructions();
-
-// The set conversions use: AVX2 when the processor has it, unless the baseline is forced.
-const TInstructionSet& ActiveInstructions();
-// For tests and measurements: forces the baseline (plain x86-64) path, or lifts that.
-void ForceBaselineInstructions(bool force);
 
 } // namespace kelvo::engine

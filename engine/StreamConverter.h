@@ -11,7 +11,7 @@
 // through whether the line before it is blank.
 
 #include "ConvertText.h"
-#include "LineRules.h"
+#include "InstructionSets.h"
 
 #include <optional>
 

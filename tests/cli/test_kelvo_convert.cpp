@@ -1,6 +1,7 @@
 // kelvo-convert run as a program, in a temporary folder.
 
 #include "ConvertText.h"
+#include "InstructionSets.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
 
@@ -820,7 +821,9 @@ void TestKelvoConvert::printsVersionAndHelp()
 {
     TRun run = Run({"--version"});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QByteArray("kelvo-convert 0.5\n"));
+    QCOMPARE(run.out, "kelvo-convert 0.5\ninstruction set: "_ba + kelvo::engine::ActiveInstructions().name + "\n");
+    run = Run({"--version"}, {}, {"KELVO_INSTRUCTION_SET=scalar"});
+    QCOMPARE(run.out, "kelvo-convert 0.5\ninstruction set: scalar\n"_ba);
 
     run = Run({"-h"});
     QCOMPARE(run.exitCode, 0);

@@ -5,7 +5,7 @@
 
 #include "ByteText.h"
 #include "ConvertText.h"
-#include "LineRules.h"
+#include "InstructionSets.h"
 #include "ReferenceConvert.h"
 #include "StreamConverter.h"
 
@@ -219,20 +219,30 @@ void TestConvertEquivalence::initTestCase()
 
 void TestConvertEquivalence::cleanup()
 {
-    engine::ForceBaselineInstructions(false);
+    engine::UseInstructionSet(nullptr);
 }
 
 void TestConvertEquivalence::AddInstructionSetRows(const char* name, const std::vector<ByteString>& prefixes,
                                                    const QList<QByteArray>& texts)
 {
-    QTest::addRow("%s, baseline", name) << true << prefixes << texts;
-    if (engine::Avx2Instructions() != nullptr && &engine::ActiveInstructions() == engine::Avx2Instructions())
-        QTest::addRow("%s, AVX2", name) << false << prefixes << texts;
+    for (const engine::TInstructionSet* set : engine::RunnableInstructionSets())
+        QTest::addRow("%s, %s", name, set->name) << QByteArray(set->name) << prefixes << texts;
 }
+
+namespace {
+
+void UseSet(const QByteArray& name)
+{
+    for (const engine::TInstructionSet* set : engine::RunnableInstructionSets())
+        if (name == set->name)
+            engine::UseInstructionSet(set);
+}
+
+} // namespace
 
 void TestConvertEquivalence::fusedMatchesReference_data()
 {
-    QTest::addColumn<bool>("baseline");
+    QTest::addColumn<QByteArray>("set");
     QTest::addColumn<std::vector<ByteString>>("prefixes");
     QTest::addColumn<QList<QByteArray>>("texts");
 
@@ -252,10 +262,10 @@ void TestConvertEquivalence::fusedMatchesReference_data()
 
 void TestConvertEquivalence::fusedMatchesReference()
 {
-    QFETCH(bool, baseline);
+    QFETCH(QByteArray, set);
     QFETCH(std::vector<ByteString>, prefixes);
     QFETCH(QList<QByteArray>, texts);
-    engine::ForceBaselineInstructions(baseline);
+    UseSet(set);
     for (unsigned switches = 0; switches < 1u << switchCount; ++switches)
         for (const auto& counts : countPairs)
             for (const QByteArray& text : texts)
@@ -265,7 +275,7 @@ void TestConvertEquivalence::fusedMatchesReference()
 // Texts of several regions: one switch at a time, and all of them, for their cost.
 void TestConvertEquivalence::longTextsMatchReference_data()
 {
-    QTest::addColumn<bool>("baseline");
+    QTest::addColumn<QByteArray>("set");
     QTest::addColumn<std::vector<ByteString>>("prefixes");
     QTest::addColumn<QList<QByteArray>>("texts");
     AddInstructionSetRows("region edges", prefixLists[2], {RegionEdgeText()});
@@ -274,10 +284,10 @@ void TestConvertEquivalence::longTextsMatchReference_data()
 
 void TestConvertEquivalence::longTextsMatchReference()
 {
-    QFETCH(bool, baseline);
+    QFETCH(QByteArray, set);
     QFETCH(std::vector<ByteString>, prefixes);
     QFETCH(QList<QByteArray>, texts);
-    engine::ForceBaselineInstructions(baseline);
+    UseSet(set);
     for (unsigned switches : {0u, 1u, 2u, 4u, 8u, 8u | 16u | 32u | 64u | 128u | 256u, (1u << switchCount) - 1})
         CompareWithReference(OptionsFor(switches, {2, 4}, prefixes), texts.front());
 }
@@ -351,7 +361,7 @@ void TestConvertEquivalence::nulOffsetIsReported()
 
 void TestConvertEquivalence::nulAnywhereEndsTheText_data()
 {
-    QTest::addColumn<bool>("baseline");
+    QTest::addColumn<QByteArray>("set");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<std::vector<qsizetype>>("places");
     std::mt19937 random(7);
@@ -366,13 +376,10 @@ void TestConvertEquivalence::nulAnywhereEndsTheText_data()
     const qsizetype unmarked = region + 1 + qsizetype(engine::regionMarkedBytes);
     for (const qsizetype at : {0, 1, 63, 64, 65, 127, 128, 150, 199, 200, 201, 202, 203, 204})
         nearEdges.push_back(unmarked + at);
-    for (const bool baseline : {true, false}) {
-        if (!baseline && !(engine::Avx2Instructions() != nullptr
-                           && &engine::ActiveInstructions() == engine::Avx2Instructions()))
-            continue;
-        const char* set = baseline ? "baseline" : "AVX2";
-        QTest::addRow("every byte of lines at block edges, %s", set) << baseline << blocks << everyByte;
-        QTest::addRow("region edge and a line past the marked part, %s", set) << baseline << edges << nearEdges;
+    for (const engine::TInstructionSet* set : engine::RunnableInstructionSets()) {
+        QTest::addRow("every byte of lines at block edges, %s", set->name) << QByteArray(set->name) << blocks << everyByte;
+        QTest::addRow("region edge and a line past the marked part, %s", set->name)
+            << QByteArray(set->name) << edges << nearEdges;
     }
 }
 
@@ -380,10 +387,10 @@ void TestConvertEquivalence::nulAnywhereEndsTheText_data()
 // at or after it (after a CR that ends a piece, too), and NulOffset says where it was.
 void TestConvertEquivalence::nulAnywhereEndsTheText()
 {
-    QFETCH(bool, baseline);
+    QFETCH(QByteArray, set);
     QFETCH(QByteArray, text);
     QFETCH(std::vector<qsizetype>, places);
-    engine::ForceBaselineInstructions(baseline);
+    UseSet(set);
     for (const unsigned switches : {0u, 2u, 4u | 8u | 128u, (1u << switchCount) - 1}) {
         const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
         for (const qsizetype nul : places) {

@@ -163,7 +163,7 @@ void TestInstall::installsExactlyTheProgramAndItsDesktopFiles()
 void TestInstall::installedConverterRuns()
 {
     const QString converter = Installed(QStringLiteral("bin/kelvo-convert"));
-    QCOMPARE(Run(converter, {QStringLiteral("--version")}).out, QByteArray("kelvo-convert " KELVO_VERSION "\n"));
+    QVERIFY(Run(converter, {QStringLiteral("--version")}).out.startsWith("kelvo-convert " KELVO_VERSION "\n"));
 
     const QString input = work.filePath(QStringLiteral("novel.txt"));
     QFile file(input);

@@ -1,0 +1,193 @@
+#pragma once
+// A region's bytes as bit masks, a word of 64 bits per block of 64 bytes and kind of byte,
+// made with a few vector compares per block (MarkRegion): line ends, line break ends, tabs,
+// spaces, blank bytes. The line loop reads a line's masks from its start (BitsFrom).
+
+#include "Bits.h"
+#include "LineRules.h"
+
+#include <cstring>
+
+namespace kelvo::engine::KELVO_INSTRUCTION_SET {
+
+// How far ahead the bytes to be marked are asked into the cache: the processor's own
+// prefetching stops at page ends, and they pass through it once.
+constexpr std::size_t markAhead = 2048;
+
+enum TMaskKind : std::size_t {
+    // A line may end here: CR or LF (the LF of a CR LF too: the next line starts after it, and
+    // a line's end is looked for from its start), or the region's end after an open line.
+    lineEnds,
+    // The last byte of a line break (LF, or a CR not followed by an LF), or the region's end
+    // after an open line.
+    breakEnds,
+    tabBytes,
+    spaceBytes,
+    blankBytes, // 0x00..0x20
+    maskKinds
+};
+
+// The region's masks, bit i of word kind of block k for byte 64 k + i (the scratch), the words
+// of a block side by side, so that the windows of a line come from one or two cache lines.
+// Only the first regionMarkedBytes are marked: a region that long is one long line, whose
+// further bytes are looked at where the work on that line reaches them (BlockAt), so that its
+// masks do not grow with it.
+struct TMasks {
+    explicit TMasks(std::uint64_t* scratch, std::size_t size)
+        : marked(size < regionMarkedBytes ? size : regionMarkedBytes), blocks(marked / blockSize + 3), words(scratch)
+    {
+    }
+
+    std::uint64_t* Of(std::size_t block) const { return words + block * maskKinds; }
+
+    std::size_t marked;
+    std::size_t blocks; // the marked ones, and two of zeros so that the bits from any position to a block past the end can be read
+    std::uint64_t* words;
+};
+
+// Bit i: byte i of a block is of the kind.
+struct TBlockBits {
+    std::uint64_t crs, lfs, of[maskKinds];
+};
+
+// The masks of a block but its break ends; lowest becomes the least of itself and the block's
+// bytes, byte by byte: a NUL makes a zero.
+[[gnu::always_inline]] inline TBlockBits ScanBlock(const char* bytes, TVector::V& lowest)
+{
+    using V = TVector;
+    TBlockBits bits{};
+    for (std::size_t i = 0; i < blockSize; i += V::width) {
+        const V::V v = V::Load(bytes + i);
+        lowest = V::Min(lowest, v);
+        bits.crs |= V::Bits(V::Equal(v, V::Splat('\r'))) << i;
+        bits.lfs |= V::Bits(V::Equal(v, V::Splat('\n'))) << i;
+        bits.of[tabBytes] |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
+        bits.of[spaceBytes] |= V::Bits(V::Equal(v, V::Splat(' '))) << i;
+        bits.of[blankBytes] |= V::Bits(V::AtMost(v, V::Splat(' '))) << i;
+    }
+    bits.of[lineEnds] = bits.crs | bits.lfs;
+    return bits;
+}
+
+inline std::uint64_t BreakEnds(std::uint64_t crs, std::uint64_t lfs, bool nextIsLf)
+{
+    return lfs | (crs & ~(lfs >> 1 | std::uint64_t{nextIsLf} << 63));
+}
+
+inline bool EndsOpen(const char* begin, std::size_t size) // the last line has no break
+{
+    return size == 0 || (begin[size - 1] != '\r' && begin[size - 1] != '\n');
+}
+
+// The masks of the block at at, with a byte after it.
+[[gnu::always_inline]] inline TBlockBits WholeBlockAt(const char* text, std::size_t at, TVector::V& lowest)
+{
+    TBlockBits bits = ScanBlock(text + at, lowest);
+    bits.of[breakEnds] = BreakEnds(bits.crs, bits.lfs, text[at + blockSize] == '\n');
+    return bits;
+}
+
+// The masks of the block at offset at of the size bytes from text, lowest as ScanBlock leaves
+// it. The bytes past the end read as a byte that is none of the marked ones (from a copy, so
+// that no load passes the end); the end after an open line is a line end and a break end.
+inline TBlockBits BlockAt(const char* text, std::size_t size, std::size_t at, TVector::V& lowest)
+{
+    const std::size_t left = at < size ? size - at : 0;
+    if (left > blockSize)
+        return WholeBlockAt(text, at, lowest);
+    char copy[blockSize];
+    std::memset(copy, 'x', blockSize);
+    if (left != 0)
+        std::memcpy(copy, text + at, left);
+    TBlockBits bits = ScanBlock(copy, lowest);
+    bits.of[breakEnds] = BreakEnds(bits.crs, bits.lfs, false);
+    if (at <= size && left < blockSize && EndsOpen(text, size)) {
+        bits.of[lineEnds] |= std::uint64_t{1} << left;
+        bits.of[breakEnds] |= std::uint64_t{1} << left;
+    }
+    return bits;
+}
+
+// Whether lowest, the least of some bytes (ScanBlock), comes from a NUL.
+inline bool HoldsNul(TVector::V lowest)
+{
+    return TVector::Bits(TVector::Equal(lowest, TVector::Splat('\0'))) != 0;
+}
+
+// Bit i: byte i of the block is a tab; lowest as ScanBlock leaves it.
+[[gnu::always_inline]] inline std::uint64_t BlockTabs(const char* bytes, TVector::V& lowest)
+{
+    using V = TVector;
+    std::uint64_t tabs = 0;
+    for (std::size_t i = 0; i < blockSize; i += V::width) {
+        const V::V v = V::Load(bytes + i);
+        lowest = V::Min(lowest, v);
+        tabs |= V::Bits(V::Equal(v, V::Splat('\t'))) << i;
+    }
+    return tabs;
+}
+
+// The tabs of [from, to), and lowest as ScanBlock leaves it: a block at a time, the rest byte
+// by byte.
+inline std::size_t CountTabs(const char* from, const char* to, TVector::V& lowest)
+{
+    std::size_t count = 0;
+    for (; to - from >= static_cast<std::ptrdiff_t>(blockSize); from += blockSize)
+        count += static_cast<std::size_t>(__builtin_popcountll(BlockTabs(from, lowest)));
+    for (; from < to; ++from) {
+        count += *from == '\t';
+        lowest = TVector::Min(lowest, TVector::Splat(*from));
+    }
+    return count;
+}
+
+// 64 bits of a mask from position at on (inside the marked part).
+inline std::uint64_t BitsFrom(const TMasks& masks, TMaskKind kind, std::size_t at)
+{
+    const std::uint64_t* near = masks.Of(at / blockSize);
+    const std::size_t bit = at % blockSize;
+    return near[kind] >> bit | (near[maskKinds + kind] << 1) << (63 - bit);
+}
+
+// The masks of the 64 bytes from a position on, bit i for the byte i after it.
+struct TWindow {
+    std::uint64_t lineEnds, breakEnds, tabs, spaces, blanks;
+};
+
+inline TWindow WindowAt(const TMasks& masks, std::size_t at) // inside the marked part
+{
+    return {BitsFrom(masks, lineEnds, at), BitsFrom(masks, breakEnds, at), BitsFrom(masks, tabBytes, at),
+            BitsFrom(masks, spaceBytes, at), BitsFrom(masks, blankBytes, at)};
+}
+
+// The masks of the region's marked part, the number of tabs in the whole region and its first
+// NUL, looked for in the same reads.
+inline TRegionMarks MarkRegion(const char* begin, std::size_t size, std::uint64_t* scratch)
+{
+    const TMasks masks(scratch, size);
+    const std::size_t blocks = masks.marked == size ? size / blockSize + 1 : masks.marked / blockSize;
+    std::size_t tabCount = 0;
+    TVector::V lowest = TVector::Splat('x');
+    const auto keep = [&](std::size_t k, const TBlockBits& bits) {
+        std::uint64_t* words = masks.Of(k);
+        for (std::size_t kind = 0; kind < maskKinds; ++kind)
+            words[kind] = bits.of[kind];
+        tabCount += static_cast<std::size_t>(__builtin_popcountll(bits.of[tabBytes]));
+    };
+    std::size_t k = 0;
+    for (; k < blocks && size - blockSize * k > blockSize; ++k) {
+        Prefetch<false>(begin + blockSize * k, markAhead);
+        keep(k, WholeBlockAt(begin, blockSize * k, lowest));
+    }
+    for (; k < blocks; ++k) // the last one or two, read up to the end
+        keep(k, BlockAt(begin, size, blockSize * k, lowest));
+    for (std::size_t k = blocks; k < masks.blocks; ++k)
+        for (std::size_t kind = 0; kind < maskKinds; ++kind)
+            masks.Of(k)[kind] = 0;
+    tabCount += CountTabs(begin + blocks * blockSize, begin + size, lowest); // beyond the marked part
+    if (!HoldsNul(lowest))
+        return {tabCount, size};
+    return {tabCount, static_cast<std::size_t>(static_cast<const char*>(std::memchr(begin, '\0', size)) - begin)};
+}
+
+} // namespace kelvo::engine::KELVO_INSTRUCTION_SET
