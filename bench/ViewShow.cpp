@@ -2,8 +2,9 @@
 // Usage (QT_QPA_PLATFORM=offscreen, or under an X server):
 //   kelvo-bench-view [MEBIBYTES]           the view alone on a code-page-949 document of many
 //                                          lines and of one line, wrap off and on (16 MiB)
-//   kelvo-bench-view --window FILE [wrap]  Open and Convert of FILE in the main window, and
-//                                          the peak memory after Convert
+//   kelvo-bench-view --window FILE [wrap]  Open and Convert of FILE in the main window with
+//                                          every option ticked, and the peak memory after Convert
+//   kelvo-bench-view --open FILE           Open of FILE in the main window, and the peak memory
 //   kelvo-bench-view --startup kelvo|stock|widgets
 //                                          start-up until the first paint of the main window,
 //                                          of an empty stock Qt main window, or of a stock Qt
@@ -13,6 +14,7 @@
 #include "TextEncoding.h"
 #include "desktop/ApplicationSetUp.h"
 #include "formMain.h"
+#include "panel/SpinEdit.h"
 #include "view/DocumentView.h"
 #include "view/TextCanvas.h"
 
@@ -106,17 +108,32 @@ long PeakKiB()
     return usage.ru_maxrss;
 }
 
-// One line: open and convert seconds, peak memory in KiB, the document's bytes.
-int WindowOpenAndConvert(const QString& path, bool wrap)
+// The options bench/run gives kelvo-convert: every pass, every join exclusion, the start
+// strings '"' and '#'.
+void TickEveryOption(TMainForm& form)
+{
+    for (QCheckBox* box : {form.CheckBox2, form.CheckBox4, form.CheckBox6, form.CheckBox8, form.CheckBox9,
+                           form.CheckBox10, form.CheckBox11, form.CheckBox12, form.CheckBox13, form.CheckBox14})
+        box->setChecked(true);
+    form.RxSpinEdit1->SetValue(2);
+    form.RxSpinEdit2->SetValue(4);
+    form.Memo1->setPlainText(QStringLiteral("\"\n#"));
+}
+
+// One line: open and convert seconds (convert -1 when not asked), peak memory in KiB, the
+// document's bytes.
+int WindowOpenAndConvert(const QString& path, bool wrap, bool convert)
 {
     SetUpApplication();
     TMainForm form;
     form.show();
     form.CheckBox112->setChecked(wrap);
+    TickEveryOption(form);
     QCoreApplication::processEvents();
     const double open = Painted(form, [&] { form.OpenDocument(path); });
-    const double convert = Painted(form, [&] { form.ToolButton3Click(); });
-    std::printf("%.3f %.3f %ld %lld\n", open, convert, PeakKiB(), static_cast<long long>(form.RxRichEdit1->Text().size()));
+    const double converted = convert ? Painted(form, [&] { form.ToolButton3Click(); }) : -1;
+    std::printf("%.3f %.3f %ld %lld\n", open, converted, PeakKiB(),
+                static_cast<long long>(form.RxRichEdit1->Text().size()));
     return 0;
 }
 
@@ -243,7 +260,10 @@ int main(int argc, char* argv[])
         return StartUp(argc, argv, argv[2]);
     QApplication app(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--window") == 0)
-        return WindowOpenAndConvert(QString::fromLocal8Bit(argv[2]), argc > 3 && std::strcmp(argv[3], "wrap") == 0);
+        return WindowOpenAndConvert(QString::fromLocal8Bit(argv[2]), argc > 3 && std::strcmp(argv[3], "wrap") == 0,
+                                    true);
+    if (argc > 2 && std::strcmp(argv[1], "--open") == 0)
+        return WindowOpenAndConvert(QString::fromLocal8Bit(argv[2]), false, false);
     if (argc > 2 && std::strcmp(argv[1], "--accessible") == 0)
         return Accessible(std::atoll(argv[2]) * 1024 * 1024);
     return ViewAlone((argc > 1 ? std::atoll(argv[1]) : 16) * 1024 * 1024);

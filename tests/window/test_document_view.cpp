@@ -1,8 +1,10 @@
 // The read-only document view: bytes kept as given and shown decoded, lines and wrapped rows,
 // scroll bars and scrolling keys, files, the Tab key, selection and copying, the selection
-// shown only while focused.
+// shown only while focused; a huge line read a piece at a time exactly as decoded whole.
 
+#include "TextEncoding.h"
 #include "view/DocumentView.h"
+#include "view/LineText.h"
 #include "view/TextCanvas.h"
 
 #include <QClipboard>
@@ -46,6 +48,13 @@ QPoint RowStart(TTextCanvas& canvas, qsizetype row) { return {1, canvas.RowRect(
 QPoint RowEnd(TTextCanvas& canvas, qsizetype row)
 {
     return {canvas.viewport()->width() - 2, canvas.RowRect(row).center().y()};
+}
+
+// One line of several pieces made of motif: wherever a piece is cut (before a byte below
+// 0x40: a space, a tab, a digit), the bytes before the cut end in what motif puts there.
+QByteArray HugeLine(const QByteArray& motif)
+{
+    return motif.repeated(int(3 * kelvo::window::TLineText::PieceBytes / motif.size() + 7));
 }
 
 QByteArray LongLines(int lines)
@@ -650,6 +659,74 @@ private slots:
             if (what >= 10)
                 QVERIFY2(!canvas.CharacterRect(caret).isEmpty(), qPrintable(QString("step %1").arg(step)));
         }
+    }
+
+    // Cuts between pieces next to pairs, surrogate pairs, bytes that form no character and
+    // tabs: the line reads, counts, walks and selects as the line decoded whole.
+    void hugeLineIsTheLineDecodedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::newRow("CP949 pairs") << HugeLine(HangulCp949 + " ") << TextEncoding::Cp949;
+        QTest::newRow("CP949 lead byte without its trail") << HugeLine(HangulCp949 + "\x81 a\xfe\t") << TextEncoding::Cp949;
+        QTest::newRow("CP949 pair with an ASCII trail") << HugeLine("\x81\x41\x81\x40\x81\x5a1") << TextEncoding::Cp949;
+        QTest::newRow("UTF-8 surrogate pairs") << HugeLine("\xf0\x9f\x98\x80 " + HangulUtf8 + "\t") << TextEncoding::Utf8;
+        QTest::newRow("UTF-8 sequences cut short") << HugeLine("\xe0\xa0 \xf0\x9f\x98 \xed\x95") << TextEncoding::Utf8;
+    }
+
+    void hugeLineIsTheLineDecodedWhole()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(TextEncoding, encoding);
+        const QString whole = kelvo::documents::DecodeText(line, encoding);
+        TViewWindow w;
+        w.view->SetText(line + "\r\nnext", {encoding, false});
+        w.view->setFocus();
+        TTextCanvas& canvas = Canvas(*w.view);
+        QCOMPARE(canvas.Line(0), whole);
+        QCOMPARE(canvas.Offsets().Count(), whole.size() + 5);
+        QCOMPARE(canvas.LineText(0, whole.size() - 3, 10), whole.right(3));
+        QRandomGenerator random(949);
+        for (int i = 0; i < 50; ++i) {
+            const qsizetype from = random.bounded(int(whole.size()));
+            const qsizetype to = from + random.bounded(int(whole.size() - from) + 1);
+            QCOMPARE(canvas.TextBetween({0, from}, {0, to}), whole.mid(from, to - from));
+        }
+        // Right steps over each code point of the whole line, a surrogate pair at once.
+        for (TTextPos place; place.line == 0;) {
+            const TTextPos next = canvas.Beside(place, true);
+            const bool pair = place.column + 1 < whole.size() && whole[place.column].isHighSurrogate()
+                              && whole[place.column + 1].isLowSurrogate();
+            if (place.column < whole.size())
+                QCOMPARE(next, (TTextPos{0, place.column + (pair ? 2 : 1)}));
+            else
+                QCOMPARE(next, (TTextPos{1, 0}));
+            QCOMPARE(canvas.Beside(next, false), place);
+            place = next;
+        }
+        QTest::keyClick(&canvas, Qt::Key_End);
+        QCOMPARE(canvas.Caret(), (TTextPos{0, whole.size()}));
+        QVERIFY(!canvas.CharacterRect(canvas.Caret()).isEmpty());
+        QTest::keyClick(&canvas, Qt::Key_Home, Qt::ShiftModifier);
+        QCOMPARE(canvas.SelectedText(), whole);
+        w.view->SetWordWrap(true);
+        QTest::keyClick(&canvas, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(!canvas.CharacterRect(canvas.End()).isEmpty());
+        QTest::keyClick(&canvas, Qt::Key_Up);
+        QCOMPARE(canvas.RowSpan(canvas.Caret()).end, whole.size()); // the line's last row
+    }
+
+    // Reading a huge line anywhere, to its end included, keeps only a few pieces decoded.
+    void hugeLineKeepsFewPiecesDecoded()
+    {
+        const QByteArray line = QByteArray("word ").repeated(4 * 1024 * 1024);
+        const kelvo::window::TLineText text(line, TextEncoding::Cp949);
+        QCOMPARE(text[3], u'd');
+        QVERIFY(text.KeptUnits() <= 2 * kelvo::window::TLineText::PieceBytes);
+        QCOMPARE(text.Size(), line.size());
+        QCOMPARE(text.Mid(line.size() - 5, 100), QString("word "));
+        QCOMPARE(text[line.size() / 2], QChar(line[line.size() / 2]));
+        QVERIFY(text.KeptUnits() <= 8 * kelvo::window::TLineText::PieceBytes);
     }
 
     void caretIsDrawnOnlyWhileFocused()

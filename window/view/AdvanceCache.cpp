@@ -27,13 +27,13 @@ qreal TAdvanceCache::MeasureBmp(char16_t unit)
 }
 
 // A lone surrogate is drawn as whatever the font shows for it and measured alike.
-qreal TAdvanceCache::SurrogateAdvance(const QString& text, qsizetype i)
+qreal TAdvanceCache::SurrogateAdvance(const kelvo::window::TLineText& text, qsizetype i)
 {
     if (Length(text, i) == 1)
-        return FMetrics.horizontalAdvance(text.mid(i, 1));
+        return FMetrics.horizontalAdvance(text.Mid(i, 1));
     const char32_t codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
     auto known = FBeyondBmp.constFind(codePoint);
     if (known != FBeyondBmp.constEnd())
         return *known;
-    return FBeyondBmp[codePoint] = FMetrics.horizontalAdvance(text.mid(i, 2));
+    return FBeyondBmp[codePoint] = FMetrics.horizontalAdvance(text.Mid(i, 2));
 }

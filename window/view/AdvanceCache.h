@@ -2,10 +2,11 @@
 // TAdvanceCache: the width of each code point in one font, measured once, so that the width
 // of any stretch of text is a sum that needs no text layout.
 
+#include "view/LineText.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QString>
 #include <QtMath>
 
 #include <array>
@@ -18,14 +19,14 @@ public:
     // Control characters other than the tab take no room and are not drawn.
     static bool IsControl(char16_t unit) { return unit < 0x20 || (unit >= 0x7f && unit < 0xa0); }
     // Code units of the code point at text[i]: 2 for a surrogate pair, else 1.
-    static qsizetype Length(const QString& text, qsizetype i)
+    static qsizetype Length(const kelvo::window::TLineText& text, qsizetype i)
     {
-        return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        return text[i].isHighSurrogate() && text.Has(i + 1) && text[i + 1].isLowSurrogate() ? 2 : 1;
     }
 
     // Width of the code point at text[i] that starts x from the start of its row; a tab
     // reaches the next multiple of eight average character widths.
-    qreal Advance(const QString& text, qsizetype i, qreal x)
+    qreal Advance(const kelvo::window::TLineText& text, qsizetype i, qreal x)
     {
         const char16_t unit = text[i].unicode();
         if (unit == u'\t')
@@ -39,7 +40,7 @@ public:
 
 private:
     qreal MeasureBmp(char16_t unit);
-    qreal SurrogateAdvance(const QString& text, qsizetype i);
+    qreal SurrogateAdvance(const kelvo::window::TLineText& text, qsizetype i);
 
     QFontMetricsF FMetrics;
     qreal FTabStop;

@@ -92,17 +92,22 @@ void TTextCanvas::Copy() const
 TTextPos TTextCanvas::End() const
 {
     const qsizetype last = LineCount() - 1;
-    return {last, LaidOut(last)->text.size()};
+    return {last, LaidOut(last)->text.Size()};
 }
 
 QString TTextCanvas::TextBetween(TTextPos start, TTextPos end) const
 {
     if (start.line == end.line)
-        return Line(start.line).mid(start.column, end.column - start.column);
-    QString text = Line(start.line).mid(start.column);
+        return LineText(start.line, start.column, end.column - start.column);
+    QString text = LineText(start.line, start.column, std::numeric_limits<qsizetype>::max());
     for (qsizetype line = start.line + 1; line < end.line; ++line)
         text += u'\n' + Line(line);
-    return text + u'\n' + Line(end.line).left(end.column);
+    return text + u'\n' + LineText(end.line, 0, end.column);
+}
+
+QString TTextCanvas::LineText(qsizetype line, qsizetype from, qsizetype count) const
+{
+    return LaidOut(line)->text.Mid(from, count);
 }
 
 qsizetype TTextCanvas::RowCount() const
@@ -120,7 +125,7 @@ QString TTextCanvas::Row(qsizetype row) const
         row -= rows;
     const std::shared_ptr<const TLineLayout> layout = LaidOut(line);
     const TSpan span = layout->Row(row);
-    return layout->text.mid(span.start, span.end - span.start);
+    return layout->text.Mid(span.start, span.end - span.start);
 }
 
 void TTextCanvas::Select(TTextPos anchor, TTextPos caret)
@@ -141,7 +146,7 @@ void TTextCanvas::ShowPlace(TTextPos place)
     if (FWordWrap)
         return;
     const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
-    const qreal x = XOf(*layout, RowSpan(place), place.column);
+    const qreal x = XOf(*layout, layout->RowStart(layout->RowOf(place.column)), place.column);
     FWidest = std::max(FWidest, layout->MeasuredWidth());
     if (qCeil(FWidest) + 2 * Pad - viewport()->width() > horizontalScrollBar()->maximum())
         UpdateScrollBars();
@@ -163,9 +168,9 @@ QRect TTextCanvas::CharacterRect(TTextPos place) const
     if (shown != row || RowRect(index).top() >= viewport()->height())
         return {};
     const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
-    const TSpan span = layout->Row(row.row);
-    const qreal x = XOf(*layout, span, place.column);
-    const qreal width = place.column < span.end ? FLayouts.Advances().Advance(layout->text, place.column, x) : 0;
+    const qreal x = XOf(*layout, layout->RowStart(row.row), place.column);
+    const qreal width =
+        layout->EndsRow(row.row, place.column) ? 0 : FLayouts.Advances().Advance(layout->text, place.column, x);
     const qreal left = Pad - horizontalScrollBar()->value();
     return QRectF(left + x, RowRect(index).top(), std::max<qreal>(width, CaretWidth), FRowHeight).toAlignedRect();
 }
@@ -174,8 +179,7 @@ TTextPos TTextCanvas::PlaceAt(const QPoint& point) const
 {
     const TRowPos row = Moved(FTop, qFloor(qreal(point.y() - Pad) / FRowHeight));
     const std::shared_ptr<const TLineLayout> layout = LaidOut(row.line);
-    const TSpan span = layout->Row(row.row);
-    return {row.line, ColumnAt(*layout, span, point.x() - Pad + horizontalScrollBar()->value())};
+    return {row.line, ColumnAt(*layout, row.row, point.x() - Pad + horizontalScrollBar()->value())};
 }
 
 QFont TTextCanvas::DrawingFont() const
@@ -202,7 +206,7 @@ int TTextCanvas::VisibleRows() const { return std::max(1, (viewport()->height() 
 void TTextCanvas::LayOut()
 {
     const std::shared_ptr<const TLineLayout> top = LaidOut(FTop.line);
-    const TTextPos topPlace{FTop.line, top->HasRow(FTop.row) ? top->Row(FTop.row).start : 0};
+    const TTextPos topPlace{FTop.line, top->HasRow(FTop.row) ? top->RowStart(FTop.row) : 0};
     FWrapWidth = FWordWrap ? WrapWidth() : 0;
     FLayouts.SetWrapWidth(FWrapWidth);
     EstimateUnits();
@@ -388,28 +392,29 @@ std::shared_ptr<const TLineLayout> TTextCanvas::LaidOut(qsizetype line) const
     return layout;
 }
 
-// The x of column from the start of its row (of its line without wrap).
-qreal TTextCanvas::XOf(const TLineLayout& layout, TSpan row, qsizetype column) const
+// The x of column from the start of its row, which starts at rowStart (of its line without wrap).
+qreal TTextCanvas::XOf(const TLineLayout& layout, qsizetype rowStart, qsizetype column) const
 {
-    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.MarkBefore(column);
+    const TMark mark = FWordWrap ? TMark{rowStart, 0} : layout.MarkBefore(column);
     qreal x = mark.x;
     for (qsizetype i = mark.offset; i < column; i += TAdvanceCache::Length(layout.text, i))
         x += FLayouts.Advances().Advance(layout.text, i, x);
     return x;
 }
 
-// The code point boundary in row nearest to x.
-qsizetype TTextCanvas::ColumnAt(const TLineLayout& layout, TSpan row, qreal x) const
+// The code point boundary in the row nearest to x.
+qsizetype TTextCanvas::ColumnAt(const TLineLayout& layout, qsizetype row, qreal x) const
 {
-    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.StartBefore(row, x);
+    const TMark mark = FWordWrap ? TMark{layout.RowStart(row), 0} : layout.StartBefore(x);
     qreal at = mark.x;
-    for (qsizetype i = mark.offset; i < row.end; i += TAdvanceCache::Length(layout.text, i)) {
+    qsizetype i = mark.offset;
+    for (; !layout.EndsRow(row, i); i += TAdvanceCache::Length(layout.text, i)) {
         const qreal advance = FLayouts.Advances().Advance(layout.text, i, at);
         if (at + advance / 2 > x)
             return i;
         at += advance;
     }
-    return row.end;
+    return i;
 }
 
 bool TTextCanvas::event(QEvent* event)
@@ -450,16 +455,17 @@ void TTextCanvas::paintEvent(QPaintEvent*)
 void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos rowPos, int top,
                            bool showSelection)
 {
-    const QString& text = layout.text;
+    const kelvo::window::TLineText& text = layout.text;
     TAdvanceCache& advances = FLayouts.Advances();
-    const TSpan row = layout.Row(rowPos.row);
+    const qsizetype row = rowPos.row;
+    const auto rowEnds = [&](qsizetype column) { return layout.EndsRow(row, column); };
     const qreal left = Pad - horizontalScrollBar()->value();
     const qreal visibleFrom = -left;
     const qreal visibleTo = viewport()->width() - left;
-    const TMark mark = FWordWrap ? TMark{row.start, 0} : layout.StartBefore(row, visibleFrom);
+    const TMark mark = FWordWrap ? TMark{layout.RowStart(row), 0} : layout.StartBefore(visibleFrom);
     qsizetype i = mark.offset;
     qreal x = mark.x;
-    for (qreal advance; i < row.end && x + (advance = advances.Advance(text, i, x)) <= visibleFrom;) {
+    for (qreal advance; !rowEnds(i) && x + (advance = advances.Advance(text, i, x)) <= visibleFrom;) {
         x += advance;
         i += TAdvanceCache::Length(text, i);
     }
@@ -469,12 +475,8 @@ void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos
         const TTextPos place{rowPos.line, column};
         return showSelection && place >= from && place < to;
     };
-    // The line break after a selected line shows as a little selected room.
-    if (showSelection && row.end == text.size() && selectedAt(text.size()) && x < visibleTo)
-        painter.fillRect(QRectF(left + XOf(layout, row, row.end), top, fontMetrics().averageCharWidth(), FRowHeight),
-                         palette().brush(QPalette::Active, QPalette::Highlight));
     const int baseline = top + FAscent;
-    while (i < row.end && x < visibleTo) {
+    while (!rowEnds(i) && x < visibleTo) {
         const qsizetype runStart = i;
         const qreal runX = x;
         const bool drawn = !TAdvanceCache::IsControl(text[i].unicode());
@@ -482,16 +484,20 @@ void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos
         do {
             x += advances.Advance(text, i, x);
             i += TAdvanceCache::Length(text, i);
-        } while (i < row.end && x < visibleTo && i - runStart < MaxRun &&
+        } while (!rowEnds(i) && x < visibleTo && i - runStart < MaxRun &&
                  TAdvanceCache::IsControl(text[i].unicode()) != drawn && selectedAt(i) == selected);
         if (selected)
             painter.fillRect(QRectF(left + runX, top, x - runX, FRowHeight),
                              palette().brush(QPalette::Active, QPalette::Highlight));
         if (drawn) {
             painter.setPen(palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
-            painter.drawText(QPointF(left + runX, baseline), text.mid(runStart, i - runStart));
+            painter.drawText(QPointF(left + runX, baseline), text.Mid(runStart, i - runStart));
         }
     }
+    // The line break after a selected line shows as a little selected room.
+    if (showSelection && x < visibleTo && !text.Has(i) && selectedAt(i))
+        painter.fillRect(QRectF(left + x, top, fontMetrics().averageCharWidth(), FRowHeight),
+                         palette().brush(QPalette::Active, QPalette::Highlight));
     FWidest = std::max(FWidest, layout.MeasuredWidth());
 }
 
@@ -548,8 +554,7 @@ bool TTextCanvas::MoveKey(const QKeyEvent& event)
     const bool control = event.modifiers() & Qt::ControlModifier;
     const bool extend = event.modifiers() & Qt::ShiftModifier;
     const std::shared_ptr<const TLineLayout> layout = LaidOut(FCaret.line);
-    const TSpan row = layout->Row(layout->RowOf(FCaret.column));
-    const bool lastRow = row.end == layout->text.size();
+    const qsizetype row = layout->RowOf(FCaret.column);
     switch (event.key()) {
     case Qt::Key_Left: MoveCaret(Beside(FCaret, false), extend); break;
     case Qt::Key_Right: MoveCaret(Beside(FCaret, true), extend); break;
@@ -562,24 +567,24 @@ bool TTextCanvas::MoveKey(const QKeyEvent& event)
         MoveCaret(RowsAway(FCaret, page), extend, true);
         break;
     }
-    case Qt::Key_Home: MoveCaret(control ? TTextPos{} : TTextPos{FCaret.line, row.start}, extend); break;
-    case Qt::Key_End:
+    case Qt::Key_Home: MoveCaret(control ? TTextPos{} : TTextPos{FCaret.line, layout->RowStart(row)}, extend); break;
+    case Qt::Key_End: {
         // The end of a wrapped row is the start of the next; End stops before its last code point.
-        MoveCaret(control ? End() : lastRow ? TTextPos{FCaret.line, row.end} : Beside({FCaret.line, row.end}, false),
-                  extend);
+        const TTextPos rowEnd{FCaret.line, layout->Row(row).end};
+        MoveCaret(control ? End() : layout->HasRow(row + 1) ? Beside(rowEnd, false) : rowEnd, extend);
         break;
+    }
     default: return false;
     }
     return true;
 }
 
-// The code point boundary next to place; a line's end and the next line's start are a line
-// break apart.
 TTextPos TTextCanvas::Beside(TTextPos place, bool forward) const
 {
-    const QString text = Line(place.line);
+    const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
+    const kelvo::window::TLineText& text = layout->text;
     if (forward) {
-        if (place.column < text.size())
+        if (text.Has(place.column))
             return {place.line, place.column + TAdvanceCache::Length(text, place.column)};
         return place.line + 1 < LineCount() ? TTextPos{place.line + 1, 0} : place;
     }
@@ -588,7 +593,7 @@ TTextPos TTextCanvas::Beside(TTextPos place, bool forward) const
                           text[place.column - 2].isHighSurrogate();
         return {place.line, place.column - (pair ? 2 : 1)};
     }
-    return place.line > 0 ? TTextPos{place.line - 1, Line(place.line - 1).size()} : place;
+    return place.line > 0 ? TTextPos{place.line - 1, LaidOut(place.line - 1)->text.Size()} : place;
 }
 
 // The place rows above or below place, as near to the kept x as the row allows.
@@ -597,11 +602,11 @@ TTextPos TTextCanvas::RowsAway(TTextPos place, qsizetype rows)
     const TRowPos from = RowOf(place);
     if (FCaretX < 0) {
         const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
-        FCaretX = XOf(*layout, layout->Row(from.row), place.column);
+        FCaretX = XOf(*layout, layout->RowStart(from.row), place.column);
     }
     const TRowPos to = Moved(from, rows);
     const std::shared_ptr<const TLineLayout> layout = LaidOut(to.line);
-    return {to.line, ColumnAt(*layout, layout->Row(to.row), FCaretX)};
+    return {to.line, ColumnAt(*layout, to.row, FCaretX)};
 }
 
 void TTextCanvas::MoveCaret(TTextPos place, bool extend, bool keepX)

@@ -44,9 +44,16 @@ public:
     qsizetype LineCount() const { return FLines.Count(); }
     // A line's decoded text.
     QString Line(qsizetype line) const { return FLayouts.Text(line); }
+    // count code units of a line's text from from, fewer where it ends first; a huge line is
+    // decoded only there.
+    QString LineText(qsizetype line, qsizetype from, qsizetype count) const;
     TTextPos End() const;
     // The text from start to end, a LF for every line break.
     QString TextBetween(TTextPos start, TTextPos end) const;
+
+    // The code point boundary next to place; a line's end and the next line's start are a line
+    // break apart.
+    TTextPos Beside(TTextPos place, bool forward) const;
 
     // The rows of the whole text; these lay out every line.
     qsizetype RowCount() const;
@@ -125,14 +132,13 @@ private:
     void ScrollToX(qreal x);
 
     std::shared_ptr<const kelvo::window::TLineLayout> LaidOut(qsizetype line) const;
-    qreal XOf(const kelvo::window::TLineLayout& layout, kelvo::window::TSpan row, qsizetype column) const;
-    qsizetype ColumnAt(const kelvo::window::TLineLayout& layout, kelvo::window::TSpan row, qreal x) const;
+    qreal XOf(const kelvo::window::TLineLayout& layout, qsizetype rowStart, qsizetype column) const;
+    qsizetype ColumnAt(const kelvo::window::TLineLayout& layout, qsizetype row, qreal x) const;
     void PaintRow(QPainter& painter, const kelvo::window::TLineLayout& layout, TRowPos row, int top,
                   bool showSelection);
     void PaintCaret(QPainter& painter);
 
     bool MoveKey(const QKeyEvent& event);
-    TTextPos Beside(TTextPos place, bool forward) const;
     TTextPos RowsAway(TTextPos place, qsizetype rows);
     void MoveCaret(TTextPos place, bool extend, bool keepX = false);
     void WidthMeasured(qreal width);

@@ -143,7 +143,7 @@ qsizetype TLineLayout::RowCount() const
 
 TSpan TLineLayout::Row(qsizetype row) const
 {
-    return {FRowStarts[row], HasRow(row + 1) ? FRowStarts[row + 1] : text.size()};
+    return {FRowStarts[row], HasRow(row + 1) ? FRowStarts[row + 1] : text.Size()};
 }
 
 qsizetype TLineLayout::RowOf(qsizetype column) const
@@ -158,7 +158,7 @@ void TLineLayout::MeasureTo(qsizetype column, qreal x) const
     qsizetype i = FMeasured.offset;
     qreal at = FMeasured.x;
     qsizetype nextMark = (FMarks.empty() ? 0 : FMarks.back().offset) + MarkSpacing;
-    for (; i < text.size() && (i < column || at <= x); i += TAdvanceCache::Length(text, i)) {
+    for (; text.Has(i) && (i < column || at <= x); i += TAdvanceCache::Length(text, i)) {
         if (i >= nextMark) {
             FMarks.push_back({i, at});
             nextMark = i + MarkSpacing;
@@ -170,18 +170,15 @@ void TLineLayout::MeasureTo(qsizetype column, qreal x) const
 
 qreal TLineLayout::Width() const
 {
-    MeasureTo(text.size(), std::numeric_limits<qreal>::max());
+    MeasureTo(std::numeric_limits<qsizetype>::max(), std::numeric_limits<qreal>::max());
     return FMeasured.x;
 }
 
-TMark TLineLayout::StartBefore(TSpan row, qreal x) const
+TMark TLineLayout::StartBefore(qreal x) const
 {
     MeasureTo(0, x);
-    const auto byOffset = [](const TMark& mark, qsizetype offset) { return mark.offset < offset; };
-    const auto first = std::lower_bound(FMarks.begin(), FMarks.end(), row.start, byOffset);
-    const auto last = std::lower_bound(first, FMarks.end(), row.end, byOffset);
-    const auto after = std::upper_bound(first, last, x, [](qreal x, const TMark& mark) { return x < mark.x; });
-    return after == first ? TMark{row.start, 0} : *(after - 1);
+    const auto after = std::upper_bound(FMarks.begin(), FMarks.end(), x, [](qreal x, const TMark& mark) { return x < mark.x; });
+    return after == FMarks.begin() ? TMark{} : *(after - 1);
 }
 
 TMark TLineLayout::MarkBefore(qsizetype column) const
@@ -192,9 +189,9 @@ TMark TLineLayout::MarkBefore(qsizetype column) const
     return after == FMarks.begin() ? TMark{} : *(after - 1);
 }
 
-qsizetype TRowBreaker::Next(const QString& text, TAdvanceCache& advances)
+qsizetype TRowBreaker::Next(const TLineText& text, TAdvanceCache& advances)
 {
-    while (FAt < text.size()) {
+    while (text.Has(FAt)) {
         const qreal advance = advances.Advance(text, FAt, FX);
         if (FX + advance > FWidth && FAt > FStart && !IsSpace(text[FAt])) {
             FStart = FAfterSpace > FStart ? FAfterSpace : FAt;
@@ -248,30 +245,34 @@ std::shared_ptr<const TLineLayout> TLineLayouts::Layout(qsizetype line)
         return rewrapped;
     }
     std::shared_ptr<TLineLayout> layout = Make(line);
-    if (FKept.size() >= KeptLines || FKeptUnits + layout->text.size() > KeptUnits)
+    // A line of one piece is decoded whole here; a longer one keeps a few pieces at most, counted
+    // as its first.
+    layout->text.Has(0);
+    const qsizetype units = layout->text.KeptUnits();
+    if (FKept.size() >= KeptLines || FKeptUnits + units > KeptUnits)
         Forget();
     FKept.emplace(line, layout);
-    FKeptUnits += layout->text.size();
+    FKeptUnits += units;
     return layout;
 }
 
 QString TLineLayouts::Text(qsizetype line) const
 {
     if (const auto kept = FKept.find(line); kept != FKept.end())
-        return kept->second->text;
+        return kept->second->text.Mid(0, kept->second->text.Size());
     return Decode(FLines->LineBytes(line));
 }
 
-// Nothing to decode needs no decoder: an empty view, at start-up, builds none.
-QString TLineLayouts::Decode(QByteArrayView bytes) const
+qsizetype TLineLayouts::Length(qsizetype line)
 {
-    return bytes.isEmpty() ? QString() : documents::DecodeText(bytes, FEncoding);
+    const QByteArrayView bytes = FLines->LineBytes(line);
+    return bytes.size() > TLineText::PieceBytes ? Layout(line)->text.Size() : Decode(bytes).size();
 }
 
 std::shared_ptr<TLineLayout> TLineLayouts::Make(qsizetype line)
 {
     auto layout = std::make_shared<TLineLayout>();
-    layout->text = Decode(FLines->LineBytes(line));
+    layout->text = TLineText(FLines->LineBytes(line), FEncoding);
     layout->BreakAt(FWrapWidth, &FAdvances);
     return layout;
 }
@@ -306,14 +307,23 @@ qsizetype TCharOffsets::Count()
 
 // Decodes the next lines, about a block of bytes, at once; line breaks decode to themselves in
 // both encodings, so the lines' lengths are read off between them. Where that does not match the
-// lines, each line is decoded by itself.
+// lines, each line is decoded by itself. A line longer than a block is counted by itself, a piece
+// at a time.
 void TCharOffsets::ExtendBlock()
 {
     constexpr qsizetype BlockBytes = 1 << 20;
     const qsizetype first = qsizetype(FStarts.size()) - 1;
+    if (FLines->LineBytes(first).size() > BlockBytes) {
+        FStarts.push_back(FStarts.back() + FLayouts->Length(first) + 1);
+        return;
+    }
     qsizetype last = first + 1;
-    for (qsizetype bytes = 0; last < FLines->Count() && bytes < BlockBytes; ++last)
-        bytes += FLines->LineBytes(last).size() + 2;
+    for (qsizetype bytes = 0; last < FLines->Count() && bytes < BlockBytes; ++last) {
+        const qsizetype lineBytes = FLines->LineBytes(last).size();
+        if (lineBytes > BlockBytes)
+            break;
+        bytes += lineBytes + 2;
+    }
     const QString text = FLayouts->Decode(FLines->Block(first, last));
     std::vector<qsizetype> lengths;
     qsizetype start = 0;
@@ -330,7 +340,7 @@ void TCharOffsets::ExtendBlock()
     if (qsizetype(lengths.size()) != last - first) {
         lengths.clear();
         for (qsizetype line = first; line < last; ++line)
-            lengths.push_back(FLayouts->Decode(FLines->LineBytes(line)).size());
+            lengths.push_back(FLayouts->Length(line));
     }
     for (const qsizetype length : lengths)
         FStarts.push_back(FStarts.back() + length + 1);

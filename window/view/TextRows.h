@@ -1,10 +1,11 @@
 #pragma once
 // The lines of a document's bytes and their rows, worked out only for the lines that are
 // needed: the line starts are found once in one fast pass over the bytes, and a line is
-// decoded, measured and broken into rows when it is first shown or visited.
+// decoded, measured and broken into rows as far as it is shown or visited.
 
 #include "DocumentFile.h"
 #include "view/AdvanceCache.h"
+#include "view/LineText.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -63,7 +64,7 @@ class TRowBreaker {
 public:
     explicit TRowBreaker(qreal width) : FWidth(width) {}
     // The start of the next row; -1 when the line has no more.
-    qsizetype Next(const QString& text, TAdvanceCache& advances);
+    qsizetype Next(const TLineText& text, TAdvanceCache& advances);
 
 private:
     qreal FWidth;
@@ -73,20 +74,20 @@ private:
     qreal FX = 0;               // its width so far
 };
 
-// One line decoded and laid out: its rows, found only as far as they are asked for (a huge line
-// shows its first rows at once), and, for a line shown without wrap, its widths, measured only as
-// far along as asked, with a mark every few thousand code units so that a place far along is
-// measured from near it.
+// One line laid out: its text, decoded as far as it is read; its rows, found only as far as they
+// are asked for (a huge line shows its first rows at once); and, for a line shown without wrap,
+// its widths, measured only as far along as asked, with a mark every few thousand code units so
+// that a place far along is measured from near it.
 class TLineLayout {
 public:
-    QString text;
+    TLineText text;
 
     // The width of the whole line; measures all of it.
     qreal Width() const;
     // The width of what has been measured so far.
     qreal MeasuredWidth() const { return FMeasured.x; }
-    // The last mark in row at or before x (from the line's start); the row's start when none.
-    TMark StartBefore(TSpan row, qreal x) const;
+    // Without wrap: the last mark at or before x (from the line's start); the line's start when none.
+    TMark StartBefore(qreal x) const;
     // The last mark at or before column; the line's start when none.
     TMark MarkBefore(qsizetype column) const;
 
@@ -98,8 +99,15 @@ public:
     bool HasRow(qsizetype row) const;
     // Finds every row.
     qsizetype RowCount() const;
-    // The row must exist.
+    // The row must exist. The last row's end is the line's: finding it reads the whole line.
     TSpan Row(qsizetype row) const;
+    qsizetype RowStart(qsizetype row) const { return FRowStarts[row]; }
+    // Whether column is at or past the end of row, which must exist; the line's end is looked for
+    // no further than column.
+    bool EndsRow(qsizetype row, qsizetype column) const
+    {
+        return HasRow(row + 1) ? column >= FRowStarts[row + 1] : !text.Has(column);
+    }
     // The row that shows the code unit at column; a column where a row breaks starts the next one.
     qsizetype RowOf(qsizetype column) const;
 
@@ -130,7 +138,9 @@ public:
     std::shared_ptr<const TLineLayout> Layout(qsizetype line);
     // The line's decoded text, without laying it out when it is not kept.
     QString Text(qsizetype line) const;
-    QString Decode(QByteArrayView bytes) const;
+    // The line's code units; a line longer than a piece is laid out to count them.
+    qsizetype Length(qsizetype line);
+    QString Decode(QByteArrayView bytes) const { return DecodeBytes(bytes, FEncoding); }
     // The line's rows, all found; 1 without wrap.
     qsizetype RowCount(qsizetype line) { return FWrapWidth > 0 ? Layout(line)->RowCount() : 1; }
     bool HasRow(qsizetype line, qsizetype row) { return row == 0 || (FWrapWidth > 0 && Layout(line)->HasRow(row)); }

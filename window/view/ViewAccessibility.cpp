@@ -166,20 +166,19 @@ private:
         }
         if (place.column == length) // the line break
             return {offset, offset + 1};
-        const QString line = Canvas().Line(place.line);
         if (type == QAccessible::CharBoundary)
-            return {offset, offset + TAdvanceCache::Length(line, place.column)};
-        const TSpan found = Around(line, place.column, type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                                         : QTextBoundaryFinder::Sentence);
+            return {offset, Offset(Canvas().Beside(place, true))};
+        const TSpan found = Around(place, type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                           : QTextBoundaryFinder::Sentence);
         return {lineStart + found.start, lineStart + found.end};
     }
 
-    // The boundaries of the given kind on either side of column, looked for near it only.
-    static TSpan Around(const QString& line, qsizetype column, QTextBoundaryFinder::BoundaryType kind)
+    // The boundaries of the given kind on either side of place in its line, looked for near it only.
+    TSpan Around(TTextPos place, QTextBoundaryFinder::BoundaryType kind) const
     {
+        const qsizetype column = place.column;
         const qsizetype from = std::max<qsizetype>(0, column - BoundaryReach);
-        const qsizetype to = std::min(line.size(), column + BoundaryReach);
-        const QString near = line.mid(from, to - from);
+        const QString near = Canvas().LineText(place.line, from, column + BoundaryReach - from);
         QTextBoundaryFinder finder(kind, near);
         finder.setPosition(column - from);
         const qsizetype start = finder.isAtBoundary() ? column - from : std::max<qsizetype>(0, finder.toPreviousBoundary());
@@ -241,8 +240,11 @@ QString ReportedText(const TTextCanvas& canvas)
     QString text;
     if (!Listening())
         return text;
-    for (qsizetype line = 0; line < canvas.LineCount() && text.size() <= ReportedCharacters; ++line)
-        text += (line > 0 ? QStringLiteral("\n") : QString()) + canvas.Line(line);
+    for (qsizetype line = 0; line < canvas.LineCount() && text.size() <= ReportedCharacters; ++line) {
+        if (line > 0)
+            text += u'\n';
+        text += canvas.LineText(line, 0, ReportedCharacters + 1 - text.size());
+    }
     text.truncate(ReportedCharacters);
     return text;
 }
