@@ -1,0 +1,112 @@
+// Every file of the corpus (tests/fixtures/corpus, listed in its expected.tsv) loaded as the
+// program loads it, and read as its writer meant: in the encoding it was written in, holding
+// the phrases listed for it, without characters that stand for damage it does not have.
+// Prints the right and wrong files of each group.
+
+#include "DocumentFile.h"
+#include "TextEncoding.h"
+
+#include <doctest/doctest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace kelvo::documents;
+
+namespace {
+
+struct CorpusFile {
+    std::string file;
+    std::string group;
+    std::string reading; // cp949, utf-8, utf-16le, utf-16be, rtf
+    int replacements = 0; // U+FFFD allowed in the text read
+    std::vector<std::string> phrases;
+};
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');)
+        cells.push_back(cell);
+    return cells;
+}
+
+std::vector<CorpusFile> ReadManifest()
+{
+    std::ifstream in(KELVO_CORPUS_DIR "/expected.tsv");
+    REQUIRE(in);
+    std::vector<CorpusFile> files;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::vector<std::string> cells = SplitTabs(line);
+        REQUIRE(cells.size() >= 4);
+        files.push_back({cells[0], cells[1], cells[2], std::stoi(cells[3]), {cells.begin() + 4, cells.end()}});
+    }
+    return files;
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// What is wrong with the file as loaded; empty when it reads right.
+std::string Fault(const CorpusFile& expected)
+{
+    const TextDocument document = LoadDocument(FilePath(QByteArray(KELVO_CORPUS_DIR "/") + expected.file.c_str()));
+    const bool utf8 = document.format.encoding == TextEncoding::Utf8;
+    if (expected.reading == "cp949" && utf8)
+        return "read as UTF-8";
+    if (expected.reading == "utf-8" && !utf8)
+        return "read as code page 949";
+    // UTF-16 is taken into UTF-8 with a mark.
+    if (expected.reading.starts_with("utf-16") && !(utf8 && document.format.utf8Bom))
+        return "not read as UTF-16";
+    const std::string text = DecodeText(document.text, document.format.encoding).toUtf8().toStdString();
+    const std::size_t replacements = Count(text, "\uFFFD");
+    if (replacements > std::size_t(expected.replacements))
+        return std::to_string(replacements) + " replacement characters";
+    for (const std::string& phrase : expected.phrases) {
+        if (text.find(phrase) == std::string::npos)
+            return "lacks \"" + phrase + "\"";
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_CASE("every file of the corpus reads as its writer meant")
+{
+    struct Tally {
+        int right = 0;
+        std::vector<std::string> wrong;
+    };
+    std::map<std::string, Tally> groups;
+    for (const CorpusFile& file : ReadManifest()) {
+        const std::string fault = Fault(file);
+        Tally& tally = groups[file.group];
+        if (fault.empty())
+            ++tally.right;
+        else
+            tally.wrong.push_back(file.file + ": " + fault);
+    }
+    std::ostringstream report;
+    for (const auto& [group, tally] : groups) {
+        report << group << ": " << tally.right << " right, " << tally.wrong.size() << " wrong\n";
+        for (const std::string& wrong : tally.wrong)
+            report << "    " << wrong << "\n";
+    }
+    MESSAGE(report.str());
+    for (const auto& [group, tally] : groups) {
+        CAPTURE(group);
+        CHECK(tally.wrong == std::vector<std::string>());
+    }
+}
