@@ -54,11 +54,12 @@ void ChoiceRow(const char* name, const FilePath& path, const QByteArray& bytes)
     bool sink = false;
     const double load = Best([&] { sink ^= LoadDocument(path).format.utf8Bom; });
     const double choice = Best([&] {
-        sink ^= Utf16ByteOrder(bytes).has_value();
-        sink ^= ByteTextEncoding(bytes) == TextEncoding::Utf8;
+        const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+        sink ^= Utf16ByteOrder(text).has_value();
+        sink ^= ByteTextEncoding(text) == TextEncoding::Utf8;
     });
     std::printf("  load %-6s LoadDocument %7.3f s, the encoding's choice in it %7.4f s = %5.2f %% %s\n", name,
-                load, choice, 100 * choice / load, choice <= 0.05 * load ? "(target <= 5 %: met)" : "(target <= 5 %: MISSED)");
+                load, choice, 100 * choice / load, choice <= 0.01 * load ? "(target <= 1 %: met)" : "(target <= 1 %: MISSED)");
     if (sink && bytes.isEmpty())
         std::abort();
 }

@@ -1,209 +1,197 @@
 #include "EncodingGuess.h"
-#include "TextDecoders.h"
+#include "EncodingModel.h"
+#include "TextEncoding.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace kelvo::documents {
 
 namespace {
 
-// Both statistics are taken on the text's start: a text in UTF-16 shows it from its first
-// characters on, and only a short text can pass for UTF-8 by chance (below).
-constexpr qsizetype SampleSize = 64 * 1024;
-// Korean in code page 949 holds a sequence that is no UTF-8 within its first few syllables.
-constexpr int CharactersToTell = 1024;
+// Bytes beyond ASCII that decide between UTF-8 and code page 949: a thousand characters or
+// so, of which a few that are no UTF-8 settle a Korean text, and the rest a UTF-8 one with a
+// damaged byte here and there.
+constexpr std::size_t HighBytesToTell = 2048;
+// Context kept in front of the first byte beyond ASCII, for the place in its word.
+constexpr std::size_t ContextBytes = 32;
+// UTF-16's high bytes are counted in this much of the start, and its characters read in the
+// first UTF16BytesToRead.
+constexpr std::size_t NulSampleSize = 64 * 1024;
+constexpr std::size_t Utf16BytesToRead = 4096;
+// How much likelier, in quarter bits, a text valid as UTF-8 is UTF-8 than code page 949 before
+// its characters are read (64 to 1): nowadays most texts are UTF-8, and a sign or accented
+// letter standing by itself among ASCII words ("© 2024", "â 2024 Kelvo") is about as odd in
+// Western text as the syllable it would be in Korean text.
+constexpr std::int64_t Utf8Prior = 24;
+// How much likelier, in quarter bits, text with few NULs or none is of one or two bytes a
+// character than UTF-16 without a mark (2^24 to 1): such UTF-16 is rare, and two bytes of a
+// syllable ("똠") read as a CJK ideograph (掌) as well.
+constexpr std::int64_t Utf16Prior = 96;
 
-bool IsAsciiLetter(uchar c)
+bool IsHigh(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return static_cast<unsigned char>(c) >= 0x80;
 }
 
-// A syllable of code page 949 that is also a valid two-byte UTF-8 character: lead byte
-// C2–C8, trail byte A1–BF (217 of the 2,350 common syllables: 징, 책, 처, 치, 크, 특, 표, 호, ...).
-bool IsAmbiguousPair(uchar lead, uchar trail)
+// Where both readings begin a character: at an ASCII byte that is no letter, since a
+// code-page-949 pair may end in an ASCII letter.
+bool BeginsCharacter(char c)
 {
-    return lead >= 0xC2 && lead <= 0xC8 && trail >= 0xA1 && trail <= 0xBF;
+    return static_cast<unsigned char>(c) < 0x41;
 }
 
-// Words (runs of ASCII letters and two-byte characters) by what they are made of.
-struct WordCounts {
-    int ascii = 0;  // ASCII letters only
-    int korean = 0; // two-byte characters only: Hangul syllables in the code-page-949 reading
-    int mixed = 0;  // both: in the UTF-8 reading, a Latin word with accented letters
+// The bytes of a UTF-8 sequence that its first byte announces; 0 for no first byte.
+int Utf8Length(unsigned char lead)
+{
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? (lead <= 0xEF ? 3 : 0) : lead >= 0xC2 ? 2 : 0;
+}
+
+// The text without a UTF-8 character cut off at its end: a first byte followed by fewer
+// continuation bytes than it announces.
+std::string_view WithoutCutOffUtf8(std::string_view text)
+{
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, text.size()); ++back) {
+        const auto c = static_cast<unsigned char>(text[text.size() - back]);
+        if ((c & 0xC0) != 0x80)
+            return Utf8Length(c) > int(back) ? text.substr(0, text.size() - back) : text;
+    }
+    return text;
+}
+
+// The text without a code-page-949 first byte that lacks its second at the end.
+std::string_view WithoutCutOffCp949(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i + 1 < text.size())
+        i += IsHigh(text[i]) ? 2 : 1;
+    return i + 1 == text.size() && IsHigh(text[i]) ? text.substr(0, i) : text;
+}
+
+// The part of the text that tells its encoding: from a little before its first byte beyond
+// ASCII to where HighBytesToTell such bytes have been seen and a character begins.
+struct Sample {
+    std::string_view bytes;
+    bool atEnd = false; // reaching the text's end, where a character may be cut off
 };
 
-// The words of a valid UTF-8 text made of ASCII and ambiguous pairs only; nothing when it
-// holds any other character, which settles it as UTF-8.
-std::optional<WordCounts> CountAmbiguousWords(QByteArrayView bytes)
+Sample SampleOf(std::string_view text)
 {
-    WordCounts counts;
-    bool hasAscii = false;
-    bool hasPair = false;
-    const auto endWord = [&] {
-        if (hasAscii && hasPair)
-            ++counts.mixed;
-        else if (hasPair)
-            ++counts.korean;
-        else if (hasAscii)
-            ++counts.ascii;
-        hasAscii = hasPair = false;
-    };
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar c = uchar(bytes[i]);
-        if (c >= 0x80) {
-            if (i + 1 == bytes.size() || !IsAmbiguousPair(c, uchar(bytes[i + 1])))
-                return std::nullopt;
-            hasPair = true;
-            ++i;
-        } else if (IsAsciiLetter(c)) {
-            hasAscii = true;
-        } else {
-            endWord();
-        }
+    const auto high = std::find_if(text.begin(), text.end(), IsHigh);
+    if (high == text.end())
+        return {};
+    // What precedes the first byte beyond ASCII is ASCII: a character a byte in either reading.
+    const std::size_t first = std::size_t(high - text.begin());
+    const std::size_t begin = first - std::min(first, ContextBytes);
+    std::size_t end = first;
+    for (std::size_t seen = 0; end < text.size() && seen < HighBytesToTell; ++end)
+        seen += IsHigh(text[end]);
+    while (end < text.size() && !BeginsCharacter(text[end]))
+        ++end;
+    return {text.substr(begin, end - begin), end == text.size()};
+}
+
+std::int64_t ReadingCost(std::string_view bytes, TextEncoding encoding)
+{
+    const QString text = DecodeText(QByteArrayView(bytes.data(), qsizetype(bytes.size())), encoding);
+    return TextCost(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+}
+
+// The cheaper of the readings one or two bytes a character.
+std::int64_t ByteReadingCost(std::string_view bytes)
+{
+    return std::min(ReadingCost(bytes, TextEncoding::Utf8), ReadingCost(bytes, TextEncoding::Cp949));
+}
+
+std::u16string Utf16Units(std::string_view bytes, std::endian byteOrder)
+{
+    const int high = byteOrder == std::endian::little ? 1 : 0;
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = char16_t(static_cast<unsigned char>(bytes[2 * i + high]) << 8
+                            | static_cast<unsigned char>(bytes[2 * i + 1 - high]));
     }
-    endWord();
-    return counts;
+    return units;
 }
 
-// A valid UTF-8 text that is code page 949 in disguise. Read as UTF-8, an ambiguous pair is
-// U+00A1–U+023F: a Latin-1 sign, an accented small letter (é, ï, ö, ...) or a rare letter of
-// Latin Extended. Genuine UTF-8 has those inside words of ASCII letters (café, résumé) or
-// among ASCII words (£5, © 2024 Name); Korean has its syllables in words of their own, now and
-// then beside a Latin name (PGP 키). Korean prose has one ambiguous syllable in twenty, so a
-// Korean text of more than a line or two holds another syllable and is no valid UTF-8: a text
-// beyond the sample is UTF-8 unread. The rule: Korean words outweigh the others, an ASCII
-// word counting half a Korean word and a mixed word four.
-bool IsDisguisedCp949(QByteArrayView bytes)
+// Units that text holds: no control but tab, line breaks and form feed, surrogates in pairs
+// (one cut off at the end excepted), no noncharacter U+FFFE or U+FFFF.
+bool AreTextUnits(std::u16string_view units)
 {
-    const std::optional<WordCounts> words = CountAmbiguousWords(bytes);
-    return words && 2 * words->korean > words->ascii + 8 * words->mixed;
-}
-
-// A long text is UTF-8 when its first characters beyond ASCII are; checking every byte would
-// cost about as much as reading the file.
-bool StartsAsUtf8(QByteArrayView bytes)
-{
-    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
-    const uchar* const end = in + bytes.size();
-    for (int seen = 0; seen < CharactersToTell; ++seen) {
-        in = SkipAscii(in, end);
-        if (in == end)
-            return true;
-        const std::optional<Utf8Sequence> sequence = ReadUtf8Sequence(in, end);
-        if (!sequence)
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') || u >= 0xFFFE)
             return false;
-        in += sequence->length;
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 == units.size())
+                break;
+            if (units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
     }
     return true;
 }
 
-// Where the characters of a text in a language that the reader is for lie: ASCII, Latin,
-// Greek, Cyrillic, punctuation and symbols, CJK symbols, Kana, Hangul letters, CJK
-// ideographs, Hangul syllables, fullwidth forms.
-bool IsInCommonScript(char32_t c)
+// Text of the languages the model knows, seven characters in eight at least: bytes that are
+// no UTF-16 read as characters of every script, and of none for long.
+bool IsFamiliar(std::u16string_view text)
 {
-    struct Range {
-        char32_t first, last;
-    };
-    static constexpr Range Ranges[] = {{0x20, 0x7E},     {0xA0, 0x24F},    {0x370, 0x4FF},
-                                       {0x2000, 0x27BF}, {0x3000, 0x9FFF}, {0xAC00, 0xD7A3},
-                                       {0xF900, 0xFAFF}, {0xFF00, 0xFFEF}};
-    return std::any_of(std::begin(Ranges), std::end(Ranges),
-                       [c](Range r) { return c >= r.first && c <= r.last; });
-}
-
-// Space and line breaks: in UTF-16 each is a unit with a NUL byte, in the byte order's place.
-bool IsSpaceOrBreak(char32_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-// A character that text holds: no control but tab, line breaks and form feed; no noncharacter,
-// private-use or unassigned code point.
-bool IsTextCharacter(char32_t c)
-{
-    if (c < 0x20)
-        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-    const QChar::Category category = QChar::category(c);
-    return !QChar::isNonCharacter(c) && category != QChar::Other_Control && category != QChar::Other_PrivateUse
-        && category != QChar::Other_NotAssigned;
-}
-
-// UTF-16 in the byte order that has few NUL high bytes (Korean, Chinese, Japanese): every
-// unit is part of a text character (surrogates paired, one cut off at the sample's end
-// excepted), seven characters in eight lie in the common scripts, and spaces and line breaks
-// are units: more of them than other units whose low byte is a space or a line feed. Text in
-// one or two bytes a character has its spaces and line feeds as single bytes, which pair up
-// with their neighbours (a NUL here and there makes a few units of them); binary data breaks
-// the first rule within a few units. Read in the wrong byte order, spaces and line breaks
-// become U+2000, U+0900, U+0A00 and U+0D00.
-bool ReadsAsUtf16Text(QByteArrayView sample, QStringConverter::Encoding byteOrder)
-{
-    const int high = byteOrder == QStringConverter::Utf16LE ? 1 : 0;
-    const auto unitAt = [&](qsizetype i) {
-        return char16_t(uchar(sample[i + high]) << 8 | uchar(sample[i + 1 - high]));
-    };
-    qsizetype characters = 0;
-    qsizetype common = 0;
-    qsizetype blanks = 0;      // spaces and line breaks
-    qsizetype strayBlanks = 0; // other units with a low byte of a space or a line feed
-    for (qsizetype i = 0; i < sample.size(); i += 2) {
-        char32_t c = unitAt(i);
-        strayBlanks += !IsSpaceOrBreak(c) && (uchar(c) == ' ' || uchar(c) == '\n');
-        if (QChar::isLowSurrogate(c))
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 2 == sample.size())
-                break;
-            const char16_t low = unitAt(i + 2);
-            if (!QChar::isLowSurrogate(low))
-                return false;
-            c = QChar::surrogateToUcs4(char16_t(c), low);
-            i += 2;
-        }
-        if (!IsTextCharacter(c))
-            return false;
-        ++characters;
-        common += IsInCommonScript(c) || IsSpaceOrBreak(c);
-        blanks += IsSpaceOrBreak(c);
-    }
-    return blanks > strayBlanks && 8 * common >= 7 * characters;
+    const Strangers strangers = StrangersIn(text);
+    return 8 * strangers.strange <= strangers.characters;
 }
 
 } // namespace
 
-std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes)
+std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
 {
-    const QByteArrayView sample = bytes.first(std::min(bytes.size(), SampleSize) & ~qsizetype(1));
-    std::array<qsizetype, 2> nuls{}; // at even and at odd offsets
-    for (qsizetype i = 0; i < sample.size(); ++i)
-        nuls[i & 1] += sample[i] == 0;
-    if (nuls[0] + nuls[1] == 0)
-        return std::nullopt; // text in one or two bytes a character has no NUL
+    const std::string_view sample = bytes.substr(0, std::min(bytes.size(), NulSampleSize) & ~std::size_t(1));
+    std::array<std::size_t, 2> nuls{}; // at even and at odd offsets
+    for (std::size_t i = 0; i < sample.size(); ++i)
+        nuls[i & 1] += sample[i] == '\0';
     // Mostly: more than half of the code units have a NUL high byte, and the low bytes are
-    // NUL at most a quarter as often (Hangul has 가, 대, 발, ... at U+xx00). Text with NULs
-    // here and there, or binary data with NULs in both places, is neither.
-    const qsizetype units = sample.size() / 2;
+    // NUL at most a quarter as often (Hangul has 가, 대, 발, ... at U+xx00).
+    const std::size_t units = sample.size() / 2;
     const auto highBytesAt = [&](int parity) {
         return 2 * nuls[parity] > units && 4 * nuls[1 - parity] <= nuls[parity];
     };
     if (highBytesAt(1))
-        return QStringConverter::Utf16LE;
+        return std::endian::little;
     if (highBytesAt(0))
-        return QStringConverter::Utf16BE;
-    // Korean, Chinese or Japanese has few NUL high bytes; it is told by reading it.
-    for (const auto byteOrder : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
-        if (ReadsAsUtf16Text(sample, byteOrder))
-            return byteOrder;
+        return std::endian::big;
+    // Korean, Chinese or Japanese has few NUL high bytes, or none: it is told by reading it;
+    // without a NUL, UTF-16 is whole units.
+    if (nuls[0] + nuls[1] == 0 && bytes.size() % 2 != 0)
+        return std::nullopt;
+    const std::string_view start = sample.substr(0, std::min(sample.size(), Utf16BytesToRead));
+    std::optional<std::endian> likeliest;
+    std::int64_t leastCost = 0;
+    for (const std::endian byteOrder : {std::endian::little, std::endian::big}) {
+        const std::u16string text = Utf16Units(start, byteOrder);
+        if (text.empty() || !AreTextUnits(text) || !IsFamiliar(text))
+            continue;
+        const std::int64_t cost = TextCost(text);
+        if (!likeliest || cost < leastCost) {
+            likeliest = byteOrder;
+            leastCost = cost;
+        }
     }
+    if (likeliest && leastCost + Utf16Prior < ByteReadingCost(start))
+        return likeliest;
     return std::nullopt;
 }
 
-TextEncoding ByteTextEncoding(QByteArrayView bytes)
+TextEncoding ByteTextEncoding(std::string_view bytes)
 {
-    const bool utf8 = bytes.size() > SampleSize ? StartsAsUtf8(bytes) : bytes.isValidUtf8() && !IsDisguisedCp949(bytes);
-    return utf8 ? TextEncoding::Utf8 : TextEncoding::Cp949;
+    const Sample sample = SampleOf(bytes);
+    // A character cut off at the end is no damage: each reading goes to its own last whole one.
+    const std::string_view utf8 = sample.atEnd ? WithoutCutOffUtf8(sample.bytes) : sample.bytes;
+    const std::string_view cp949 = sample.atEnd ? WithoutCutOffCp949(sample.bytes) : sample.bytes;
+    const bool isCp949 = ReadingCost(cp949, TextEncoding::Cp949) + Utf8Prior < ReadingCost(utf8, TextEncoding::Utf8);
+    return isCp949 ? TextEncoding::Cp949 : TextEncoding::Utf8;
 }
 
 } // namespace kelvo::documents

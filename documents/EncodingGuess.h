@@ -1,22 +1,23 @@
 #pragma once
-// Telling the encoding of a plain text that carries no byte-order mark.
+// Telling the encoding of a plain text that carries no byte-order mark: of the readings of its
+// bytes, the one that makes the likelier text (EncodingModel.h).
 
 #include "DocumentFile.h"
 
-#include <QByteArrayView>
-#include <QStringConverter>
+#include <bit>
 #include <optional>
+#include <string_view>
 
 namespace kelvo::documents {
 
-// UTF-16 without a mark: the byte order whose high bytes are mostly NUL, or in which the
-// start reads as text of the common scripts (Hangul, CJK, Kana, Latin, ...) with its spaces
-// or line breaks as units; nothing for any other text.
-std::optional<QStringConverter::Encoding> Utf16ByteOrder(QByteArrayView bytes);
+// UTF-16 without a mark: the byte order whose high bytes are mostly NUL, or whose reading of
+// the text's start holds only characters of text and is likelier than reading it one or two
+// bytes a character; nothing for any other text.
+std::optional<std::endian> Utf16ByteOrder(std::string_view bytes);
 
-// UTF-8 for valid UTF-8, unless the bytes read better as code-page-949 Korean; code page 949
-// for anything else. Of a text beyond 64 KiB only the first 1,024 characters beyond ASCII are
-// looked at.
-TextEncoding ByteTextEncoding(QByteArrayView bytes);
+// UTF-8 or code page 949, whichever reading is the likelier text; UTF-8 when both read the
+// same (ASCII). Told from the first characters beyond ASCII, wherever they are, with what
+// stands around them; a character cut off at the text's end counts for neither.
+TextEncoding ByteTextEncoding(std::string_view bytes);
 
 } // namespace kelvo::documents

@@ -90,9 +90,10 @@ TextDocument PlainTextDocument(QByteArray fileBytes)
         return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16LeBom.size()), QStringConverter::Utf16LE);
     if (fileBytes.startsWith(Utf16BeBom))
         return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16BeBom.size()), QStringConverter::Utf16BE);
-    if (const std::optional<QStringConverter::Encoding> byteOrder = Utf16ByteOrder(fileBytes))
-        return Utf16Document(fileBytes, *byteOrder);
-    const TextEncoding encoding = ByteTextEncoding(fileBytes);
+    const std::string_view bytes(fileBytes.constData(), std::size_t(fileBytes.size()));
+    if (const std::optional<std::endian> byteOrder = Utf16ByteOrder(bytes))
+        return Utf16Document(fileBytes, *byteOrder == std::endian::little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const TextEncoding encoding = ByteTextEncoding(bytes);
     return {std::move(fileBytes), {encoding, false}};
 }
 
