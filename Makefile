@@ -1,11 +1,12 @@
 # Front door: every target installs what is missing first, then builds.
 BUILD   ?= build
 PACKAGE_BUILD ?= build-package
+WINDOWS_BUILD ?= build-windows
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test bench install package windows test-windows clean
 
 all: build
 
@@ -43,5 +44,22 @@ package: deps
 	@if command -v lintian >/dev/null; then lintian --fail-on error $(PACKAGE_BUILD)/*.deb; fi
 	@ls $(PACKAGE_BUILD)/*.deb
 
+# The converter cross-built for 64-bit Windows (kelvo-convert.exe), and the tests that build
+# without Qt as Windows programs, run under Wine in a prefix of their own made afresh inside
+# the build folder, without a display.
+WINE_ENV = env -u DISPLAY WINEPREFIX="$(abspath $(WINDOWS_BUILD))/wine-prefix" WINEDEBUG=-all
+
+windows:
+	scripts/install-deps windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKELVO_BUILD_WINDOW=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	rm -rf $(WINDOWS_BUILD)/wine-prefix
+	$(WINE_ENV) wineboot --init >/dev/null 2>&1
+	$(WINE_ENV) wineserver --wait
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)

@@ -21,6 +21,7 @@
 // replaced file keep the old content. A symbolic link as target is followed under Replace:
 // the file it names is replaced, the link stays. Should flushing the folder fail after the
 // rename, the new content is in place but Commit still throws: it may not survive a crash.
+// How on Windows: see windows/SafeFileWriter.cpp.
 
 #include "DocumentError.h"
 #include "FilePath.h"

@@ -12,7 +12,7 @@ using Entries = std::vector<std::string>;
 inline constexpr kelvo::platform::TemporaryKind kinds[] = {kelvo::platform::TemporaryKind::Unnamed,
                                                            kelvo::platform::TemporaryKind::Named};
 
-inline const char* NameOf(kelvo::platform::TemporaryKind kind)
+inline std::string NameOf(kelvo::platform::TemporaryKind kind)
 {
     return kind == kelvo::platform::TemporaryKind::Unnamed ? "unnamed temporary" : "named temporary";
 }

@@ -93,13 +93,16 @@ public:
         return names;
     }
 
-    // What is in the folder and below: every entry, with the bytes of each regular file.
+    // What is in the folder and below: every entry by its path from the folder ("sub/a.txt"),
+    // with the bytes of each regular file.
     std::map<std::string, std::string> snapshot() const
     {
         std::map<std::string, std::string> entries;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root)) {
-            const std::string path = testing::Utf8Path(entry.path());
-            entries[path] = entry.is_regular_file() && !entry.is_symlink() ? read(path) : "<not a file>";
+            const std::u8string name = entry.path().lexically_relative(m_root).generic_u8string();
+            entries[std::string(name.begin(), name.end())] = entry.is_regular_file() && !entry.is_symlink()
+                ? read(testing::Utf8Path(entry.path()))
+                : "<not a file>";
         }
         return entries;
     }

@@ -86,7 +86,7 @@ TEST_CASE("a target that appears meanwhile is not replaced under Refuse")
         folder.write("a.txt", "someone else's");
 
         CHECK(ErrorCodeOf([&] { file.Commit(); }) == EEXIST);
-        CHECK(folder.snapshot() == (std::map<std::string, std::string>{{target, "someone else's"}}));
+        CHECK(folder.snapshot() == (std::map<std::string, std::string>{{"a.txt", "someone else's"}}));
         CHECK(ErrorCodeOf([&] { file.Write("more"); }) == EBADF); // a failed writer stays failed
     }
 }

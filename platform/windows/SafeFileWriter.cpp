@@ -1,0 +1,225 @@
+#include "SafeFileWriter.h"
+
+#include "PathParts.h"
+#include "SystemText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace kelvo::platform {
+
+// How, on Windows: the bytes go to a hidden temporary file in the target's folder, which the
+// system removes when its handle closes, so also when the program ends in any way before the
+// commit. Commit flushes it to the disk, makes it an ordinary file that stays, and puts it in
+// place: by ReplaceFileW over an existing target, which keeps the target's ACLs, attributes
+// and named streams, else by a move that does not replace, written through to the disk.
+// Windows has no unnamed files, so the temporary kind makes no difference here.
+class SafeFileWriter::Implementation {
+public:
+    Implementation(const FilePath& target, ExistingTarget existing);
+    ~Implementation();
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(DWORD error);
+    // A refusal of this writer's own, said as the system would say error.
+    [[noreturn]] void Refuse(int code, DWORD error);
+    void ResolveTarget();
+    void RequireWritable();
+    void OpenTemporary();
+    bool SetRemovedOnClose(bool removed);
+    void Publish();
+    void Discard() noexcept;
+
+    FilePath m_reported; // the target as given, for messages
+    ExistingTarget m_existing;
+    std::wstring m_target;
+    std::wstring m_folder; // with a separator at its end, or empty for the current folder
+    std::wstring m_temporary; // empty while there is none
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    bool m_replacing = false; // the target exists and is replaced
+};
+
+namespace {
+
+std::wstring MakeTemporaryName()
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    wchar_t name[32];
+    std::swprintf(name, std::size(name), L".kelvo-%08x", unsigned(random()));
+    return name;
+}
+
+bool EndsInSeparator(std::string_view folder)
+{
+    return !folder.empty() && (folder.back() == '\\' || folder.back() == '/' || folder.back() == ':');
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, TemporaryKind)
+    : m_implementation(std::make_unique<Implementation>(target, existing))
+{
+}
+
+SafeFileWriter::~SafeFileWriter() = default;
+
+void SafeFileWriter::Write(std::string_view bytes) { m_implementation->Write(bytes); }
+
+void SafeFileWriter::Commit() { m_implementation->Commit(); }
+
+SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing)
+    : m_reported(target), m_existing(existing)
+{
+    ResolveTarget();
+    RequireWritable();
+    OpenTemporary();
+}
+
+SafeFileWriter::Implementation::~Implementation() { Discard(); }
+
+void SafeFileWriter::Implementation::Write(std::string_view bytes)
+{
+    if (m_file == INVALID_HANDLE_VALUE)
+        Fail(ERROR_INVALID_HANDLE); // after a failure or the commit
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(m_file, bytes.data(), DWORD(std::min<std::size_t>(bytes.size(), 1 << 30)), &written, nullptr))
+            Fail(GetLastError());
+        bytes.remove_prefix(written);
+    }
+}
+
+void SafeFileWriter::Implementation::Commit()
+{
+    if (m_file == INVALID_HANDLE_VALUE)
+        Fail(ERROR_INVALID_HANDLE);
+    if (!FlushFileBuffers(m_file))
+        Fail(GetLastError());
+    // No longer hidden, and kept when the handle closes. Should the program end between this
+    // and the move, the temporary stays: a moment, against the whole writing.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(m_file, FileBasicInfo, &basic, sizeof basic) || !SetRemovedOnClose(false))
+        Fail(GetLastError());
+    // ReplaceFileW opens the replacement without sharing: this handle must be closed first.
+    CloseHandle(m_file);
+    m_file = INVALID_HANDLE_VALUE;
+    Publish();
+}
+
+void SafeFileWriter::Implementation::Fail(DWORD error)
+{
+    Discard();
+    ThrowWindowsError("Cannot save file " + m_reported.ForMessages(), error);
+}
+
+void SafeFileWriter::Implementation::Refuse(int code, DWORD error)
+{
+    Discard();
+    throw DocumentError("Cannot save file " + m_reported.ForMessages(), code, SystemMessage(error));
+}
+
+void SafeFileWriter::Implementation::ResolveTarget()
+{
+    const std::string& path = m_reported.Bytes();
+    const std::string_view name = FileNamePart(path, PathStyle::Windows);
+    if (name.empty() || name == "." || name == "..") {
+        if (path.empty())
+            Refuse(ENOENT, ERROR_PATH_NOT_FOUND);
+        Refuse(EISDIR, errorIsFolder);
+    }
+    const std::string_view folder = FolderPart(path, PathStyle::Windows);
+    m_target = WideFromUtf8(path);
+    m_folder = WideFromUtf8(folder);
+    if (!folder.empty() && !EndsInSeparator(folder))
+        m_folder += L'\\';
+}
+
+// Refuses before anything is created, saying why.
+void SafeFileWriter::Implementation::RequireWritable()
+{
+    const DWORD attributes = GetFileAttributesW(m_target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            Fail(error); // a missing folder among them
+        return;
+    }
+    if (m_existing == ExistingTarget::Refuse)
+        Refuse(EEXIST, ERROR_FILE_EXISTS);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        Refuse(EISDIR, errorIsFolder);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        Refuse(EACCES, ERROR_ACCESS_DENIED);
+    // Opened for writing as another program would be: one that holds it without letting
+    // others write (an editor's lock) or a file this user may not write refuses here.
+    const HANDLE target = CreateFileW(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target == INVALID_HANDLE_VALUE)
+        Fail(GetLastError());
+    const bool regular = GetFileType(target) == FILE_TYPE_DISK;
+    CloseHandle(target);
+    if (!regular) {
+        Discard();
+        throw DocumentError("Cannot save file " + m_reported.ForMessages(), "not a regular file");
+    }
+    m_replacing = true;
+}
+
+void SafeFileWriter::Implementation::OpenTemporary()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring temporary = m_folder + MakeTemporaryName();
+        m_file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+        if (m_file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS)
+                continue;
+            Fail(error);
+        }
+        m_temporary = temporary;
+        if (!SetRemovedOnClose(true))
+            Fail(GetLastError());
+        return;
+    }
+    Fail(ERROR_FILE_EXISTS);
+}
+
+bool SafeFileWriter::Implementation::SetRemovedOnClose(bool removed)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = removed;
+    return SetFileInformationByHandle(m_file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+void SafeFileWriter::Implementation::Publish()
+{
+    const bool moved = m_replacing && m_existing == ExistingTarget::Replace
+        ? ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+        : MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                      MOVEFILE_WRITE_THROUGH | (m_existing == ExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0));
+    if (!moved)
+        Fail(GetLastError());
+    m_temporary.clear();
+}
+
+void SafeFileWriter::Implementation::Discard() noexcept
+{
+    if (m_file != INVALID_HANDLE_VALUE) {
+        SetRemovedOnClose(true); // as it was until the commit
+        CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
+    } else if (!m_temporary.empty()) {
+        DeleteFileW(m_temporary.c_str());
+    }
+    m_temporary.clear();
+}
+
+} // namespace kelvo::platform
