@@ -3,6 +3,7 @@
 #include "ByteFinder.h"
 #include "MemoryHints.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,17 +16,17 @@ namespace {
 // processor's caches, and the output's room is checked once per region.
 constexpr std::size_t regionBytes = std::size_t{1} << 16;
 
-enum class TByteClass { None, Space, Digit, Symbol };
+enum TByteClass { noClass, spaceClass, digitClass, symbolClass, byteClasses };
 
-TByteClass FirstByteClass(unsigned char c)
+constexpr TByteClass FirstByteClass(unsigned char c)
 {
     if (c == ' ')
-        return TByteClass::Space;
+        return spaceClass;
     if (c >= '0' && c <= '9')
-        return TByteClass::Digit;
+        return digitClass;
     if (c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= '`' && c <= 'z'))
-        return TByteClass::None;
-    return TByteClass::Symbol;
+        return noClass;
+    return symbolClass;
 }
 
 std::size_t PassCount(bool on, std::int32_t count)
@@ -41,18 +42,23 @@ engine::TLineRules LineRules(const TConvertOptions& options)
     rules.collapseBlankLines = options.CollapseBlankLines;
     rules.joinLines = options.JoinLines;
     rules.joinAddSpace = options.JoinAddSpace;
+    bool startString[256] = {}; // the one-byte start strings
+    if (options.JoinSkipPrefixes)
+        for (const ByteString& prefix : options.SkipPrefixes)
+            if (prefix.size() == 1)
+                startString[static_cast<unsigned char>(prefix[0])] = true;
+    const bool classBreaks[byteClasses] = {false, options.JoinSkipSpaceStart, options.JoinSkipDigitStart,
+                                           options.JoinSkipSymbolStart};
+    static constexpr auto classOf = [] {
+        std::array<TByteClass, 256> classes{};
+        for (unsigned byte = 0; byte < 256; ++byte)
+            classes[byte] = FirstByteClass(static_cast<unsigned char>(byte));
+        return classes;
+    }();
     for (unsigned byte = 0; byte < 256; ++byte) {
         // The class is that of the first byte as pass 2 leaves it: a tab then stands for a space.
         const auto first = static_cast<unsigned char>(byte == '\t' && rules.tabWidth > 0 ? ' ' : byte);
-        if (options.JoinSkipPrefixes)
-            for (const ByteString& prefix : options.SkipPrefixes)
-                rules.breaksOnFirstByte[byte] |= prefix.size() == 1 && static_cast<unsigned char>(prefix[0]) == first;
-        switch (FirstByteClass(first)) {
-        case TByteClass::Space: rules.breaksOnFirstByte[byte] |= options.JoinSkipSpaceStart; break;
-        case TByteClass::Digit: rules.breaksOnFirstByte[byte] |= options.JoinSkipDigitStart; break;
-        case TByteClass::Symbol: rules.breaksOnFirstByte[byte] |= options.JoinSkipSymbolStart; break;
-        case TByteClass::None: break;
-        }
+        rules.breaksOnFirstByte[byte] = startString[first] | classBreaks[classOf[first]];
     }
     return rules;
 }

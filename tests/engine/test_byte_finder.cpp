@@ -2,20 +2,13 @@
 
 #include "ByteFinder.h"
 
-#include <QTest>
+#include <doctest/doctest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace kelvo;
-
-class TestByteFinder : public QObject {
-    Q_OBJECT
-
-private slots:
-    void findsEveryMatchInOrder_data();
-    void findsEveryMatchInOrder();
-    void skipsAheadLikeThePlainSearch();
-};
 
 namespace {
 
@@ -27,56 +20,56 @@ std::size_t PlainNext(std::string_view text, std::size_t from)
     return found == std::string_view::npos ? text.size() : found;
 }
 
-QByteArray TextWithBreaksAt(int size, const QList<int>& breaks)
+std::string TextWithBreaksAt(std::size_t size, const std::vector<std::size_t>& breaks)
 {
-    QByteArray text(size, 'a');
-    for (int i = 0; i < size; ++i)
+    std::string text(size, 'a');
+    for (std::size_t i = 0; i < size; ++i)
         text[i] = char(0x80 + i % 0x7f); // never CR or LF
-    for (const int at : breaks)
+    for (const std::size_t at : breaks)
         text[at] = at % 2 ? '\r' : '\n';
     return text;
 }
 
 } // namespace
 
-void TestByteFinder::findsEveryMatchInOrder_data()
+TEST_CASE("the finder finds every break in order, from every position")
 {
-    QTest::addColumn<QByteArray>("text");
-
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("short, none") << TextWithBreaksAt(10, {});
-    QTest::newRow("short") << TextWithBreaksAt(10, {0, 9});
-    QTest::newRow("one block less one") << TextWithBreaksAt(63, {62});
-    QTest::newRow("one block") << TextWithBreaksAt(64, {63});
-    QTest::newRow("one block and one") << TextWithBreaksAt(65, {64});
-    QTest::newRow("block edges") << TextWithBreaksAt(300, {0, 63, 64, 127, 128, 191, 255, 256, 299});
-    QTest::newRow("long, none") << TextWithBreaksAt(300, {});
-    QTest::newRow("every byte") << QByteArray(200, '\n');
-    QTest::newRow("nothing before the last") << TextWithBreaksAt(200, {199});
-}
-
-void TestByteFinder::findsEveryMatchInOrder()
-{
-    QFETCH(QByteArray, text);
-    const std::string_view view(text.constData(), std::size_t(text.size()));
-    TBreakFinder finder(view);
-    for (std::size_t from = 0; from <= view.size(); ++from)
-        QCOMPARE(finder.Next(from), PlainNext(view, from));
-}
-
-void TestByteFinder::skipsAheadLikeThePlainSearch()
-{
-    std::mt19937 random(64);
-    for (int round = 0; round < 500; ++round) {
-        QByteArray text(int(random() % 400), 'x');
-        for (char& c : text)
-            c = random() % 20 == 0 ? "\r\n"[random() % 2] : char(random() % 256 | 0x10);
-        const std::string_view view(text.constData(), std::size_t(text.size()));
-        TBreakFinder finder(view);
-        for (std::size_t from = 0; from <= view.size(); from += random() % 150)
-            QCOMPARE(finder.Next(from), PlainNext(view, from));
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"short, none", TextWithBreaksAt(10, {})},
+        {"short", TextWithBreaksAt(10, {0, 9})},
+        {"one block less one", TextWithBreaksAt(63, {62})},
+        {"one block", TextWithBreaksAt(64, {63})},
+        {"one block and one", TextWithBreaksAt(65, {64})},
+        {"block edges", TextWithBreaksAt(300, {0, 63, 64, 127, 128, 191, 255, 256, 299})},
+        {"long, none", TextWithBreaksAt(300, {})},
+        {"every byte", std::string(200, '\n')},
+        {"nothing before the last", TextWithBreaksAt(200, {199})},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        TBreakFinder finder(c.text);
+        for (std::size_t from = 0; from <= c.text.size(); ++from) {
+            INFO("from " << from);
+            REQUIRE(finder.Next(from) == PlainNext(c.text, from));
+        }
     }
 }
 
-QTEST_APPLESS_MAIN(TestByteFinder)
-#include "test_byte_finder.moc"
+TEST_CASE("the finder skips ahead like the plain search")
+{
+    std::mt19937 random(64);
+    for (int round = 0; round < 500; ++round) {
+        std::string text(random() % 400, 'x');
+        for (char& c : text)
+            c = random() % 20 == 0 ? "\r\n"[random() % 2] : char(random() % 256 | 0x10);
+        TBreakFinder finder(text);
+        for (std::size_t from = 0; from <= text.size(); from += random() % 150) {
+            INFO("round " << round << ", from " << from);
+            REQUIRE(finder.Next(from) == PlainNext(text, from));
+        }
+    }
+}

@@ -1,218 +1,188 @@
-#include "ByteText.h"
+// The reference conversion's primitives, by their rules and at their edges.
+
+#include "ShownBytes.h"
 #include "TextPrimitives.h"
 
-#include <QTest>
+#include <doctest/doctest.h>
 
 #include <limits>
 
 using namespace kelvo;
 using namespace kelvo::reference;
 using namespace kelvo::test;
+using namespace std::string_literals;
 
-class TestTextPrimitives : public QObject {
-    Q_OBJECT
+namespace {
 
-private slots:
-    void textToLines_data();
-    void textToLines();
-    void linesToText_data();
-    void linesToText();
-    void isBlankLine_data();
-    void isBlankLine();
-    void subBytes_data();
-    void subBytes();
-    void hasPrefix_data();
-    void hasPrefix();
-    void replaceAll_data();
-    void replaceAll();
-    void caseTableFoldsOnlyAsciiLetters();
-};
-
-void TestTextPrimitives::textToLines_data()
+// The lines in brackets, each shown as Shown does.
+std::string ShownLines(const LineList& lines)
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArrayList>("lines");
-
-    QTest::newRow("empty text") << QByteArray() << QByteArrayList{};
-    QTest::newRow("one line, no break") << QByteArray("a") << QByteArrayList{"a"};
-    QTest::newRow("CR LF at the end adds no line") << QByteArray("a\r\n") << QByteArrayList{"a"};
-    QTest::newRow("two CR LF") << QByteArray("a\r\n\r\n") << QByteArrayList{"a", ""};
-    QTest::newRow("only CR LF") << QByteArray("\r\n") << QByteArrayList{""};
-    QTest::newRow("lone CR") << QByteArray("a\rb") << QByteArrayList{"a", "b"};
-    QTest::newRow("lone LF") << QByteArray("a\nb") << QByteArrayList{"a", "b"};
-    QTest::newRow("LF CR ends two lines") << QByteArray("a\n\rb") << QByteArrayList{"a", "", "b"};
-    QTest::newRow("CR CR LF ends two lines") << QByteArray("a\r\r\nb") << QByteArrayList{"a", "", "b"};
-    QTest::newRow("lone CR at the end") << QByteArray("a\r") << QByteArrayList{"a"};
-    QTest::newRow("LF LF") << QByteArray("\n\n") << QByteArrayList{"", ""};
-    QTest::newRow("NUL ends the text") << QByteArray("a\0b\r\nc", 6) << QByteArrayList{"a"};
-    QTest::newRow("NUL first") << QByteArray("\0a", 2) << QByteArrayList{};
-    QTest::newRow("NUL right after a break") << QByteArray("a\r\n\0b", 5) << QByteArrayList{"a"};
-    QTest::newRow("other bytes stay")
-        << QByteArray("\t\x0c\x1a\xb0\xa1\x7f \r\n") << QByteArrayList{"\t\x0c\x1a\xb0\xa1\x7f "};
+    std::string shown;
+    for (const ByteString& line : lines)
+        ((shown += '[') += Shown(line)) += ']';
+    return shown;
 }
 
-void TestTextPrimitives::textToLines()
+} // namespace
+
+TEST_CASE("TextToLines ends lines at CR LF, a lone CR or a lone LF, and the text at its first NUL")
 {
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArrayList, lines);
-    QCOMPARE(Bytes(TextToLines(View(text))), lines);
+    const struct {
+        const char* name;
+        std::string text;
+        LineList lines;
+    } cases[] = {
+        {"empty text", "", {}},
+        {"one line, no break", "a", {"a"}},
+        {"CR LF at the end adds no line", "a\r\n", {"a"}},
+        {"two CR LF", "a\r\n\r\n", {"a", ""}},
+        {"only CR LF", "\r\n", {""}},
+        {"lone CR", "a\rb", {"a", "b"}},
+        {"lone LF", "a\nb", {"a", "b"}},
+        {"LF CR ends two lines", "a\n\rb", {"a", "", "b"}},
+        {"CR CR LF ends two lines", "a\r\r\nb", {"a", "", "b"}},
+        {"lone CR at the end", "a\r", {"a"}},
+        {"LF LF", "\n\n", {"", ""}},
+        {"NUL ends the text", "a\0b\r\nc"s, {"a"}},
+        {"NUL first", "\0a"s, {}},
+        {"NUL right after a break", "a\r\n\0b"s, {"a"}},
+        {"other bytes stay", "\t\x0c\x1a\xb0\xa1\x7f \r\n", {"\t\x0c\x1a\xb0\xa1\x7f "}},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        CHECK(ShownLines(TextToLines(c.text)) == ShownLines(c.lines));
+    }
 }
 
-void TestTextPrimitives::linesToText_data()
+TEST_CASE("LinesToText puts CR LF after every line, and TextToLines gives the lines back")
 {
-    QTest::addColumn<QByteArrayList>("lines");
-    QTest::addColumn<QByteArray>("text");
-
-    QTest::newRow("no lines") << QByteArrayList{} << QByteArray();
-    QTest::newRow("one empty line") << QByteArrayList{""} << QByteArray("\r\n");
-    QTest::newRow("two lines") << QByteArrayList{"a", "b"} << QByteArray("a\r\nb\r\n");
-    QTest::newRow("blank and Hangul") << QByteArrayList{" \t", "", "\xb0\xa1"}
-                                      << QByteArray(" \t\r\n\r\n\xb0\xa1\r\n");
+    const struct {
+        LineList lines;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{""}, "\r\n"},
+        {{"a", "b"}, "a\r\nb\r\n"},
+        {{" \t", "", "\xb0\xa1"}, " \t\r\n\r\n\xb0\xa1\r\n"},
+    };
+    for (const auto& c : cases) {
+        INFO(ShownLines(c.lines));
+        const ByteString text = LinesToText(c.lines);
+        CHECK(Shown(text) == Shown(c.text));
+        CHECK(ShownLines(TextToLines(text)) == ShownLines(c.lines));
+    }
 }
 
-void TestTextPrimitives::linesToText()
+TEST_CASE("IsBlankLine: every byte 0x00..0x20, the empty line included")
 {
-    QFETCH(QByteArrayList, lines);
-    QFETCH(QByteArray, text);
-    const ByteString result = LinesToText(Lines(lines));
-    QCOMPARE(Bytes(result), text);
-    QCOMPARE(Bytes(TextToLines(result)), lines); // the way back is lossless
-}
-
-void TestTextPrimitives::isBlankLine_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<bool>("blank");
-
-    QByteArray everyBlankByte;
+    std::string everyBlankByte;
     for (int c = 0x00; c <= 0x20; ++c)
         everyBlankByte += char(c);
-
-    QTest::newRow("empty") << QByteArray() << true;
-    QTest::newRow("spaces and tabs") << QByteArray("  \t \t") << true;
-    QTest::newRow("form feed") << QByteArray("\x0c") << true;
-    QTest::newRow("0x1A") << QByteArray("\x1a") << true;
-    QTest::newRow("every byte 0x00..0x20") << everyBlankByte << true;
-    QTest::newRow("0x21") << QByteArray("!") << false;
-    QTest::newRow("DEL") << QByteArray("\x7f") << false;
-    QTest::newRow("ideographic space") << QByteArray("\xa1\xa1") << false;
-    QTest::newRow("text after spaces") << QByteArray("   a") << false;
-    QTest::newRow("text before spaces") << QByteArray("a   ") << false;
+    const struct {
+        std::string line;
+        bool blank;
+    } cases[] = {
+        {"", true},
+        {"  \t \t", true},
+        {"\x0c", true},
+        {"\x1a", true},
+        {everyBlankByte, true},
+        {"!", false},
+        {"\x7f", false},
+        {"\xa1\xa1", false}, // the ideographic space
+        {"   a", false},
+        {"a   ", false},
+    };
+    for (const auto& c : cases) {
+        INFO(Shown(c.line));
+        CHECK(IsBlankLine(c.line) == c.blank);
+    }
 }
 
-void TestTextPrimitives::isBlankLine()
+TEST_CASE("SubBytes counts from 1, an index below 1 as 1, and stops at the end")
 {
-    QFETCH(QByteArray, line);
-    QFETCH(bool, blank);
-    QCOMPARE(IsBlankLine(View(line)), blank);
-}
-
-void TestTextPrimitives::subBytes_data()
-{
-    QTest::addColumn<QByteArray>("s");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QByteArray>("result");
-
     const int most = std::numeric_limits<std::int32_t>::max();
-    QTest::newRow("count past the end") << QByteArray("abc") << 2 << 10 << QByteArray("bc");
-    QTest::newRow("index past the end") << QByteArray("abc") << 4 << 1 << QByteArray();
-    QTest::newRow("index 0 counts as 1") << QByteArray("abc") << 0 << 2 << QByteArray("ab");
-    QTest::newRow("negative index counts as 1") << QByteArray("abc") << -5 << 1 << QByteArray("a");
-    QTest::newRow("negative count") << QByteArray("abc") << 1 << -1 << QByteArray();
-    QTest::newRow("count 0") << QByteArray("abc") << 3 << 0 << QByteArray();
-    QTest::newRow("last byte") << QByteArray("abc") << 3 << 1 << QByteArray("c");
-    QTest::newRow("largest index and count") << QByteArray("abc") << most << most << QByteArray();
-    QTest::newRow("empty string") << QByteArray() << 1 << 1 << QByteArray();
+    const struct {
+        const char* name;
+        std::string s;
+        int index, count;
+        std::string result;
+    } cases[] = {
+        {"count past the end", "abc", 2, 10, "bc"},
+        {"index past the end", "abc", 4, 1, ""},
+        {"index 0 counts as 1", "abc", 0, 2, "ab"},
+        {"negative index counts as 1", "abc", -5, 1, "a"},
+        {"negative count", "abc", 1, -1, ""},
+        {"count 0", "abc", 3, 0, ""},
+        {"last byte", "abc", 3, 1, "c"},
+        {"largest index and count", "abc", most, most, ""},
+        {"empty string", "", 1, 1, ""},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        CHECK(SubBytes(c.s, c.index, c.count) == c.result);
+    }
 }
 
-void TestTextPrimitives::subBytes()
+TEST_CASE("HasPrefix folds only a-z when it ignores case")
 {
-    QFETCH(QByteArray, s);
-    QFETCH(int, index);
-    QFETCH(int, count);
-    QFETCH(QByteArray, result);
-    QCOMPARE(Bytes(SubBytes(View(s), index, count)), result);
+    const struct {
+        const char* name;
+        std::string s, prefix;
+        bool ignoreCase, result;
+    } cases[] = {
+        {"two spaces before x", "  x", "  ", true, true},
+        {"prefix longer than s", " ", "  ", true, false},
+        {"empty prefix", "abc", "", false, true},
+        {"empty prefix of empty s", "", "", false, true},
+        {"folded: abc has AB", "abc", "AB", true, true},
+        {"folded: ABC has ab", "ABC", "ab", true, true},
+        {"exact: abc has not AB", "abc", "AB", false, false},
+        {"0xE0 is not folded", "\xe0", "\xc0", true, false},
+        {"grave accent is not folded", "`", "@", true, false},
+        {"left brace is not folded", "{", "[", true, false},
+        {"Hangul, exact", "\xb0\xa1x", "\xb0\xa1", false, true},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        CHECK(HasPrefix(c.s, c.prefix, c.ignoreCase) == c.result);
+    }
 }
 
-void TestTextPrimitives::hasPrefix_data()
+TEST_CASE("ReplaceAll replaces every occurrence left to right, and never inside a replacement")
 {
-    QTest::addColumn<QByteArray>("s");
-    QTest::addColumn<QByteArray>("prefix");
-    QTest::addColumn<bool>("ignoreCase");
-    QTest::addColumn<bool>("result");
-
-    QTest::newRow("two spaces before x") << QByteArray("  x") << QByteArray("  ") << true << true;
-    QTest::newRow("prefix longer than s") << QByteArray(" ") << QByteArray("  ") << true << false;
-    QTest::newRow("empty prefix") << QByteArray("abc") << QByteArray() << false << true;
-    QTest::newRow("empty prefix of empty s") << QByteArray() << QByteArray() << false << true;
-    QTest::newRow("folded: abc has AB") << QByteArray("abc") << QByteArray("AB") << true << true;
-    QTest::newRow("folded: ABC has ab") << QByteArray("ABC") << QByteArray("ab") << true << true;
-    QTest::newRow("exact: abc has not AB") << QByteArray("abc") << QByteArray("AB") << false << false;
-    QTest::newRow("0xE0 is not folded") << QByteArray("\xe0") << QByteArray("\xc0") << true << false;
-    QTest::newRow("grave accent is not folded") << QByteArray("`") << QByteArray("@") << true << false;
-    QTest::newRow("left brace is not folded") << QByteArray("{") << QByteArray("[") << true << false;
-    QTest::newRow("Hangul, exact") << QByteArray("\xb0\xa1x") << QByteArray("\xb0\xa1") << false << true;
+    const struct {
+        const char* name;
+        std::string text, find, replacement;
+        bool ignoreCase;
+        std::string result;
+    } cases[] = {
+        {"tabs", "a\tb\t", "\t", "  ", true, "a  b  "},
+        {"no match", "ab", "\t", "  ", true, "ab"},
+        {"empty text", "", "\t", "  ", true, ""},
+        {"replacement is not searched again", "a\tb", "\t", "\t\t", false, "a\t\tb"},
+        {"matches do not overlap", "aaa", "aa", "b", false, "ba"},
+        {"short tail is copied", "abc", "cd", "x", false, "abc"},
+        {"case folded", "xAbXaB", "ab", "-", true, "x-X-"},
+        {"case kept", "xAbXab", "ab", "-", false, "xAbX-"},
+        {"empty find", "ab", "", "-", false, "ab"},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        CHECK(Shown(ReplaceAll(c.text, c.find, c.replacement, c.ignoreCase)) == Shown(c.result));
+    }
 }
 
-void TestTextPrimitives::hasPrefix()
-{
-    QFETCH(QByteArray, s);
-    QFETCH(QByteArray, prefix);
-    QFETCH(bool, ignoreCase);
-    QFETCH(bool, result);
-    QCOMPARE(HasPrefix(View(s), View(prefix), ignoreCase), result);
-}
-
-void TestTextPrimitives::replaceAll_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("find");
-    QTest::addColumn<QByteArray>("replacement");
-    QTest::addColumn<bool>("ignoreCase");
-    QTest::addColumn<QByteArray>("result");
-
-    QTest::newRow("tabs") << QByteArray("a\tb\t") << QByteArray("\t") << QByteArray("  ") << true
-                          << QByteArray("a  b  ");
-    QTest::newRow("no match") << QByteArray("ab") << QByteArray("\t") << QByteArray("  ") << true
-                              << QByteArray("ab");
-    QTest::newRow("empty text") << QByteArray() << QByteArray("\t") << QByteArray("  ") << true
-                                << QByteArray();
-    QTest::newRow("replacement is not searched again")
-        << QByteArray("a\tb") << QByteArray("\t") << QByteArray("\t\t") << false << QByteArray("a\t\tb");
-    QTest::newRow("matches do not overlap") << QByteArray("aaa") << QByteArray("aa") << QByteArray("b")
-                                            << false << QByteArray("ba");
-    QTest::newRow("short tail is copied") << QByteArray("abc") << QByteArray("cd") << QByteArray("x")
-                                          << false << QByteArray("abc");
-    QTest::newRow("case folded") << QByteArray("xAbXaB") << QByteArray("ab") << QByteArray("-") << true
-                                 << QByteArray("x-X-");
-    QTest::newRow("case kept") << QByteArray("xAbXab") << QByteArray("ab") << QByteArray("-") << false
-                               << QByteArray("xAbX-");
-    QTest::newRow("empty find") << QByteArray("ab") << QByteArray() << QByteArray("-") << false
-                                << QByteArray("ab");
-}
-
-void TestTextPrimitives::replaceAll()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, find);
-    QFETCH(QByteArray, replacement);
-    QFETCH(bool, ignoreCase);
-    QFETCH(QByteArray, result);
-    QCOMPARE(Bytes(ReplaceAll(View(text), View(find), View(replacement), ignoreCase)), result);
-}
-
-void TestTextPrimitives::caseTableFoldsOnlyAsciiLetters()
+TEST_CASE("the case table folds only a-z, and is built once")
 {
     const auto& table = CaseTable();
-    QCOMPARE(&CaseTable(), &table); // built once
+    CHECK(&CaseTable() == &table);
     for (int c = 0x00; c <= 0x7f; ++c) {
-        const int upper = c >= 'a' && c <= 'z' ? c - 0x20 : c;
-        QCOMPARE(int(table[c]), upper);
+        INFO(c);
+        CHECK(int(table[c]) == (c >= 'a' && c <= 'z' ? c - 0x20 : c));
     }
-    for (int c = 0x00; c <= 0xff; ++c)
-        QVERIFY2(c == '\t' || table[c] != '\t', "only the tab maps to the tab");
+    for (int c = 0x00; c <= 0xff; ++c) {
+        INFO(c);
+        CHECK((c == '\t' || table[c] != '\t')); // only the tab maps to the tab
+    }
 }
-
-QTEST_APPLESS_MAIN(TestTextPrimitives)
-#include "test_text_primitives.moc"

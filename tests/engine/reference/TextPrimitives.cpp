@@ -43,9 +43,10 @@ LineList TextToLines(std::string_view text)
     LineList lines;
     text = text.substr(0, text.find('\0'));
     for (std::size_t at = 0; at != text.size();) {
-        const std::size_t lineEnd = std::min(text.find_first_of("\r\n", at), text.size());
-        lines.emplace_back(text.substr(at, lineEnd - at));
-        at = lineEnd;
+        const std::size_t lineStart = at;
+        while (at != text.size() && text[at] != '\r' && text[at] != '\n')
+            ++at;
+        lines.emplace_back(text.substr(lineStart, at - lineStart));
         if (at != text.size() && text[at] == '\r')
             ++at;
         if (at != text.size() && text[at] == '\n')
