@@ -94,8 +94,8 @@ Sample SampleOf(std::string_view text)
 
 std::int64_t ReadingCost(std::string_view bytes, TextEncoding encoding)
 {
-    const QString text = DecodeText(QByteArrayView(bytes.data(), qsizetype(bytes.size())), encoding);
-    return TextCost(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    const auto text = DecodeText(bytes, encoding);
+    return TextCost({reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.size())});
 }
 
 // The cheaper of the readings one or two bytes a character.

@@ -50,6 +50,37 @@ std::vector<CorpusFile> ReadManifest()
     return files;
 }
 
+// Characters as UTF-8; a lone surrogate as U+FFFD.
+std::string Utf8Of(std::u16string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        } else if (c < 0x10000) {
+            out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+        } else {
+            out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+                    char(0x80 | (c & 0x3F))};
+        }
+    }
+    return out;
+}
+
+// Any string of UTF-16 units as a view of them.
+template <typename Units>
+std::u16string_view UnitsOf(const Units& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.size())};
+}
+
 std::size_t Count(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -70,7 +101,7 @@ std::string Fault(const CorpusFile& expected)
     // UTF-16 is taken into UTF-8 with a mark.
     if (expected.reading.starts_with("utf-16") && !(utf8 && document.format.utf8Bom))
         return "not read as UTF-16";
-    const std::string text = DecodeText(document.text, document.format.encoding).toUtf8().toStdString();
+    const std::string text = Utf8Of(UnitsOf(DecodeText(document.text, document.format.encoding)));
     const std::size_t replacements = Count(text, "\uFFFD");
     if (replacements > std::size_t(expected.replacements))
         return std::to_string(replacements) + " replacement characters";

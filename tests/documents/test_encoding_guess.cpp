@@ -53,9 +53,16 @@ std::string Repeated(const std::string& text, int times)
     return out;
 }
 
+using DocumentBytes = decltype(TextDocument::text);
+
 TextDocument PlainText(const std::string& bytes)
 {
-    return PlainTextDocument(QByteArray::fromStdString(bytes));
+    return PlainTextDocument(DocumentBytes(bytes.data(), bytes.size()));
+}
+
+std::string BytesOf(const DocumentBytes& bytes)
+{
+    return {bytes.data(), std::size_t(bytes.size())};
 }
 
 // splitmix64: the same numbers on every system.
@@ -157,8 +164,7 @@ TEST_CASE("the encoding is told the same at any size")
     for (const int times : {10, 100, 10000}) {
         CAPTURE(times);
         const std::string text = Repeated(korean, times);
-        std::string strayByte = text;
-        strayByte.insert(text.size() / 2, "\xa0");
+        const std::string strayByte = text.substr(0, text.size() / 2) + '\xa0' + text.substr(text.size() / 2);
         CHECK(ByteTextEncoding(strayByte) == TextEncoding::Utf8);
         const std::string cutOff = text.substr(0, text.size() - 4); // into the last syllable
         CHECK(ByteTextEncoding(cutOff) == TextEncoding::Utf8);
@@ -198,7 +204,7 @@ TEST_CASE("UTF-16 without a mark, with NUL bytes or without")
             CHECK(Utf16ByteOrder(file) == byteOrder);
             const TextDocument document = PlainText(file);
             CHECK(document.format == TextFormat{TextEncoding::Utf8, true});
-            CHECK(document.text.toStdString() == Utf8(c.utf8)); // nothing cut off at a NUL
+            CHECK(BytesOf(document.text) == Utf8(c.utf8)); // nothing cut off at a NUL
         }
     }
     const std::string beyondTheSample = Utf16(u"가나다라마바사아자차카타파하 한국어 문장입니다.\r\n", std::endian::big);
@@ -237,7 +243,7 @@ TEST_CASE("text of one or two bytes a character and binary data are no UTF-16")
         CAPTURE(file);
         CHECK(Utf16ByteOrder(file) == std::nullopt);
         const TextDocument document = PlainText(file);
-        CHECK(document.text.toStdString() == file);
+        CHECK(BytesOf(document.text) == file);
         CHECK(!document.format.utf8Bom);
     }
 }
