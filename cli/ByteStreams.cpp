@@ -1,23 +1,16 @@
 #include "ByteStreams.h"
 
 #include "JobError.h"
+#include "StreamNames.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <new>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace kelvo::cli {
 
 namespace {
 
-std::string SystemReason(int code)
-{
-    return std::generic_category().message(code);
-}
+constexpr std::align_val_t pageAlignment{4096};
 
 platform::InputFile OpenInput(const std::string& input)
 {
@@ -34,11 +27,14 @@ platform::InputFile OpenInput(const std::string& input)
 
 TInputStream::TInputStream(const std::string& input, std::size_t blockSize)
     : name_(input == "-" ? "standard input" : input), input_(OpenInput(input)),
-      block_(static_cast<char*>(std::aligned_alloc(4096, (blockSize + 4095) / 4096 * 4096)), std::free),
+      block_(static_cast<char*>(::operator new(blockSize, pageAlignment))),
       blockSize_(blockSize)
 {
-    if (!block_)
-        throw std::bad_alloc();
+}
+
+void TInputStream::TAlignedDelete::operator()(char* bytes) const
+{
+    ::operator delete(bytes, pageAlignment);
 }
 
 TInputStream::~TInputStream() = default;
@@ -68,14 +64,22 @@ QByteArray TInputStream::LastBlockAndRest()
     }
 }
 
-TOutputStream::TOutputStream(const std::string& output, bool force)
-    : name_(output), force_(force)
+bool IsStreamOutput(const std::string& output)
 {
-    if (output == "-")
+    const platform::FilePath path(output);
+    return output == "-" || platform::StreamNamed(path) || platform::IsNullDevice(path);
+}
+
+TOutputStream::TOutputStream(const std::string& output, bool force)
+    : name_(output == "-" ? "standard output" : output), force_(force)
+{
+    const platform::FilePath path(output);
+    stream_ = output == "-" ? 1 : platform::StreamNamed(path);
+    if (stream_ || platform::IsNullDevice(path))
         return;
     try {
         file_ = std::make_unique<platform::SafeFileWriter>(
-            platform::FilePath(output), force ? platform::ExistingTarget::Replace : platform::ExistingTarget::Refuse);
+            path, force ? platform::ExistingTarget::Replace : platform::ExistingTarget::Refuse);
     } catch (const platform::DocumentError& error) {
         FailToSave(output, error, force);
     }
@@ -85,11 +89,14 @@ TOutputStream::~TOutputStream() = default;
 
 void TOutputStream::Write(std::string_view bytes)
 {
-    if (!file_)
-        return WriteStandardOutput(bytes);
     try {
-        file_->Write(bytes);
+        if (stream_)
+            platform::WriteToStream(*stream_, bytes);
+        else if (file_)
+            file_->Write(bytes);
     } catch (const platform::DocumentError& error) {
+        if (stream_)
+            FailJob(name_, error.Reason());
         FailToSave(name_, error, force_);
     }
 }
@@ -114,20 +121,14 @@ void FailToSave(const std::string& output, const platform::DocumentError& error,
 {
     if (error.Code() == EEXIST && !force)
         FailExisting(output);
+    if (dynamic_cast<const platform::FolderFlushError*>(&error))
+        FailJob(output, "warning: saved, but the folder's entry for it may not be on the disk yet: " + error.Reason());
     FailJob(output, "cannot save: " + error.Reason());
 }
 
-// Straight to the descriptor, so that a failure gives the system's reason.
 void WriteStandardOutput(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            FailJob("standard output", SystemReason(written < 0 ? errno : EIO));
-        bytes.remove_prefix(std::size_t(written));
-    }
+    TOutputStream("-", false).Write(bytes);
 }
 
 } // namespace kelvo::cli

@@ -1,7 +1,7 @@
 #pragma once
 // The two ends of a streamed conversion: an input read in blocks (a file or standard input)
-// and an output written as the conversion goes (standard output, or a file that appears
-// whole only when committed).
+// and an output written as the conversion goes (one of the process's streams, or a file that
+// appears whole only when committed).
 
 #include "DocumentError.h"
 #include "FileReading.h"
@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,15 +38,23 @@ private:
     std::string name_; // for messages
     platform::InputFile input_;
     // Page-aligned: the system copies into an aligned buffer several times as fast.
-    std::unique_ptr<char, void (*)(void*)> block_;
+    struct TAlignedDelete {
+        void operator()(char* bytes) const;
+    };
+    std::unique_ptr<char, TAlignedDelete> block_;
     std::size_t blockSize_;
     std::size_t filled_ = 0; // of the block
 };
 
+// Whether an output name is a stream written as it comes rather than a file saved whole: "-"
+// (standard output), a name of one of the process's own streams (/dev/stdout, /dev/fd/3), or
+// the null device, which is written nothing.
+bool IsStreamOutput(const std::string& output);
+
 class TOutputStream {
 public:
-    // "-" is standard output; a file is written through SafeFileWriter (replacing one that
-    // exists only when force is set). Throws JobError.
+    // A stream output (IsStreamOutput) is written as it comes; a file through SafeFileWriter
+    // (replacing one that exists only when force is set). Throws JobError.
     TOutputStream(const std::string& output, bool force);
     ~TOutputStream();
     TOutputStream(const TOutputStream&) = delete;
@@ -60,6 +69,7 @@ public:
 private:
     std::string name_;
     bool force_;
+    std::optional<int> stream_; // the process's stream written to; neither it nor a file: the null device
     std::unique_ptr<platform::SafeFileWriter> file_;
 };
 
@@ -69,7 +79,8 @@ void WriteStandardOutput(std::string_view bytes);
 // Throws the JobError saying that output exists and is not replaced without force.
 [[noreturn]] void FailExisting(const std::string& output);
 
-// Throws the JobError for a failed save of output: EEXIST, without force, says that it exists.
+// Throws the JobError for a failed save of output: EEXIST, without force, says that it
+// exists; a folder not flushed after the rename, that the file is saved all the same.
 [[noreturn]] void FailToSave(const std::string& output, const platform::DocumentError& error, bool force);
 
 } // namespace kelvo::cli

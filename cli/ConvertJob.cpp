@@ -4,6 +4,7 @@
 #include "ByteStreams.h"
 #include "CommandLine.h"
 #include "DocumentFile.h"
+#include "FileStatus.h"
 #include "PathParts.h"
 #include "Quoting.h"
 #include "TextEncoding.h"
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <new>
 #include <thread>
-
-#include <sys/stat.h>
 
 namespace kelvo::cli {
 
@@ -40,14 +39,15 @@ TextDocument LoadFile(const std::string& input)
     try {
         return documents::LoadDocument(PathOf(input));
     } catch (const DocumentError& error) {
-        FailJob(input, "cannot open: " + error.Reason());
+        const bool opened = !std::string_view(error.what()).starts_with("Cannot open file");
+        FailJob(input, (opened ? "cannot read: " : "cannot open: ") + error.Reason());
     }
 }
 
 void Write(const std::string& output, std::string_view bytes, documents::TextFormat format, bool force)
 {
-    if (output == standardStream)
-        return WriteStandardOutput(bytes);
+    if (IsStreamOutput(output))
+        return TOutputStream(output, force).Write(bytes);
     try {
         documents::SaveDocument(PathOf(output), QByteArrayView(bytes.data(), qsizetype(bytes.size())), format,
                                 force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse);
@@ -76,10 +76,21 @@ std::optional<std::uint64_t> NulOffset(QByteArrayView text)
     return nul >= 0 ? std::optional<std::uint64_t>(nul) : std::nullopt;
 }
 
-bool Exists(const std::string& path)
+// Checked before the work as well as by the save, which refuses to replace.
+void CheckOutput(const std::string& output, bool force)
 {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
+    if (IsStreamOutput(output))
+        return;
+    const platform::FileKind kind = platform::KindOf(PathOf(output));
+    if (kind == platform::FileKind::DanglingLink)
+        FailJob(output, "cannot save: dangling symbolic link");
+    if (!force && kind != platform::FileKind::Missing && kind != platform::FileKind::Unknown)
+        FailExisting(output);
+}
+
+bool IsRichTextName(const std::string& path)
+{
+    return path != standardStream && documents::IsRichTextPath(PathOf(path));
 }
 
 } // namespace
@@ -87,8 +98,7 @@ bool Exists(const std::string& path)
 std::string DefaultOutputPath(const std::string& input)
 {
     // A pipe or a device has no folder of its own to hold the output ("/dev/[변환] stdin").
-    struct stat status {};
-    if (stat(input.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+    if (platform::KindOf(PathOf(input)) == platform::FileKind::Stream)
         FailJob(input, "not a regular file, so no output is named after it; give one with -o");
     const FilePath path = PathOf(input);
     const std::string name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
@@ -110,11 +120,6 @@ void ConvertWhole(const std::string& input, TextDocument document, const std::st
         ConvertText(std::string_view(document.text.constData(), std::size_t(document.text.size())), options);
     document.text = QByteArray(); // the source is not needed any more: keep the peak memory down
     Write(output, converted, document.format, settings.force);
-}
-
-bool IsPlainTextName(const std::string& path)
-{
-    return path == standardStream || !documents::IsRichTextPath(PathOf(path));
 }
 
 // How the streamed input is taken, from its first block: as LoadDocument takes a plain-text
@@ -165,17 +170,15 @@ void ConvertStreamed(const std::string& input, TInputStream& in, std::string_vie
 
 void ConvertOne(const std::string& input, const std::string& output, TConvertSettings& settings)
 {
-    // Checked before the work as well as by the save, which refuses to replace.
-    if (output != standardStream && !settings.force && Exists(output))
-        FailExisting(output);
+    CheckOutput(output, settings.force);
     try {
-        if (!IsPlainTextName(input))
+        if (IsRichTextName(input))
             return ConvertWhole(input, LoadFile(input), output, settings);
         // Plain text is read as a stream, whatever kind of file holds it, and taken as
         // LoadDocument takes a plain-text file.
         TInputStream in(input, blockSize);
         const std::string_view block = in.Read();
-        if (IsPlainTextName(output)) {
+        if (IsStreamOutput(output) || !IsRichTextName(output)) {
             if (const std::optional<PlainTextStart> start = StreamStart(block))
                 return ConvertStreamed(input, in, block, *start, output, settings);
         }

@@ -20,7 +20,8 @@
 // that refuses an existing target under Refuse) and flushes the folder. Other hard links of a
 // replaced file keep the old content. A symbolic link as target is followed under Replace:
 // the file it names is replaced, the link stays. Should flushing the folder fail after the
-// rename, the new content is in place but Commit still throws: it may not survive a crash.
+// rename, the new content is in place but Commit still throws FolderFlushError: the new
+// name may not survive a crash.
 // How on Windows: see windows/SafeFileWriter.cpp.
 
 #include "DocumentError.h"
@@ -32,6 +33,13 @@
 namespace kelvo::platform {
 
 enum class ExistingTarget { Refuse, Replace };
+
+// Commit's failure after the rename: the file is whole under its name, but the folder could
+// not be flushed.
+class FolderFlushError : public DocumentError {
+public:
+    using DocumentError::DocumentError;
+};
 
 // Unnamed is tried first and falls back to Named where the file system has no unnamed
 // temporaries; Named alone is for covering that case on a file system that has them.

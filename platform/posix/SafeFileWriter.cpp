@@ -170,8 +170,11 @@ void SafeFileWriter::Implementation::Commit()
     Publish();
     // The new name is on the disk only once the folder is. A folder that cannot be flushed
     // (EINVAL) is on a file system that has nothing to flush.
-    if (fsync(m_folderFd) != 0 && errno != EINVAL)
-        Fail(errno);
+    if (fsync(m_folderFd) != 0 && errno != EINVAL) {
+        const int code = errno;
+        Discard();
+        throw FolderFlushError("Cannot save file " + m_reported.ForMessages(), code);
+    }
     Discard();
 }
 

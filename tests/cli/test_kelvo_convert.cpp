@@ -47,7 +47,13 @@ private slots:
     void failureMidwayLeavesNoOutput();
     void failingFlushFailsAndKeepsTheFile_data();
     void failingFlushFailsAndKeepsTheFile();
+    void failingFolderFlushSaysTheFileIsSaved();
     void outputAppearingMeanwhileIsKept();
+    void streamNamesWriteToTheStream_data();
+    void streamNamesWriteToTheStream();
+    void nullDeviceTakesTheOutput();
+    void danglingLinkIsNamedAsSuch();
+    void richTextReadErrorSaysCannotRead();
     void namesAreBytes();
     void namesWithControlCharactersAreQuoted();
     void startStringsInEachInputsEncoding_data();
@@ -597,6 +603,20 @@ void TestKelvoConvert::failingFlushFailsAndKeepsTheFile()
     QCOMPARE(Listing(), (QStringList{"a.txt", "out.txt"}));
 }
 
+// The rename has put the whole new file in place; only its folder's entry may not be on the
+// disk yet: said so, and the run still fails.
+void TestKelvoConvert::failingFolderFlushSaysTheFileIsSaved()
+{
+    Put("a.txt", paragraphs);
+    Put("out.txt", "old");
+    const TRun run = Run(allPasses + QStringList{"-f", "-o", "out.txt", "a.txt"}, {}, {"LD_PRELOAD=" FAILING_FOLDER_SYNC});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: warning: saved, but the folder's entry for it may not be on "
+                                 "the disk yet: Input/output error\n"));
+    QCOMPARE(Contents("out.txt"), converted);
+    QCOMPARE(Listing(), (QStringList{"a.txt", "out.txt"}));
+}
+
 void TestKelvoConvert::outputAppearingMeanwhileIsKept()
 {
     // Once kelvo-convert waits for its input, the output not being there, another program
@@ -610,6 +630,66 @@ void TestKelvoConvert::outputAppearingMeanwhileIsKept()
     QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: exists; use --force to replace it\n"));
     QCOMPARE(Contents("out.txt"), QByteArray("someone else's"));
     QCOMPARE(Listing(), QStringList{"out.txt"});
+}
+
+void TestKelvoConvert::streamNamesWriteToTheStream_data()
+{
+    QTest::addColumn<QString>("command"); // run with $KELVO's output named by the shell's redirection
+    QTest::newRow("/dev/stdout appended to") << u"\"$KELVO\" -o /dev/stdout a.txt >> log.txt"_s;
+    QTest::newRow("/dev/stdout with --force") << u"\"$KELVO\" -f -o /dev/stdout a.txt >> log.txt"_s;
+    QTest::newRow("/dev/stderr") << u"\"$KELVO\" -f -o /dev/stderr a.txt 2>> log.txt"_s;
+    QTest::newRow("/dev/fd/1") << u"\"$KELVO\" -o /dev/fd/1 a.txt >> log.txt"_s;
+    QTest::newRow("/dev/fd/3") << u"\"$KELVO\" -f -o /dev/fd/3 a.txt 3>> log.txt"_s;
+    QTest::newRow("/proc/self/fd/1") << u"\"$KELVO\" -f -o /proc/self/fd/1 a.txt >> log.txt"_s;
+}
+
+// The name of one of the program's own streams is that stream, as -o - is: written where
+// the shell points it, appending, never the file behind it replaced.
+void TestKelvoConvert::streamNamesWriteToTheStream()
+{
+    QFETCH(QString, command);
+    Put("a.txt", paragraphs);
+    Put("log.txt", "earlier lines\n");
+    const TRun run = RunShell(command);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Contents("log.txt"), "earlier lines\n" + Run({"-o", "-", "a.txt"}).out);
+    QCOMPARE(Listing(), (QStringList{"a.txt", "log.txt"}));
+}
+
+void TestKelvoConvert::nullDeviceTakesTheOutput()
+{
+    Put("a.txt", paragraphs);
+    for (const QStringList& args : {QStringList{"-o", "/dev/null", "a.txt"}, QStringList{"-f", "-o", "/dev/null", "a.txt"}}) {
+        const TRun run = Run(allPasses + args);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray());
+    }
+    QCOMPARE(Listing(), QStringList{"a.txt"});
+}
+
+// A link to nothing is neither replaced nor written through, with or without --force.
+void TestKelvoConvert::danglingLinkIsNamedAsSuch()
+{
+    Put("a.txt", paragraphs);
+    QVERIFY(QFile::link(PathOf("gone/x.txt"), PathOf("link.txt")));
+    for (const QStringList& args : {QStringList{"-o", "link.txt", "a.txt"}, QStringList{"-f", "-o", "link.txt", "a.txt"}}) {
+        const TRun run = Run(args);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("kelvo-convert: link.txt: cannot save: dangling symbolic link\n"));
+    }
+    QCOMPARE(QFileInfo(PathOf("link.txt")).symLinkTarget(), PathOf("gone/x.txt"));
+    QCOMPARE(NamesIn(QFile::encodeName(folder_->path())), (QByteArrayList{"a.txt", "link.txt"}));
+}
+
+// Opened, then failing while it is read, a Rich Text Format input says so.
+void TestKelvoConvert::richTextReadErrorSaysCannotRead()
+{
+    Put("doc.rtf", "{\\rtf1\\ansi " + QByteArray(3 << 20, 'a') + "\\par}");
+    const TRun run = Run({"doc.rtf"}, {}, {"LD_PRELOAD=" FAILING_READ});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: doc.rtf: cannot read: Input/output error\n"));
+    QCOMPARE(Listing(), QStringList{"doc.rtf"});
 }
 
 void TestKelvoConvert::namesAreBytes()

@@ -1,0 +1,20 @@
+#pragma once
+// What a name stands for, asked of the system without opening it.
+
+#include "FilePath.h"
+
+namespace kelvo::platform {
+
+enum class FileKind {
+    Missing,      // nothing by that name
+    Regular,      // a file, or a symbolic link to one
+    Folder,       // or a link to one
+    Stream,       // a pipe, a device or a socket, or a link to one
+    DanglingLink, // a symbolic link to nothing
+    Unknown,      // the system could not tell (no permission to look, say)
+};
+
+// A symbolic link is followed.
+FileKind KindOf(const FilePath& path);
+
+} // namespace kelvo::platform
