@@ -56,6 +56,7 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
         o.SkipPrefixes.emplace_back(value);
         break;
     case TOptionId::Output: line.output = std::string(value); break;
+    case TOptionId::OutputFolder: line.outputFolder = std::string(value); break;
     case TOptionId::Force: line.force = true; break;
     case TOptionId::Help: line.help = true; break;
     case TOptionId::Version: line.version = true; break;
@@ -179,6 +180,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
         throw UsageError(QuotedText(scanner.FirstJoinOption()) + " requires --join-lines");
     if (line.output && line.files.size() > 1)
         throw UsageError("--output takes a single FILE");
+    if (line.output && line.outputFolder)
+        throw UsageError("--output and --output-dir cannot be given together");
     return line;
 }
 

@@ -95,17 +95,35 @@ bool IsRichTextName(const std::string& path)
 
 } // namespace
 
-std::string DefaultOutputPath(const std::string& input)
+namespace {
+
+// name in folder; an empty folder is the current one.
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    if (platform::FileNamePart(folder).empty())
+        return folder + name; // it ends in a separator already ("/", "C:\\"), or is empty
+    return folder + '/' + name;
+}
+
+} // namespace
+
+std::string DefaultOutputPath(const std::string& input, const std::optional<std::string>& folder)
 {
     // A pipe or a device has no folder of its own to hold the output ("/dev/[변환] stdin").
-    if (platform::KindOf(PathOf(input)) == platform::FileKind::Stream)
+    if (!folder && platform::KindOf(PathOf(input)) == platform::FileKind::Stream)
         FailJob(input, "not a regular file, so no output is named after it; give one with -o");
     const FilePath path = PathOf(input);
     const std::string name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
-    const std::string folder = path.Folder().Bytes();
-    if (folder.empty())
-        return name;
-    return folder.ends_with('/') ? folder + name : folder + '/' + name;
+    return InFolder(folder ? *folder : path.Folder().Bytes(), name);
+}
+
+void RequireFolder(const std::string& folder)
+{
+    const platform::FileKind kind = platform::KindOf(PathOf(folder));
+    if (kind == platform::FileKind::Missing || kind == platform::FileKind::DanglingLink)
+        FailJob(folder, "no such folder; --output-dir needs one that exists");
+    if (kind != platform::FileKind::Folder)
+        FailJob(folder, "not a folder; --output-dir needs one");
 }
 
 namespace {

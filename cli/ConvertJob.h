@@ -6,13 +6,18 @@
 #include "JobError.h"
 #include "SkipPrefixes.h"
 
+#include <optional>
 #include <string>
 
 namespace kelvo::cli {
 
-// The name the window proposes: "[변환] " followed by the input's file name, in its folder.
-// Throws JobError for an input that is a pipe or a device.
-std::string DefaultOutputPath(const std::string& input);
+// The name the window proposes: "[변환] " followed by the input's file name, in its folder or
+// in folder when one is given. Throws JobError for an input that is a pipe or a device
+// without a folder given, as it has no folder of its own.
+std::string DefaultOutputPath(const std::string& input, const std::optional<std::string>& folder);
+
+// Throws JobError unless folder is one.
+void RequireFolder(const std::string& folder);
 
 // What every input of one run is converted with.
 struct TConvertSettings {

@@ -10,7 +10,7 @@ namespace kelvo::cli {
 
 enum class TOptionId {
     RemoveLeadingSpaces, ExpandTabs, CollapseBlankLines, JoinLines, SkipSpaceStart, SkipDigitStart,
-    SkipSymbolStart, AddSpace, SkipPrefix, Output, Force, Help, Version,
+    SkipSymbolStart, AddSpace, SkipPrefix, Output, OutputFolder, Force, Help, Version,
 };
 
 struct TOptionEntry {
@@ -37,6 +37,8 @@ inline constexpr TOptionEntry optionTable[] = {
      "with -j, do not join a line that begins with STR, text in the locale's encoding, matched in each input's "
      "encoding (repeatable)"},
     {'o', "output", "PATH", false, TOptionId::Output, "write here instead (only with one FILE); - is standard output"},
+    {'d', "output-dir", "DIR", false, TOptionId::OutputFolder,
+     "write each output in the folder DIR, which must exist, under the name it would get beside its input"},
     {'f', "force", "", false, TOptionId::Force, "replace an output file that exists"},
     {'h', "help", "", false, TOptionId::Help, "show the help and exit"},
     {'\0', "version", "", false, TOptionId::Version, "show the version and exit"},

@@ -23,12 +23,20 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
     TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), line.force, Complain};
     const std::vector<std::string> inputs = line.files.empty() ? std::vector<std::string>{std::string(standardStream)}
                                                                : line.files;
+    if (line.outputFolder) {
+        try {
+            RequireFolder(*line.outputFolder);
+        } catch (const JobError& error) {
+            Complain(error.what());
+            return 1;
+        }
+    }
     int status = 0;
     for (const std::string& input : inputs) {
         try {
             const std::string output = line.output ? *line.output
                                        : input == standardStream ? std::string(standardStream)
-                                                                 : DefaultOutputPath(input);
+                                                                 : DefaultOutputPath(input, line.outputFolder);
             ConvertOne(input, output, settings);
         } catch (const JobError& error) {
             Complain(error.what());

@@ -98,6 +98,8 @@ TEST_CASE("command lines that cannot be run are refused with the reason")
         {"first join option named", {"--skip-digit-start", "--skip-space-start"},
          "'--skip-digit-start' requires --join-lines"},
         {"output with two files", {"-o", "out.txt", "a", "b"}, "--output takes a single FILE"},
+        {"output and output folder", {"-o", "out.txt", "-d", "folder", "a"},
+         "--output and --output-dir cannot be given together"},
     };
     for (const TRejectCase& c : cases) {
         INFO(c.name);
@@ -111,13 +113,17 @@ TEST_CASE("command lines that cannot be run are refused with the reason")
     }
 }
 
-TEST_CASE("the output and --force are read")
+TEST_CASE("the output, the output folder and --force are read")
 {
     const TCommandLine line = Parse({"-fo", "out.txt", "in.txt"});
     CHECK(line.output == std::optional<std::string>("out.txt"));
     CHECK(line.force);
     CHECK(line.files == TFiles{"in.txt"});
     CHECK(Parse({"--output=-"}).output == std::optional<std::string>("-"));
+    const TCommandLine intoFolder = Parse({"a", "-d", "out", "b"});
+    CHECK(intoFolder.outputFolder == std::optional<std::string>("out"));
+    CHECK(intoFolder.files == TFiles{"a", "b"});
+    CHECK(Parse({"--output-dir=x/"}).outputFolder == std::optional<std::string>("x/"));
 }
 
 TEST_CASE("--help and --version skip the checks of the rest")

@@ -33,6 +33,8 @@ private slots:
     void streamWithoutOutputIsRefused();
     void writesNextToEachInput();
     void writesToTheGivenOutput();
+    void writesIntoTheOutputFolder();
+    void outputFolderMustExist();
     void refusesToReplaceWithoutForce();
     void replacesWithForce();
     void readsAndWritesRichTextByExtension();
@@ -396,6 +398,42 @@ void TestKelvoConvert::writesToTheGivenOutput()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(Contents("piped.txt"), converted);
     QCOMPARE(Listing(), (QStringList{"a.txt", "out.txt", "piped.txt"}));
+}
+
+void TestKelvoConvert::writesIntoTheOutputFolder()
+{
+    QDir folder(folder_->path());
+    QVERIFY(folder.mkdir("sub") && folder.mkdir("out"));
+    Put("a.txt", paragraphs);
+    Put("sub/b", "x\ny");
+    Put("out/[변환] b", "old");
+    TRun run = Run(allPasses + QStringList{"-d", "out", "a.txt", PathOf("sub/b")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: out/[변환] b: exists; use --force to replace it\n"));
+    QCOMPARE(Contents("out/[변환] a.txt"), converted);
+    QCOMPARE(Contents("out/[변환] b"), QByteArray("old"));
+
+    run = Run(allPasses + QStringList{"-f", "--output-dir=out/", PathOf("sub/b")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Contents("out/[변환] b"), QByteArray(" x y\r\n"));
+    QCOMPARE(QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden), (QStringList{"[변환] a.txt", "[변환] b"}));
+    QCOMPARE(QDir(PathOf("sub")).entryList(QDir::Files | QDir::Hidden), QStringList{"b"});
+
+    run = Run(allPasses + QStringList{"-d", "out"}, paragraphs); // standard input still goes to standard output
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, converted);
+}
+
+void TestKelvoConvert::outputFolderMustExist()
+{
+    Put("a.txt", paragraphs);
+    TRun run = Run({"-d", "missing", "a.txt"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: missing: no such folder; --output-dir needs one that exists\n"));
+    run = Run({"-d", "a.txt", "a.txt"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("kelvo-convert: a.txt: not a folder; --output-dir needs one\n"));
+    QCOMPARE(Listing(), QStringList{"a.txt"});
 }
 
 void TestKelvoConvert::refusesToReplaceWithoutForce()
