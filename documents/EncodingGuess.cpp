@@ -45,7 +45,11 @@ bool BeginsCharacter(char c)
 // The bytes of a UTF-8 sequence that its first byte announces; 0 for no first byte.
 int Utf8Length(unsigned char lead)
 {
-    return lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? (lead <= 0xEF ? 3 : 0) : lead >= 0xC2 ? 2 : 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
 }
 
 // The text without a UTF-8 character cut off at its end: a first byte followed by fewer
@@ -150,8 +154,10 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
 {
     const std::string_view sample = bytes.substr(0, std::min(bytes.size(), NulSampleSize) & ~std::size_t(1));
     std::array<std::size_t, 2> nuls{}; // at even and at odd offsets
-    for (std::size_t i = 0; i < sample.size(); ++i)
-        nuls[i & 1] += sample[i] == '\0';
+    if (std::find(sample.begin(), sample.end(), '\0') != sample.end()) {
+        for (std::size_t i = 0; i < sample.size(); ++i)
+            nuls[i & 1] += sample[i] == '\0';
+    }
     // Mostly: more than half of the code units have a NUL high byte, and the low bytes are
     // NUL at most a quarter as often (Hangul has 가, 대, 발, ... at U+xx00).
     const std::size_t units = sample.size() / 2;

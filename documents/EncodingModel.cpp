@@ -16,6 +16,10 @@ struct ModelCharacter {
 
 #include "EncodingModelTable.inc"
 
+static_assert(std::is_sorted(ModelCharacters.begin(), ModelCharacters.end(),
+                             [](const ModelCharacter& a, const ModelCharacter& b) { return a.code < b.code; }),
+              "Find() searches the table by halves");
+
 constexpr char32_t HangulFirst = 0xAC00;
 constexpr char32_t Replacement = 0xFFFD;
 // Past the last character: no code point.
