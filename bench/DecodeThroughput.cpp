@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,32 +36,31 @@ double Best(const std::function<void()>& work)
     return best;
 }
 
-void DecodeRows(const char* name, const QByteArray& bytes, TextEncoding encoding, const char* libraryName,
+void DecodeRows(const char* name, const std::string& bytes, TextEncoding encoding, const char* libraryName,
                 const std::function<QString(QByteArrayView)>& library)
 {
-    qsizetype sink = 0;
+    std::size_t sink = 0;
     const double ours = Best([&] { sink += DecodeText(bytes, encoding).size(); });
-    const double theirs = Best([&] { sink += library(bytes).size(); });
+    const double theirs = Best([&] { sink += std::size_t(library(QByteArrayView(bytes.data(), qsizetype(bytes.size()))).size()); });
     const double mb = bytes.size() / 1e6;
     std::printf("  decode %-6s DecodeText                  %7.3f s %7.0f MB/s\n", name, ours, mb / ours);
     std::printf("  decode %-6s %-27s %7.3f s %7.0f MB/s   DecodeText %.2fx faster\n", name, libraryName, theirs,
                 mb / theirs, theirs / ours);
-    if (sink < 0)
+    if (sink == 1)
         std::abort();
 }
 
-void ChoiceRow(const char* name, const FilePath& path, const QByteArray& bytes)
+void ChoiceRow(const char* name, const FilePath& path, const std::string& bytes)
 {
     bool sink = false;
     const double load = Best([&] { sink ^= LoadDocument(path).format.utf8Bom; });
     const double choice = Best([&] {
-        const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
-        sink ^= Utf16ByteOrder(text).has_value();
-        sink ^= ByteTextEncoding(text) == TextEncoding::Utf8;
+        sink ^= Utf16ByteOrder(bytes).has_value();
+        sink ^= ByteTextEncoding(bytes) == TextEncoding::Utf8;
     });
     std::printf("  load %-6s LoadDocument %7.3f s, the encoding's choice in it %7.4f s = %5.2f %% %s\n", name,
                 load, choice, 100 * choice / load, choice <= 0.01 * load ? "(target <= 1 %: met)" : "(target <= 1 %: MISSED)");
-    if (sink && bytes.isEmpty())
+    if (sink && bytes.empty())
         std::abort();
 }
 
@@ -74,19 +74,19 @@ int main(int argc, char** argv)
     }
     Runs = std::atoi(argv[1]);
     const FilePath cp949Path(argv[2]);
-    const QByteArray cp949 = LoadDocument(cp949Path).text;
-    const QByteArray utf8 = DecodeText(cp949, TextEncoding::Cp949).toUtf8();
+    const std::string cp949 = LoadDocument(cp949Path).text;
+    const std::string utf8 = EncodeText(DecodeText(cp949, TextEncoding::Cp949), TextEncoding::Utf8);
     const FilePath utf8Path(cp949Path.Bytes() + ".utf-8");
     QFile utf8File(QString::fromStdString(utf8Path.Bytes()));
-    if (!utf8File.open(QIODevice::WriteOnly) || utf8File.write(utf8) != utf8.size())
+    if (!utf8File.open(QIODevice::WriteOnly) || utf8File.write(utf8.data(), qint64(utf8.size())) != qint64(utf8.size()))
         return 1;
     utf8File.close();
 
     std::printf("text decoding and encoding choice: %.1f MB code-page-949 document, %.1f MB in UTF-8, best of %d runs\n\n",
                 cp949.size() / 1e6, utf8.size() / 1e6, Runs);
     DecodeRows("cp949", cp949, TextEncoding::Cp949, "QStringDecoder windows-949", [](QByteArrayView bytes) {
-        QStringDecoder decoder = CodePageDecoder(949);
-        return DecodeComplete(decoder, bytes);
+        QStringDecoder decoder("windows-949");
+        return QString(decoder.decode(bytes));
     });
     DecodeRows("utf-8", utf8, TextEncoding::Utf8, "QString::fromUtf8", [](QByteArrayView bytes) {
         return QString::fromUtf8(bytes);

@@ -41,7 +41,6 @@
 #include <functional>
 #include <string_view>
 
-using kelvo::documents::EncodeText;
 using kelvo::documents::TextEncoding;
 
 namespace {
@@ -49,9 +48,9 @@ namespace {
 // Korean prose; with lineBreaks, a CR LF after every third sentence.
 QByteArray MakeDocument(qsizetype bytes, bool lineBreaks)
 {
-    const QByteArray sentence = EncodeText(
+    const QByteArray sentence = QByteArray::fromStdString(kelvo::documents::EncodeText(
         u"가난한 사람들의 이야기는 언제나 조용히 시작된다. 그는 창밖을 오래 바라보았다. ",
-        TextEncoding::Cp949);
+        TextEncoding::Cp949));
     QByteArray text;
     text.reserve(bytes + sentence.size() + 2);
     for (int n = 1; text.size() < bytes; ++n) {

@@ -55,10 +55,10 @@ std::size_t TInputStream::ReadInto(char* into, std::size_t size)
 }
 
 // The rest in one go when it is a regular file, whose size is known.
-QByteArray TInputStream::LastBlockAndRest()
+std::string TInputStream::LastBlockAndRest()
 {
     try {
-        return QByteArray::fromStdString(platform::ReadToEnd(input_, {block_.get(), filled_}));
+        return platform::ReadToEnd(input_, {block_.get(), filled_});
     } catch (const platform::DocumentError& error) {
         FailJob(name_, "cannot read: " + error.Reason());
     }

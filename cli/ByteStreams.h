@@ -32,7 +32,7 @@ public:
     // Reads size bytes into into, fewer only at the input's end. Throws JobError.
     std::size_t ReadInto(char* into, std::size_t size);
     // The block read last and everything after it, for an input read whole. Throws JobError.
-    QByteArray LastBlockAndRest();
+    std::string LastBlockAndRest();
 
 private:
     std::string name_; // for messages

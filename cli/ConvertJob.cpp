@@ -49,7 +49,7 @@ void Write(const std::string& output, std::string_view bytes, documents::TextFor
     if (IsStreamOutput(output))
         return TOutputStream(output, force).Write(bytes);
     try {
-        documents::SaveDocument(PathOf(output), QByteArrayView(bytes.data(), qsizetype(bytes.size())), format,
+        documents::SaveDocument(PathOf(output), bytes, format,
                                 force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse);
     } catch (const DocumentError& error) {
         FailToSave(output, error, force); // EEXIST: it appeared while the input was converted
@@ -70,10 +70,10 @@ void WarnOfNul(const std::string& input, std::optional<std::uint64_t> nul, const
              + std::to_string(*nul) + " of the text; nothing from there on is converted");
 }
 
-std::optional<std::uint64_t> NulOffset(QByteArrayView text)
+std::optional<std::uint64_t> NulOffset(std::string_view text)
 {
-    const qsizetype nul = text.indexOf('\0');
-    return nul >= 0 ? std::optional<std::uint64_t>(nul) : std::nullopt;
+    const std::size_t nul = text.find('\0');
+    return nul != std::string_view::npos ? std::optional<std::uint64_t>(nul) : std::nullopt;
 }
 
 // Checked before the work as well as by the save, which refuses to replace.
@@ -134,9 +134,8 @@ void ConvertWhole(const std::string& input, TextDocument document, const std::st
     WarnOfNul(input, NulOffset(document.text), settings.warn);
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
-    const ByteString converted =
-        ConvertText(std::string_view(document.text.constData(), std::size_t(document.text.size())), options);
-    document.text = QByteArray(); // the source is not needed any more: keep the peak memory down
+    const ByteString converted = ConvertText(document.text, options);
+    std::string().swap(document.text); // the source is not needed any more: keep the peak memory down
     Write(output, converted, document.format, settings.force);
 }
 
@@ -151,7 +150,7 @@ std::optional<PlainTextStart> StreamStart(std::string_view block)
         if (ascii != block.rend())
             block = block.substr(0, std::size_t(block.rend() - ascii));
     }
-    return documents::PlainTextStartOf(QByteArrayView(block.data(), qsizetype(block.size())));
+    return documents::PlainTextStartOf(block);
 }
 
 // Blocks are the pieces of work handed between the threads. A hand-off wakes a thread, which
@@ -174,11 +173,10 @@ void ConvertStreamed(const std::string& input, TInputStream& in, std::string_vie
     options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
     TOutputStream out(output, settings.force);
     if (out.IsFile()) {
-        const QByteArrayView mark = documents::PlainTextFileMark(start.format);
-        out.Write(std::string_view(mark.data(), std::size_t(mark.size())));
+        out.Write(documents::PlainTextFileMark(start.format));
     }
     const std::optional<std::uint64_t> nul = ConvertInBlocks(
-        block.substr(std::size_t(start.markSize)), [&in](char* into, std::size_t size) { return in.ReadInto(into, size); },
+        block.substr(start.markSize), [&in](char* into, std::size_t size) { return in.ReadInto(into, size); },
         [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
     out.Commit();
     WarnOfNul(input, nul, settings.warn);

@@ -36,9 +36,11 @@ bool IsAscii(QStringView text)
 
 // Both encodings hold ASCII as its own bytes, so its strings need no encoder (whose tables
 // take longer to set up than a conversion of megabytes).
-std::optional<QByteArray> EncodedExactly(const QString& text, documents::TextEncoding encoding)
+std::optional<std::string> EncodedExactly(const QString& text, documents::TextEncoding encoding)
 {
-    return IsAscii(text) ? std::optional<QByteArray>(text.toLatin1()) : documents::EncodeExactly(text, encoding);
+    if (IsAscii(text))
+        return text.toLatin1().toStdString();
+    return documents::EncodeExactly({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}, encoding);
 }
 
 std::string_view EncodingName(documents::TextEncoding encoding)
@@ -72,8 +74,8 @@ std::vector<ByteString> TSkipPrefixes::For(documents::TextEncoding encoding, con
             strings.push_back(entry.given);
             continue;
         }
-        const std::optional<QByteArray> bytes = EncodedExactly(*entry.text, encoding);
-        strings.push_back(bytes.value_or(QByteArray()).toStdString());
+        const std::optional<std::string> bytes = EncodedExactly(*entry.text, encoding);
+        strings.push_back(bytes.value_or(std::string()));
         if (!bytes && std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) == entry.reportedFor.end()) {
             entry.reportedFor.push_back(encoding);
             warn("warning: start string " + QuotedText(entry.given) + " cannot be written in " + std::string(EncodingName(encoding))

@@ -4,64 +4,65 @@
 #include "RichText.h"
 #include "TextEncoding.h"
 
-#include <string_view>
+#include <algorithm>
 
 namespace kelvo::documents {
 
 namespace {
 
-QByteArray ReadWholeFile(const FilePath& path)
+std::string ReadWholeFile(const FilePath& path)
 {
     platform::InputFile file = platform::OpenForReading(path);
     try {
-        return QByteArray::fromStdString(platform::ReadToEnd(file));
+        return platform::ReadToEnd(file);
     } catch (const DocumentError& error) {
         throw DocumentError("Failed to Load Stream", error.Code(), error.Reason());
     }
 }
 
-std::string_view View(QByteArrayView bytes)
+char Lower(char c)
 {
-    return {bytes.data(), std::size_t(bytes.size())};
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 } // namespace
 
 bool IsRichTextPath(const FilePath& path)
 {
-    const QByteArray name = QByteArray::fromStdString(path.FileName().Bytes());
-    const qsizetype period = name.lastIndexOf('.');
-    return period >= 0 && name.sliced(period + 1).compare("rtf", Qt::CaseInsensitive) == 0;
+    const std::string name = path.FileName().Bytes();
+    const std::size_t period = name.rfind('.');
+    return period != std::string::npos
+        && std::ranges::equal(std::string_view(name).substr(period + 1), std::string_view("rtf"),
+                              [](char a, char b) { return Lower(a) == b; });
 }
 
-std::optional<PlainTextStart> PlainTextStartOf(QByteArrayView firstBytes)
+std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes)
 {
-    const TextDocument probe = PlainTextDocument(firstBytes.toByteArray());
-    const qsizetype markSize = firstBytes.size() - probe.text.size();
-    if (markSize < 0 || probe.text != firstBytes.sliced(markSize))
+    const TextDocument probe = PlainTextDocument(std::string(firstBytes));
+    if (probe.text.size() > firstBytes.size() || !firstBytes.ends_with(probe.text))
         return std::nullopt; // decoded, not adopted
-    return PlainTextStart{probe.format, markSize};
+    return PlainTextStart{probe.format, firstBytes.size() - probe.text.size()};
 }
 
 TextDocument LoadDocument(const FilePath& path)
 {
-    QByteArray bytes = ReadWholeFile(path);
+    std::string bytes = ReadWholeFile(path);
     // Plain text accepts any bytes, so it is the last resort for either format.
     if (IsRichTextPath(path)) {
-        if (const std::optional<QString> text = ReadRichText(bytes))
+        if (const std::optional<std::u16string> text = ReadRichText(bytes))
             return DocumentFromCharacters(*text);
     }
     return PlainTextDocument(std::move(bytes));
 }
 
-void SaveDocument(const FilePath& path, QByteArrayView text, TextFormat format, ExistingTarget existing)
+void SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing)
 {
     platform::SafeFileWriter file(path, existing);
     if (IsRichTextPath(path)) {
-        file.Write(View(WriteRichText(DecodeText(text, format.encoding))));
+        file.Write(WriteRichText(DecodeText(text, format.encoding)));
     } else {
-        file.Write(View(PlainTextFileMark(format)));
-        file.Write(View(text));
+        file.Write(PlainTextFileMark(format));
+        file.Write(text);
     }
     file.Commit();
 }

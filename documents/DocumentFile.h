@@ -6,10 +6,10 @@
 #include "FilePath.h"
 #include "SafeFileWriter.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kelvo::documents {
 
@@ -27,7 +27,7 @@ struct TextFormat {
 };
 
 struct TextDocument {
-    QByteArray text; // without any byte-order mark
+    std::string text; // without any byte-order mark
     TextFormat format;
 };
 
@@ -47,15 +47,15 @@ bool IsRichTextPath(const FilePath& path);
 // bytes only.
 struct PlainTextStart {
     TextFormat format;
-    qsizetype markSize = 0;
+    std::size_t markSize = 0;
 };
-std::optional<PlainTextStart> PlainTextStartOf(QByteArrayView firstBytes);
+std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes);
 
 // "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes,
 // after a UTF-8 byte-order mark when the format asks for one.
 // Written through SafeFileWriter: the target is created or replaced only by the complete
 // file. Throws DocumentError("Cannot save file <path>") on failure, leaving the target as
 // it was; with ExistingTarget::Refuse, a target that exists fails with Code() EEXIST.
-void SaveDocument(const FilePath& path, QByteArrayView text, TextFormat format, ExistingTarget existing);
+void SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing);
 
 } // namespace kelvo::documents

@@ -33,6 +33,20 @@ constexpr std::array SymbolFontNames = {
     "symbol"sv, "wingdings"sv, "webdings"sv, "zapf dingbats"sv, "zapfdingbats"sv, "marlett"sv,
 };
 
+// The name without the white space around it, in lower case.
+constexpr std::string_view Spaces = " \t\r\n";
+std::string Normalized(std::string_view name)
+{
+    const auto first = name.find_first_not_of(Spaces);
+    if (first == std::string_view::npos)
+        return {};
+    name = name.substr(first, name.find_last_not_of(Spaces) - first + 1);
+    std::string lower(name);
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return lower;
+}
+
 } // namespace
 
 void RichTextFonts::define(int font)
@@ -78,8 +92,8 @@ bool RichTextFonts::isSymbol(int font) const
     const Font* entry = find(font);
     return entry
         && (entry->charset == SymbolCharset
-            || std::ranges::any_of(SymbolFontNames, [name = entry->name.trimmed().toLower()](std::string_view symbol) {
-                   return name.startsWith(QByteArrayView(symbol.data(), qsizetype(symbol.size())));
+            || std::ranges::any_of(SymbolFontNames, [name = Normalized(entry->name)](std::string_view symbol) {
+                   return name.starts_with(symbol);
                }));
 }
 

@@ -2,8 +2,8 @@
 // The font table of a Rich Text Format document: which code page each font's bytes are in,
 // and which fonts draw symbols rather than letters.
 
-#include <QByteArray>
 #include <map>
+#include <string>
 
 namespace kelvo::documents {
 
@@ -27,7 +27,7 @@ private:
     struct Font {
         int charset = -1;
         int codePage = 0;
-        QByteArray name;
+        std::string name;
         bool named = false; // the name's ';' came
     };
 

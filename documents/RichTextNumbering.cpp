@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kelvo::documents {
 
 namespace {
 
-QString Roman(qint64 number)
+std::u16string Roman(std::int64_t number)
 {
     struct Digit {
         int value;
@@ -18,22 +19,44 @@ QString Roman(qint64 number)
         Digit{90, "xc"},  Digit{50, "l"},   Digit{40, "xl"}, Digit{10, "x"},   Digit{9, "ix"},
         Digit{5, "v"},    Digit{4, "iv"},   Digit{1, "i"},
     };
-    QString text;
+    std::u16string text;
     for (const Digit& digit : digits) {
         for (; number >= digit.value; number -= digit.value)
-            text += QLatin1StringView(digit.text);
+            text.append(digit.text, digit.text + std::char_traits<char>::length(digit.text));
     }
     return text;
 }
 
 // a … z, then aa … zz, and so on, as word processors count past z.
-QString Letters(qint64 number)
+std::u16string Letters(std::int64_t number)
 {
-    const qsizetype repeats = qsizetype((number - 1) / 26 + 1);
-    return QString(repeats, QChar(char16_t(u'a' + (number - 1) % 26)));
+    return std::u16string(std::size_t((number - 1) / 26 + 1), char16_t(u'a' + (number - 1) % 26));
+}
+
+std::u16string UpperCase(std::u16string text)
+{
+    for (char16_t& c : text)
+        c = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+    return text;
+}
+
+bool IsWhiteSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0' || c == u'\u3000' || (c >= u'\u2000' && c <= u'\u200A');
 }
 
 } // namespace
+
+std::u16string DecimalText(std::int64_t number)
+{
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+bool IsBlank(std::u16string_view text)
+{
+    return std::ranges::all_of(text, IsWhiteSpace);
+}
 
 void RichTextNumbering::applyWord(std::string_view name, std::optional<int> value)
 {
@@ -53,36 +76,36 @@ void RichTextNumbering::applyWord(std::string_view name, std::optional<int> valu
         m_paragraph.style = style->style;
 }
 
-std::optional<QString> RichTextNumbering::endParagraph()
+std::optional<std::u16string> RichTextNumbering::endParagraph()
 {
     const Description paragraph = std::exchange(m_paragraph, Description{});
     const int list = std::exchange(m_list, 0);
     if (!paragraph.given)
         return std::nullopt;
     if (paragraph.style == Style::Bullet)
-        return paragraph.symbolFont || paragraph.before.trimmed().isEmpty() ? QStringLiteral("\u2022") : paragraph.before;
+        return paragraph.symbolFont || IsBlank(paragraph.before) ? u"\u2022" : paragraph.before;
     const auto last = m_lastNumbers.find(list);
-    const qint64 number = last == m_lastNumbers.end() ? paragraph.start : last->second + 1;
+    const std::int64_t number = last == m_lastNumbers.end() ? paragraph.start : last->second + 1;
     m_lastNumbers[list] = number;
     return paragraph.before + NumberText(paragraph.style, number) + paragraph.after;
 }
 
-QString RichTextNumbering::NumberText(Style style, qint64 number)
+std::u16string RichTextNumbering::NumberText(Style style, std::int64_t number)
 {
     // Roman numerals and letters count from 1; anything else is shown as a plain number.
     if (number < 1 || number > 3999)
         style = Style::Decimal;
     switch (style) {
     case Style::UpperRoman:
-        return Roman(number).toUpper();
+        return UpperCase(Roman(number));
     case Style::LowerRoman:
         return Roman(number);
     case Style::UpperLetter:
-        return Letters(number).toUpper();
+        return UpperCase(Letters(number));
     case Style::LowerLetter:
         return Letters(number);
     default:
-        return QString::number(number);
+        return DecimalText(number);
     }
 }
 

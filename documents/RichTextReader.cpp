@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
-#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvo::documents {
@@ -17,8 +19,8 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::size_t MaxNesting = 512;
-constexpr qsizetype MaxWordLength = 32;
-constexpr qsizetype MaxParameterDigits = 10;
+constexpr std::size_t MaxWordLength = 32;
+constexpr std::size_t MaxParameterDigits = 10;
 constexpr int DefaultCodePage = 949;
 
 constexpr int NoFont = -1;
@@ -66,8 +68,8 @@ enum class Destination {
 
 // Where a list item's number or bullet went in the text.
 struct TextSpan {
-    qsizetype start = -1;
-    qsizetype end = -1;
+    std::ptrdiff_t start = -1;
+    std::ptrdiff_t end = -1;
 };
 
 struct GroupState {
@@ -112,11 +114,11 @@ std::optional<std::u16string_view> TextOfWord(std::string_view name)
 // turns out to be malformed.
 class RichTextReader {
 public:
-    explicit RichTextReader(QByteArrayView document) : m_document(document) {}
+    explicit RichTextReader(std::string_view document) : m_document(document) {}
 
-    std::optional<QString> read()
+    std::optional<std::u16string> read()
     {
-        if (!m_document.startsWith("{\\rtf"))
+        if (!m_document.starts_with("{\\rtf"))
             return std::nullopt;
         while (!m_complete) {
             if (atEnd() || !readToken())
@@ -164,7 +166,7 @@ private:
     {
         if (group().destination == Destination::ListText && parentDestination() != Destination::ListText) {
             flushBytes();
-            m_listText.end = m_text.size();
+            m_listText.end = std::ptrdiff_t(m_text.size());
         }
         m_groups.pop_back();
         m_fallbackLeft = 0;
@@ -201,23 +203,24 @@ private:
 
     std::optional<ControlWord> scanControlWord()
     {
-        const qsizetype nameStart = m_pos;
+        const std::size_t nameStart = m_pos;
         while (!atEnd() && IsLetter(m_document[m_pos]))
             ++m_pos;
         if (m_pos - nameStart > MaxWordLength)
             return std::nullopt;
-        ControlWord word{{m_document.data() + nameStart, std::size_t(m_pos - nameStart)}, {}};
+        ControlWord word{m_document.substr(nameStart, m_pos - nameStart), {}};
 
-        const qsizetype numberStart = m_pos;
+        const std::size_t numberStart = m_pos;
         if (m_pos + 1 < m_document.size() && m_document[m_pos] == '-' && IsDigit(m_document[m_pos + 1]))
             ++m_pos;
-        const qsizetype digitsStart = m_pos;
+        const std::size_t digitsStart = m_pos;
         while (!atEnd() && IsDigit(m_document[m_pos]))
             ++m_pos;
         if (m_pos - digitsStart > MaxParameterDigits)
             return std::nullopt;
         if (m_pos > digitsStart) {
-            const qlonglong value = m_document.sliced(numberStart, m_pos - numberStart).toLongLong();
+            long long value = 0;
+            std::from_chars(m_document.data() + numberStart, m_document.data() + m_pos, value);
             if (value < INT_MIN || value > INT_MAX)
                 return std::nullopt;
             word.parameter = int(value);
@@ -243,7 +246,7 @@ private:
 
     bool skipBinary(int length)
     {
-        if (length < 0 || length > m_document.size() - m_pos)
+        if (length < 0 || std::size_t(length) > m_document.size() - m_pos)
             return false;
         m_pos += length;
         return true;
@@ -333,7 +336,7 @@ private:
         if (group().destination != Destination::Body)
             return enter(Destination::ListText);
         flushBytes();
-        m_listText = {m_text.size(), m_text.size()};
+        m_listText = {std::ptrdiff_t(m_text.size()), std::ptrdiff_t(m_text.size())};
         group().destination = Destination::ListText;
     }
 
@@ -349,13 +352,14 @@ private:
     void settleListText()
     {
         flushBytes();
-        const std::optional<QString> label = m_numbering.endParagraph();
+        const std::optional<std::u16string> label = m_numbering.endParagraph();
         const TextSpan listText = std::exchange(m_listText, TextSpan{});
         if (listText.start < 0 || listText.end < listText.start)
             return;
-        const QStringView shown = QStringView(m_text).sliced(listText.start, listText.end - listText.start);
-        if (shown.trimmed().isEmpty())
-            m_text.replace(listText.start, shown.size(), label ? *label + u'\t' : QString());
+        const std::size_t start = std::size_t(listText.start);
+        const std::size_t length = std::size_t(listText.end - listText.start);
+        if (IsBlank(std::u16string_view(m_text).substr(start, length)))
+            m_text.replace(start, length, label ? *label + u'\t' : std::u16string());
     }
 
     Destination parentDestination() const
@@ -368,7 +372,7 @@ private:
     void addFootnoteMark()
     {
         if (group().destination == Destination::Body || group().destination == Destination::ListText)
-            addText(QString::number(++m_footnoteMarks));
+            addText(DecimalText(++m_footnoteMarks));
     }
 
     // The code-page and font words; any other word with a value sets a format, which plain
@@ -439,13 +443,13 @@ private:
             return;
         case Destination::NumberBefore:
         case Destination::NumberAfter:
-            addText(QString(QChar(uchar(byte))));
+            addText(std::u16string(1, char16_t(static_cast<unsigned char>(byte))));
             return;
         case Destination::FontTable:
             m_fonts.addNameByte(byte);
             return;
         case Destination::ListText:
-            if (m_fonts.isSymbol(font()) && uchar(byte) > ' ') {
+            if (m_fonts.isSymbol(font()) && static_cast<unsigned char>(byte) > ' ') {
                 addText(u"\u2022");
                 return;
             }
@@ -460,7 +464,7 @@ private:
         m_bytes += byte;
     }
 
-    void addText(QStringView text)
+    void addText(std::u16string_view text)
     {
         switch (group().destination) {
         case Destination::Skipped:
@@ -483,28 +487,25 @@ private:
 
     // A bullet drawn from a symbol font, by its code there or in the private-use block that
     // stands for such fonts (U+F000–U+F0FF), is a plain bullet.
-    void addListText(QStringView text)
+    void addListText(std::u16string_view text)
     {
         const bool symbolFont = m_fonts.isSymbol(font());
-        for (const QChar c : text) {
-            const bool symbol = (symbolFont && c > u' ') || (c.unicode() >= 0xF000 && c.unicode() <= 0xF0FF);
-            m_text += symbol ? QChar(u'\u2022') : c;
+        for (const char16_t c : text) {
+            const bool symbol = (symbolFont && c > u' ') || (c >= 0xF000 && c <= 0xF0FF);
+            m_text += symbol ? u'\u2022' : c;
         }
     }
 
     void flushBytes()
     {
-        if (m_bytes.isEmpty())
+        if (m_bytes.empty())
             return;
-        auto decoder = m_decoders.find(m_bytesCodePage);
-        if (decoder == m_decoders.end())
-            decoder = m_decoders.emplace(m_bytesCodePage, CodePageDecoder(m_bytesCodePage)).first;
-        m_text += DecodeComplete(decoder->second, m_bytes);
+        m_text += DecodeCodePage(m_bytesCodePage, m_bytes);
         m_bytes.clear();
     }
 
-    QByteArrayView m_document;
-    qsizetype m_pos = 0;
+    std::string_view m_document;
+    std::size_t m_pos = 0;
     std::vector<GroupState> m_groups;
     bool m_complete = false;
     int m_fallbackLeft = 0;
@@ -514,15 +515,14 @@ private:
     int m_defaultFont = NoFont;
     int m_documentCodePage = DefaultCodePage;
     int m_footnoteMarks = 0;
-    std::map<int, QStringDecoder> m_decoders; // by code page
-    QByteArray m_bytes; // code-page bytes not decoded yet, since a character may span several
+    std::string m_bytes; // code-page bytes not decoded yet, since a character may span several
     int m_bytesCodePage = DefaultCodePage;
-    QString m_text;
+    std::u16string m_text;
 };
 
 } // namespace
 
-std::optional<QString> ReadRichText(QByteArrayView document)
+std::optional<std::u16string> ReadRichText(std::string_view document)
 {
     return RichTextReader(document).read();
 }

@@ -1,42 +1,49 @@
 #include "RichText.h"
 #include "TextEncoding.h"
 
-#include <QHash>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace kelvo::documents {
 
 namespace {
 
 // Code page 949, with the Korean font 굴림 (its name in code page 949 bytes) as the default.
-constexpr QByteArrayView Header = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1042"
+constexpr std::string_view Header = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1042"
                                   "{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}\r\n"
                                   "\\uc1\\pard\\plain\\f0\\fs20 ";
-constexpr QByteArrayView ParagraphMark = "\\par\r\n";
+constexpr std::string_view ParagraphMark = "\\par\r\n";
 
 // A character written as \uN followed by its code-page-949 bytes for readers without
 // Unicode, or '?' when code page 949 has none.
 struct UnicodeEscape {
-    QByteArray code;
-    qsizetype fallbackLength;
+    std::string code;
+    std::size_t fallbackLength;
 };
 
 UnicodeEscape EscapeOf(char16_t unit)
 {
-    const QByteArray fallback = EncodeCp949(QStringView(&unit, 1)).value_or("?");
+    const std::string fallback = EncodeCp949(std::u16string_view(&unit, 1)).value_or("?");
     // \uN takes a signed 16-bit number.
-    QByteArray code = "\\u" + QByteArray::number(int(static_cast<int16_t>(unit)));
-    for (const char byte : fallback)
-        code += "\\'" + QByteArray::number(uchar(byte), 16).rightJustified(2, '0');
+    std::string code = "\\u" + std::to_string(int(static_cast<std::int16_t>(unit)));
+    for (const char byte : fallback) {
+        constexpr char digits[] = "0123456789abcdef";
+        const unsigned value = static_cast<unsigned char>(byte);
+        code += "\\'";
+        code += digits[value >> 4];
+        code += digits[value & 0xF];
+    }
     return {code, fallback.size()};
 }
 
 class RichTextWriter {
 public:
-    QByteArray write(QStringView text)
+    std::string write(std::u16string_view text)
     {
-        m_document = Header.toByteArray();
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t unit = text[i].unicode();
+        m_document = Header;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i];
             if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             writeUnit(unit);
@@ -74,22 +81,23 @@ private:
     {
         auto cached = m_escapes.find(unit);
         if (cached == m_escapes.end())
-            cached = m_escapes.insert(unit, EscapeOf(unit));
-        if (cached->fallbackLength != m_fallbackLength) {
-            m_fallbackLength = cached->fallbackLength;
-            m_document += "\\uc" + QByteArray::number(m_fallbackLength);
+            cached = m_escapes.emplace(unit, EscapeOf(unit)).first;
+        const UnicodeEscape& escape = cached->second;
+        if (escape.fallbackLength != m_fallbackLength) {
+            m_fallbackLength = escape.fallbackLength;
+            m_document += "\\uc" + std::to_string(m_fallbackLength);
         }
-        m_document += cached->code;
+        m_document += escape.code;
     }
 
-    QByteArray m_document;
-    qsizetype m_fallbackLength = 1;
-    QHash<char16_t, UnicodeEscape> m_escapes; // a document uses few distinct characters
+    std::string m_document;
+    std::size_t m_fallbackLength = 1;
+    std::unordered_map<char16_t, UnicodeEscape> m_escapes; // a document uses few distinct characters
 };
 
 } // namespace
 
-QByteArray WriteRichText(QStringView text)
+std::string WriteRichText(std::u16string_view text)
 {
     return RichTextWriter().write(text);
 }

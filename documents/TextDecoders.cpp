@@ -1,13 +1,9 @@
 #include "TextDecoders.h"
+#include "Cp949Table.h"
 #include "MemoryHints.h"
-#include "TextEncoding.h"
-
-#include <QtEndian>
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,110 +16,6 @@ namespace {
 constexpr char16_t Replacement = u'\uFFFD';
 constexpr int AsciiEnd = 0x80;
 
-// What ICU makes of every byte and of every byte pair.
-class Cp949Table {
-public:
-    // Not a character: the pair is no unit, so its first byte stands alone and the second
-    // is read again. U+FFFF is no character of code page 949.
-    static constexpr char16_t NoPair = u'\uFFFF';
-
-    char16_t single(uchar byte) const { return m_single[byte]; }
-    // The character of the unit that starts with the first of the two bytes: an ASCII byte's
-    // own, a pair's, or NoPair.
-    char16_t unit(const uchar* bytes) const { return m_units[qFromBigEndian<quint16>(bytes)]; }
-
-    // Whether every pair of bytes A1–FE is one unit, so that a block of such bytes and ASCII
-    // needs no check for NoPair.
-    bool commonPairsWhole() const { return m_commonPairsWhole; }
-
-    // Nothing when the library decodes in some way this table cannot hold.
-    static std::unique_ptr<const Cp949Table> FromLibrary();
-
-private:
-    bool readSingles(QStringDecoder& decoder);
-    bool readPairs(QStringDecoder& decoder, uchar lead);
-
-    std::array<char16_t, 256> m_single{};
-    std::array<char16_t, 256 * 256> m_units{}; // by the two bytes as a big-endian number, rows by the first
-    bool m_commonPairsWhole = false;
-};
-
-// A byte that can be no trail byte, put after each probe so that the decoder ends it.
-uchar Separator(uchar probed)
-{
-    return probed == '\n' ? '\r' : '\n';
-}
-
-std::unique_ptr<const Cp949Table> Cp949Table::FromLibrary()
-{
-    auto table = std::make_unique<Cp949Table>();
-    QStringDecoder decoder = CodePageDecoder(949);
-    if (!table->readSingles(decoder))
-        return nullptr;
-    for (int lead = AsciiEnd; lead <= 0xFF; ++lead) {
-        if (!table->readPairs(decoder, uchar(lead)))
-            return nullptr;
-    }
-    table->m_commonPairsWhole = true;
-    for (int lead = 0xA1; lead <= 0xFE; ++lead) {
-        for (int trail = 0xA1; trail <= 0xFE; ++trail)
-            table->m_commonPairsWhole &= table->m_units[lead << 8 | trail] != NoPair;
-    }
-    return table;
-}
-
-bool Cp949Table::readSingles(QStringDecoder& decoder)
-{
-    for (int byte = 0; byte <= 0xFF; ++byte) {
-        const char probe[] = {char(byte), char(Separator(uchar(byte)))};
-        const QString text = decoder.decode(QByteArrayView(probe, 2));
-        if (text.size() != 2 || text[1] != QChar(Separator(uchar(byte))))
-            return false;
-        m_single[byte] = text[0].unicode();
-    }
-    for (int byte = 0; byte < AsciiEnd; ++byte) {
-        if (m_single[byte] != byte)
-            return false;
-        for (int next = 0; next <= 0xFF; ++next)
-            m_units[byte << 8 | next] = char16_t(byte);
-    }
-    return true;
-}
-
-// Decodes LEAD TRAIL SEPARATOR for every trail in one go: each gives one character and the
-// separator when the two bytes are one unit, else the lead's character, the trail's and the
-// separator.
-bool Cp949Table::readPairs(QStringDecoder& decoder, uchar lead)
-{
-    QByteArray probes;
-    for (int trail = 0; trail <= 0xFF; ++trail)
-        probes.append(char(lead)).append(char(trail)).append(char(Separator(uchar(trail))));
-    const QString text = decoder.decode(probes);
-    qsizetype at = 0;
-    const auto next = [&] { return at < text.size() ? text[at++].unicode() : char16_t(0); };
-    for (int trail = 0; trail <= 0xFF; ++trail) {
-        const char16_t separator = Separator(uchar(trail));
-        const char16_t first = next();
-        const char16_t second = next();
-        if (QChar::isSurrogate(first) || first == NoPair)
-            return false;
-        char16_t& entry = m_units[lead << 8 | trail];
-        if (second == separator)
-            entry = first;
-        else if (first == m_single[lead] && second == m_single[trail] && next() == separator)
-            entry = NoPair;
-        else
-            return false;
-    }
-    return at == text.size();
-}
-
-const Cp949Table* SharedCp949Table()
-{
-    static const std::unique_ptr<const Cp949Table> table = Cp949Table::FromLibrary();
-    return table.get();
-}
-
 constexpr int BlockSize = 16;
 
 struct UnitRead {
@@ -132,7 +24,7 @@ struct UnitRead {
 };
 
 // Bit i set where (in[i] & mask) == value, for the block at in.
-unsigned BytesMatching(const uchar* in, uchar mask, uchar value)
+unsigned BytesMatching(const unsigned char* in, unsigned char mask, unsigned char value)
 {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
@@ -147,7 +39,7 @@ unsigned BytesMatching(const uchar* in, uchar mask, uchar value)
 }
 
 // Bit i set where in[i] is within [low, high], both 80–FF, for the block at in.
-unsigned BytesIn(const uchar* in, uchar low, uchar high)
+unsigned BytesIn(const unsigned char* in, unsigned char low, unsigned char high)
 {
 #if defined(__SSE2__)
     // Signed comparisons on values shifted by 80 compare them unsigned.
@@ -164,13 +56,13 @@ unsigned BytesIn(const uchar* in, uchar low, uchar high)
 }
 
 // Bit i set for a byte of 80–FF at in[i], for the block at in.
-unsigned HighBytes(const uchar* in)
+unsigned HighBytes(const unsigned char* in)
 {
     return BytesMatching(in, 0x80, 0x80);
 }
 
 // The block at in as characters, when it is ASCII; nothing read otherwise.
-UnitRead CopyAsciiBlock(const uchar* in, char16_t* out)
+UnitRead CopyAsciiBlock(const unsigned char* in, char16_t* out)
 {
     if (HighBytes(in) != 0)
         return {0, 0};
@@ -189,13 +81,10 @@ UnitRead CopyAsciiBlock(const uchar* in, char16_t* out)
 // them, when it can do so quickly, or reads nothing; decodeUnit(in, end, out) decodes one
 // unit. Each writes at most as many characters as it reads bytes.
 template <typename DecodeBlock, typename DecodeUnit>
-QString Decode(QByteArrayView bytes, DecodeBlock decodeBlock, DecodeUnit decodeUnit)
+std::size_t Decode(std::string_view bytes, char16_t* const start, DecodeBlock decodeBlock, DecodeUnit decodeUnit)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    PreferHugePages(text.data(), std::size_t(text.size()) * sizeof(char16_t));
-    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
-    const uchar* const end = in + bytes.size();
-    char16_t* const start = reinterpret_cast<char16_t*>(text.data());
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = in + bytes.size();
     char16_t* out = start;
     const auto unit = [&] {
         const auto [read, written] = decodeUnit(in, end, out);
@@ -208,16 +97,15 @@ QString Decode(QByteArrayView bytes, DecodeBlock decodeBlock, DecodeUnit decodeU
         out += written;
         if (read > 0)
             continue;
-        for (const uchar* const blockEnd = in + BlockSize; in < blockEnd;)
+        for (const unsigned char* const blockEnd = in + BlockSize; in < blockEnd;)
             unit();
     }
     while (in != end)
         unit();
-    text.truncate(out - start);
-    return text;
+    return std::size_t(out - start);
 }
 
-bool IsContinuation(uchar byte)
+bool IsContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
 }
@@ -229,10 +117,10 @@ bool IsSurrogate(char32_t code)
 
 // Case by case rather than a loop over the length, and inlined: this runs once for every
 // character decoded.
-Q_ALWAYS_INLINE std::optional<Utf8Sequence> SequenceAt(const uchar* in, const uchar* end)
+[[gnu::always_inline]] inline std::optional<Utf8Sequence> SequenceAt(const unsigned char* in, const unsigned char* end)
 {
-    const uchar lead = in[0];
-    const qsizetype left = end - in;
+    const unsigned char lead = in[0];
+    const std::ptrdiff_t left = end - in;
     if (lead < AsciiEnd)
         return Utf8Sequence{lead, 1};
     if (lead < 0xC2) // a continuation byte, or the start of an overlong form
@@ -281,7 +169,7 @@ bool HasNoPair(const char16_t* out, int count)
 // (a bit of starts): a fixed number of steps, so no branch on the text. Returns the number
 // of characters written.
 template <class CharacterAt>
-Q_ALWAYS_INLINE int WriteUnitStarts(unsigned starts, char16_t* out, CharacterAt characterAt)
+[[gnu::always_inline]] inline int WriteUnitStarts(unsigned starts, char16_t* out, CharacterAt characterAt)
 {
     char16_t* next = out;
     for (int at = 0; at < BlockSize; ++at) {
@@ -295,7 +183,7 @@ Q_ALWAYS_INLINE int WriteUnitStarts(unsigned starts, char16_t* out, CharacterAt 
 // follows from where the runs of such bytes start, so that the loop over the units has no
 // branch that depends on the text. Reads nothing when a byte of 80–FF comes before an ASCII
 // byte or forms no pair with the next.
-UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* out)
+UnitRead DecodeCp949Block(const Cp949Table& table, const unsigned char* in, char16_t* out)
 {
     const unsigned high = HighBytes(in);
     if (high == 0)
@@ -321,7 +209,7 @@ UnitRead DecodeCp949Block(const Cp949Table& table, const uchar* in, char16_t* ou
 
 // The character that would start at each place of the block: its byte when ASCII, else the
 // three-byte sequence from there. Two more bytes must be there to read.
-void ThreeByteCandidates(const uchar* in, char16_t* candidates)
+void ThreeByteCandidates(const unsigned char* in, char16_t* candidates)
 {
 #if defined(__SSE2__)
     const auto load = [in](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + offset)); };
@@ -353,7 +241,7 @@ void ThreeByteCandidates(const uchar* in, char16_t* candidates)
 // A block of ASCII and three-byte sequences, as Korean, Chinese and Japanese text is made of:
 // decoded without branches on the text, as DecodeCp949Block. Reads nothing when a byte
 // belongs to no such sequence or a sequence is no valid one.
-UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
+UnitRead DecodeUtf8Block(const unsigned char* in, char16_t* out)
 {
     const unsigned high = HighBytes(in);
     if (high == 0)
@@ -383,9 +271,9 @@ UnitRead DecodeUtf8Block(const uchar* in, char16_t* out)
     return {read, WriteUnitStarts(starts, out, [&](int at) { return candidates[at]; })};
 }
 
-// One UTF-8 sequence from a byte of 80–FF, as Qt reads it: a sequence that is not complete
+// One UTF-8 sequence from a byte of 80–FF, as the common decoders read it: a sequence that is not complete
 // and valid makes its first byte U+FFFD, and the next byte starts afresh.
-UnitRead DecodeUtf8Unit(const uchar* in, const uchar* end, char16_t* out)
+UnitRead DecodeUtf8Unit(const unsigned char* in, const unsigned char* end, char16_t* out)
 {
     const std::optional<Utf8Sequence> sequence = SequenceAt(in, end);
     if (!sequence) {
@@ -393,48 +281,67 @@ UnitRead DecodeUtf8Unit(const uchar* in, const uchar* end, char16_t* out)
         return {1, 1};
     }
     if (sequence->code > 0xFFFF) {
-        out[0] = QChar::highSurrogate(sequence->code);
-        out[1] = QChar::lowSurrogate(sequence->code);
+        out[0] = char16_t(0xD7C0 + (sequence->code >> 10));
+        out[1] = char16_t(0xDC00 | (sequence->code & 0x3FF));
         return {4, 2};
     }
     out[0] = char16_t(sequence->code);
     return {sequence->length, 1};
 }
 
+// The characters that decodeInto(bytes, out) writes, at most one for each byte.
+template <typename DecodeInto>
+std::u16string DecodeToText(std::string_view bytes, DecodeInto decodeInto)
+{
+    std::u16string text;
+    // Not cleared first, and hinted before the first write to the memory.
+    text.resize_and_overwrite(bytes.size(), [&](char16_t* out, std::size_t size) {
+        PreferHugePages(out, size * sizeof(char16_t));
+        return decodeInto(bytes, out);
+    });
+    return text;
+}
+
 } // namespace
 
-QString DecodeCp949(QByteArrayView bytes)
+std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out)
 {
-    const Cp949Table* table = SharedCp949Table();
-    if (!table) {
-        QStringDecoder decoder = CodePageDecoder(949);
-        return DecodeComplete(decoder, bytes);
-    }
-    const auto block = [table](const uchar* in, char16_t* out) { return DecodeCp949Block(*table, in, out); };
-    return Decode(bytes, block, [table](const uchar* in, const uchar* end, char16_t* out) {
-        const char16_t pair = in[0] >= AsciiEnd && end - in >= 2 ? table->unit(in) : Cp949Table::NoPair;
+    const Cp949Table& table = Cp949Table::Shared();
+    const auto block = [&table](const unsigned char* in, char16_t* out) { return DecodeCp949Block(table, in, out); };
+    return Decode(bytes, out, block, [&table](const unsigned char* in, const unsigned char* end, char16_t* out) {
+        const char16_t pair = in[0] >= AsciiEnd && end - in >= 2 ? table.unit(in) : Cp949Table::NoPair;
         if (pair != Cp949Table::NoPair) {
             out[0] = pair;
             return UnitRead{2, 1};
         }
-        out[0] = table->single(in[0]);
+        out[0] = table.single(in[0]);
         return UnitRead{1, 1};
     });
 }
 
-QString DecodeUtf8(QByteArrayView bytes)
+std::size_t DecodeUtf8Into(std::string_view bytes, char16_t* out)
 {
     // Lambdas rather than the functions themselves, so that the calls are inlined.
-    return Decode(bytes, [](const uchar* in, char16_t* out) { return DecodeUtf8Block(in, out); },
-                  [](const uchar* in, const uchar* end, char16_t* out) { return DecodeUtf8Unit(in, end, out); });
+    return Decode(bytes, out, [](const unsigned char* in, char16_t* out) { return DecodeUtf8Block(in, out); },
+                  [](const unsigned char* in, const unsigned char* end, char16_t* out) { return DecodeUtf8Unit(in, end, out); });
 }
 
-std::optional<Utf8Sequence> ReadUtf8Sequence(const uchar* in, const uchar* end)
+std::u16string DecodeCp949(std::string_view bytes)
+{
+    return DecodeToText(bytes, DecodeCp949Into);
+}
+
+std::u16string DecodeUtf8(std::string_view bytes)
+{
+    return DecodeToText(bytes, DecodeUtf8Into);
+}
+
+std::optional<Utf8Sequence> ReadUtf8Sequence(const unsigned char* in, const unsigned char* end)
 {
     return SequenceAt(in, end);
 }
 
-const uchar* SkipAscii(const uchar* in, const uchar* end)
+const unsigned char* SkipAscii(const unsigned char* in, const unsigned char* end)
 {
     for (; end - in >= BlockSize; in += BlockSize) {
         if (const unsigned high = HighBytes(in))

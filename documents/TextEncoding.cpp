@@ -1,113 +1,169 @@
 #include "TextEncoding.h"
+#include "CodePages.h"
+#include "Cp949Table.h"
 #include "EncodingGuess.h"
 #include "TextDecoders.h"
-
-#include <QStringEncoder>
+#include "Utf8.h"
 
 namespace kelvo::documents {
 
 namespace {
 
-// ICU's "CP949" is IBM's table, which reads '\' as the won sign and lacks the extended
-// Hangul syllables; Windows' code page 949 is "windows-949".
-constexpr const char* Cp949Name = "windows-949";
 constexpr int Cp949 = 949;
 constexpr int Utf8CodePage = 65001;
+constexpr char32_t AsciiEnd = 0x80;
 
-constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
-constexpr QByteArrayView Utf16LeBom("\xFF\xFE");
-constexpr QByteArrayView Utf16BeBom("\xFE\xFF");
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeBom = "\xFF\xFE";
+constexpr std::string_view Utf16BeBom = "\xFE\xFF";
 
-TextDocument Utf16Document(QByteArrayView withoutBom, QStringConverter::Encoding encoding)
+bool IsHighSurrogate(char16_t unit)
 {
-    QStringDecoder decoder(encoding,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(withoutBom);
-    return {text.toUtf8(), {TextEncoding::Utf8, true}};
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Calls visit(character) for each character of the text, a pair of surrogates as one; a
+// surrogate without its partner is visited as itself.
+template <class Visit>
+void ForEachCharacter(std::u16string_view text, Visit visit)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            visit(0x10000 + (char32_t(unit - 0xD800) << 10 | char32_t(text[i + 1] - 0xDC00)));
+            ++i;
+        } else {
+            visit(char32_t(unit));
+        }
+    }
+}
+
+enum class Cp949Result { Written, Dropped, Missing };
+
+// Appends the code page 949 bytes of a character, or nothing when it has none (Missing) or
+// is written as none (Dropped).
+Cp949Result AppendCp949(std::string& bytes, char32_t character)
+{
+    if (character < AsciiEnd) {
+        bytes += char(character);
+        return Cp949Result::Written;
+    }
+    const Cp949Table::Code code = Cp949Table::Shared().code(character);
+    if (code == Cp949Table::NoBytes)
+        return Cp949Result::Missing;
+    if (code == Cp949Table::Dropped)
+        return Cp949Result::Dropped;
+    if (code > 0xFF)
+        bytes += char(code >> 8);
+    bytes += char(code & 0xFF);
+    return Cp949Result::Written;
+}
+
+// The units of UTF-16 bytes in the byte order; an odd byte at the end is U+FFFD. A surrogate
+// without its partner stays in the text as it is.
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::u16string text(bytes.size() / 2 + bytes.size() % 2, u'\uFFFD');
+    const int high = bigEndian ? 0 : 1;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text[i / 2] = char16_t(unsigned(static_cast<unsigned char>(bytes[i + high])) << 8
+                               | static_cast<unsigned char>(bytes[i + 1 - high]));
+    return text;
+}
+
+TextDocument Utf16Document(std::string_view withoutBom, bool bigEndian)
+{
+    return {platform::Utf8FromUtf16(DecodeUtf16(withoutBom, bigEndian)), {TextEncoding::Utf8, true}};
 }
 
 } // namespace
 
-QString DecodeText(QByteArrayView bytes, TextEncoding encoding)
+std::u16string DecodeText(std::string_view bytes, TextEncoding encoding)
 {
     return encoding == TextEncoding::Utf8 ? DecodeUtf8(bytes) : DecodeCp949(bytes);
 }
 
-QByteArray EncodeText(QStringView text, TextEncoding encoding)
+std::size_t DecodeTextInto(std::string_view bytes, TextEncoding encoding, char16_t* out)
 {
-    if (encoding == TextEncoding::Utf8)
-        return text.toUtf8();
-    QStringEncoder encoder(Cp949Name);
-    return encoder.encode(text);
+    return encoding == TextEncoding::Utf8 ? DecodeUtf8Into(bytes, out) : DecodeCp949Into(bytes, out);
 }
 
-std::optional<QByteArray> EncodeCp949(QStringView text)
+std::string EncodeText(std::u16string_view text, TextEncoding encoding)
 {
-    QStringEncoder encoder(Cp949Name);
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    if (encoding == TextEncoding::Utf8)
+        return platform::Utf8FromUtf16(text);
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    ForEachCharacter(text, [&](char32_t character) {
+        if (AppendCp949(bytes, character) == Cp949Result::Missing)
+            bytes += '?';
+    });
+    return bytes;
+}
+
+std::optional<std::string> EncodeCp949(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    bool complete = true;
+    ForEachCharacter(text, [&](char32_t character) { complete = complete && AppendCp949(bytes, character) == Cp949Result::Written; });
+    if (!complete)
         return std::nullopt;
     return bytes;
 }
 
-std::optional<QByteArray> EncodeExactly(QStringView text, TextEncoding encoding)
+std::optional<std::string> EncodeExactly(std::u16string_view text, TextEncoding encoding)
 {
-    QByteArray bytes = EncodeText(text, encoding);
+    std::string bytes = EncodeText(text, encoding);
     if (DecodeText(bytes, encoding) != text)
         return std::nullopt;
     return bytes;
 }
 
-QStringDecoder CodePageDecoder(int codePage)
+std::u16string DecodeCodePage(int codePage, std::string_view bytes)
 {
     if (codePage == Utf8CodePage)
-        return QStringDecoder(QStringDecoder::Utf8);
-    if (codePage != Cp949) {
-        QStringDecoder named(("windows-" + QByteArray::number(codePage)).constData());
-        if (named.isValid())
-            return named;
+        return DecodeUtf8(bytes);
+    if (codePage != Cp949 && codePage > 0) {
+        if (std::optional<std::u16string> text = platform::DecodeCodePage(unsigned(codePage), bytes))
+            return *std::move(text);
     }
-    return QStringDecoder(Cp949Name);
+    return DecodeCp949(bytes);
 }
 
-QString DecodeComplete(QStringDecoder& decoder, QByteArrayView bytes)
+TextDocument PlainTextDocument(std::string fileBytes)
 {
-    QString text = decoder.decode(bytes);
-    // A decoder keeps an incomplete sequence back for more input; a line feed ends it as
-    // U+FFFD and is taken off again.
-    text += decoder.decode(QByteArrayView("\n"));
-    text.chop(1);
-    return text;
-}
-
-TextDocument PlainTextDocument(QByteArray fileBytes)
-{
-    if (fileBytes.startsWith(Utf8Bom)) {
-        fileBytes.remove(0, Utf8Bom.size()); // in place: a QByteArray drops leading bytes by moving its start
+    const std::string_view bytes = fileBytes;
+    if (bytes.starts_with(Utf8Bom)) {
+        fileBytes.erase(0, Utf8Bom.size()); // moved within its buffer, not copied to another
         return {std::move(fileBytes), {TextEncoding::Utf8, true}};
     }
-    if (fileBytes.startsWith(Utf16LeBom))
-        return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16LeBom.size()), QStringConverter::Utf16LE);
-    if (fileBytes.startsWith(Utf16BeBom))
-        return Utf16Document(QByteArrayView(fileBytes).sliced(Utf16BeBom.size()), QStringConverter::Utf16BE);
-    const std::string_view bytes(fileBytes.constData(), std::size_t(fileBytes.size()));
+    if (bytes.starts_with(Utf16LeBom))
+        return Utf16Document(bytes.substr(Utf16LeBom.size()), false);
+    if (bytes.starts_with(Utf16BeBom))
+        return Utf16Document(bytes.substr(Utf16BeBom.size()), true);
     if (const std::optional<std::endian> byteOrder = Utf16ByteOrder(bytes))
-        return Utf16Document(fileBytes, *byteOrder == std::endian::little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return Utf16Document(bytes, *byteOrder == std::endian::big);
     const TextEncoding encoding = ByteTextEncoding(bytes);
     return {std::move(fileBytes), {encoding, false}};
 }
 
-QByteArrayView PlainTextFileMark(TextFormat format)
+std::string_view PlainTextFileMark(TextFormat format)
 {
     // A mark in front of code-page-949 bytes would make them read back as UTF-8.
-    return format.utf8Bom && format.encoding == TextEncoding::Utf8 ? Utf8Bom : QByteArrayView();
+    return format.utf8Bom && format.encoding == TextEncoding::Utf8 ? Utf8Bom : std::string_view();
 }
 
-TextDocument DocumentFromCharacters(QStringView text)
+TextDocument DocumentFromCharacters(std::u16string_view text)
 {
-    if (std::optional<QByteArray> cp949 = EncodeCp949(text))
+    if (std::optional<std::string> cp949 = EncodeCp949(text))
         return {*std::move(cp949), {TextEncoding::Cp949, false}};
-    return {text.toUtf8(), {TextEncoding::Utf8, false}};
+    return {platform::Utf8FromUtf16(text), {TextEncoding::Utf8, false}};
 }
 
 } // namespace kelvo::documents

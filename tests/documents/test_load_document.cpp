@@ -1,191 +1,150 @@
 // Loading document files: format by extension with fallback, encodings, error texts.
 
 #include "DocumentFile.h"
-#include "ErrorCode.h"
-#include "TestFolder.h"
+#include "ShowText.h"
 #include "TextEncoding.h"
+#include "platform/TestFolder.h"
 
-#include <QTest>
-#include <fcntl.h>
+#include <doctest/doctest.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kelvo::documents;
-using namespace Qt::Literals::StringLiterals;
-
-Q_DECLARE_METATYPE(kelvo::documents::TextEncoding)
+using namespace std::string_literals;
 
 namespace {
 
-TextDocument LoadFrom(const QString& path)
+TextDocument LoadFrom(const std::string& path)
 {
-    return LoadDocument(FilePath(path.toStdString()));
+    return LoadDocument(FilePath(path));
 }
 
-QByteArray Utf16(QStringView text, QStringConverter::Encoding encoding)
+// The text in UTF-16 of the byte order; the bytes of its units, low first for little-endian.
+std::string Utf16(std::u16string_view text, bool bigEndian)
 {
-    QStringEncoder encoder(encoding);
-    return encoder.encode(text);
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char high = char(unit >> 8);
+        const char low = char(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
 }
 
 } // namespace
 
-class LoadDocumentTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void testLoad_data();
-    void testLoad();
-    void testCannotOpen_data();
-    void testCannotOpen();
-    void testNameInAnyEncoding();
-    void testUnreadableStream();
-    void testFileLongerThanItsSize();
-
-private:
-    TestFolder m_folder;
-};
-
-void LoadDocumentTest::testLoad_data()
+TEST_CASE("loading")
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<TextEncoding>("encoding");
-    QTest::addColumn<bool>("bom");
-    QTest::addColumn<QString>("shown");
-
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string file;
+        std::string text;
+        TextEncoding encoding;
+        bool bom;
+        std::u16string shown;
+    };
     const auto cp949 = TextEncoding::Cp949;
     const auto utf8 = TextEncoding::Utf8;
-    const QByteArray mixedBreaks = "\xb0\xa1\r\n\xb3\xaa\r\xb4\xd9\n\n"_ba;
-    QTest::newRow("cp949, mixed breaks kept")
-        << "a.txt" << mixedBreaks << mixedBreaks << cp949 << false << u"가\r\n나\r다\n\n"_s;
-    QTest::newRow("cp949, extended hangul")
-        << "a.txt" << "\x8c\x63"_ba << "\x8c\x63"_ba << cp949 << false << u"똠"_s;
-    QTest::newRow("utf-8 without mark")
-        << "a.txt" << "가\r\n"_ba << "가\r\n"_ba << utf8 << false << u"가\r\n"_s;
-    QTest::newRow("utf-8 mark taken off")
-        << "a.txt" << "\xef\xbb\xbf가\n"_ba << "가\n"_ba << utf8 << true << u"가\n"_s;
-    QTest::newRow("utf-8 mark, invalid rest")
-        << "a.txt" << "\xef\xbb\xbf\xff"_ba << "\xff"_ba << utf8 << true << u"\uFFFD"_s;
-    QTest::newRow("utf-16 le")
-        << "a.txt" << "\xff\xfe"_ba + Utf16(u"가\r\nb", QStringConverter::Utf16LE) << "가\r\nb"_ba
-        << utf8 << true << u"가\r\nb"_s;
-    QTest::newRow("utf-16 be")
-        << "a.txt" << "\xfe\xff"_ba + Utf16(u"가\r\nb", QStringConverter::Utf16BE) << "가\r\nb"_ba
-        << utf8 << true << u"가\r\nb"_s;
-    QTest::newRow("utf-16, odd last byte")
-        << "a.txt" << "\xff\xfe" "a\0b"_ba << "a\xef\xbf\xbd"_ba << utf8 << true << u"a\uFFFD"_s;
-    QTest::newRow("nul bytes kept")
-        << "a.txt" << "\xb0\xa1\0\xb3\xaa"_ba << "\xb0\xa1\0\xb3\xaa"_ba << cp949 << false
-        << u"가\0나"_s;
-    QTest::newRow("empty file") << "a.txt" << ""_ba << ""_ba << utf8 << false << u""_s;
-    QTest::newRow("no character as U+FFFD")
-        << "a.txt" << "a\xb0 b\xb0"_ba << "a\xb0 b\xb0"_ba << cp949 << false << u"a\uFFFD b\uFFFD"_s;
-    QTest::newRow("txt holding rtf stays raw")
-        << "a.txt" << "{\\rtf1 hi\\par}"_ba << "{\\rtf1 hi\\par}"_ba << utf8 << false
-        << u"{\\rtf1 hi\\par}"_s;
-    QTest::newRow("rtf holding plain text falls back")
-        << "a.rtf" << "\xb0\xa1 plain"_ba << "\xb0\xa1 plain"_ba << cp949 << false << u"가 plain"_s;
-    QTest::newRow("truncated rtf falls back")
-        << "a.rtf" << "{\\rtf1 abc"_ba << "{\\rtf1 abc"_ba << utf8 << false << u"{\\rtf1 abc"_s;
-    QTest::newRow("rtf, text in cp949")
-        << "a.rtf" << "{\\rtf1\\ansi\\ansicpg949 \\'b0\\'a1\\par}"_ba << "\xb0\xa1\r\n"_ba << cp949
-        << false << u"가\r\n"_s;
-    QTest::newRow("rtf, extension in capitals")
-        << "A.RTF" << "{\\rtf1 hi}"_ba << "hi"_ba << cp949 << false << u"hi"_s;
-    QTest::newRow("rtf, text beyond cp949 as utf-8")
-        << "a.rtf" << "{\\rtf1 \\u44032?\\u9731?}"_ba << "가☃"_ba << utf8 << false << u"가☃"_s;
-}
-
-void LoadDocumentTest::testLoad()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, file);
-    QFETCH(QByteArray, text);
-    QFETCH(TextEncoding, encoding);
-    QFETCH(bool, bom);
-    QFETCH(QString, shown);
-
-    const TextDocument document = LoadFrom(m_folder.write(name, file));
-    QCOMPARE(document.text, text);
-    QCOMPARE(document.format.encoding, encoding);
-    QCOMPARE(document.format.utf8Bom, bom);
-    QCOMPARE(DecodeText(document.text, document.format.encoding), shown);
-}
-
-void LoadDocumentTest::testCannotOpen_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("missing") << m_folder.path(u"없는 파일.txt"_s) << u"No such file or directory"_s;
-    QTest::newRow("folder") << m_folder.path(u""_s) << u"Is a directory"_s;
-    const QString pipe = m_folder.path(u"pipe.txt"_s);
-    if (mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
-        qFatal("cannot make a pipe");
-    QTest::newRow("pipe") << pipe << u"not a regular file"_s;
-    QTest::newRow("character device") << u"/dev/zero"_s << u"not a regular file"_s;
-    QTest::newRow("missing folder") << m_folder.path(u"missing/b.txt"_s) << u"No such file or directory"_s;
-    const QString locked = m_folder.write(u"locked.txt"_s, "secret");
-    QFile::setPermissions(locked, {});
-    QTest::newRow("no permission") << locked << u"Permission denied"_s;
-}
-
-void LoadDocumentTest::testCannotOpen()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, reason);
-    if (QTest::currentDataTag() == "no permission"_ba && access(QFile::encodeName(path), R_OK) == 0)
-        QSKIP("the super-user may read a file without permissions");
-
-    try {
-        LoadFrom(path);
-        QFAIL("loading succeeded");
-    } catch (const DocumentError& error) {
-        QCOMPARE(QString::fromStdString(error.what()), "Cannot open file " + path);
-        QCOMPARE(QString::fromStdString(error.Reason()), reason);
+    const std::string mixedBreaks = "\xb0\xa1\r\n\xb3\xaa\r\xb4\xd9\n\n";
+    const Case cases[] = {
+        {"cp949, mixed breaks kept", "a.txt", mixedBreaks, mixedBreaks, cp949, false, u"가\r\n나\r다\n\n"},
+        {"cp949, extended hangul", "a.txt", "\x8c\x63", "\x8c\x63", cp949, false, u"똠"},
+        {"utf-8 without mark", "a.txt", "가\r\n", "가\r\n", utf8, false, u"가\r\n"},
+        {"utf-8 mark taken off", "a.txt", "\xef\xbb\xbf가\n", "가\n", utf8, true, u"가\n"},
+        {"utf-8 mark, invalid rest", "a.txt", "\xef\xbb\xbf\xff", "\xff", utf8, true, u"\uFFFD"},
+        {"utf-16 le", "a.txt", "\xff\xfe" + Utf16(u"가\r\nb", false), "가\r\nb", utf8, true, u"가\r\nb"},
+        {"utf-16 be", "a.txt", "\xfe\xff" + Utf16(u"가\r\nb", true), "가\r\nb", utf8, true, u"가\r\nb"},
+        {"utf-16, odd last byte", "a.txt", "\xff\xfe" "a\0b"s, "a\xef\xbf\xbd", utf8, true, u"a\uFFFD"},
+        {"utf-16, lone surrogate", "a.txt", "\xff\xfe" + Utf16(u"a\xD800" u"b", false), "a\xef\xbf\xbd" "b", utf8, true, u"a\uFFFDb"},
+        {"nul bytes kept", "a.txt", "\xb0\xa1\0\xb3\xaa"s, "\xb0\xa1\0\xb3\xaa"s, cp949, false, u"가\0나"s},
+        {"empty file", "a.txt", "", "", utf8, false, u""},
+        {"no character as U+FFFD", "a.txt", "a\xb0 b\xb0", "a\xb0 b\xb0", cp949, false, u"a\uFFFD b\uFFFD"},
+        {"txt holding rtf stays raw", "a.txt", "{\\rtf1 hi\\par}", "{\\rtf1 hi\\par}", utf8, false, u"{\\rtf1 hi\\par}"},
+        {"rtf holding plain text falls back", "a.rtf", "\xb0\xa1 plain", "\xb0\xa1 plain", cp949, false, u"가 plain"},
+        {"truncated rtf falls back", "a.rtf", "{\\rtf1 abc", "{\\rtf1 abc", utf8, false, u"{\\rtf1 abc"},
+        {"rtf, text in cp949", "a.rtf", "{\\rtf1\\ansi\\ansicpg949 \\'b0\\'a1\\par}", "\xb0\xa1\r\n", cp949, false, u"가\r\n"},
+        {"rtf, extension in capitals", "A.RTF", "{\\rtf1 hi}", "hi", cp949, false, u"hi"},
+        {"rtf, text beyond cp949 as utf-8", "a.rtf", "{\\rtf1 \\u44032?\\u9731?}", "가☃", utf8, false, u"가☃"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        TestFolder folder;
+        const TextDocument document = LoadFrom(folder.write(c.fileName, c.file));
+        CHECK(document.text == c.text);
+        CHECK(document.format.encoding == c.encoding);
+        CHECK(document.format.utf8Bom == c.bom);
+        CHECK(DecodeText(document.text, document.format.encoding) == c.shown);
     }
 }
 
-void LoadDocumentTest::testNameInAnyEncoding()
+TEST_CASE("a file that cannot be opened")
+{
+    TestFolder folder;
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    };
+    const std::string pipe = folder.path("pipe.txt");
+    REQUIRE(mkfifo(pipe.c_str(), 0600) == 0);
+    const std::string locked = folder.write("locked.txt", "secret");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const Case cases[] = {
+        {"missing", folder.path("없는 파일.txt"), "No such file or directory"},
+        {"folder", folder.root(), "Is a directory"},
+        {"pipe", pipe, "not a regular file"},
+        {"character device", "/dev/zero", "not a regular file"},
+        {"missing folder", folder.path("missing/b.txt"), "No such file or directory"},
+        {"no permission", locked, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        if (c.path == locked && access(locked.c_str(), R_OK) == 0)
+            continue; // the super-user may read a file without permissions
+        try {
+            LoadFrom(c.path);
+            FAIL("loading succeeded");
+        } catch (const DocumentError& error) {
+            CHECK(std::string(error.what()) == "Cannot open file " + c.path);
+            CHECK(error.Reason() == c.reason);
+        }
+    }
+}
+
+TEST_CASE("a name in any encoding")
 {
     // "소설.txt" in code page 949, as unpacked from an old archive: no UTF-8 reading of it
     // names the file.
-    const QByteArray path = QFile::encodeName(m_folder.path({})) + "/\xbc\xd2\xbc\xb3.txt";
-    QFile file;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-    file.write("\xb0\xa1");
-    file.close();
+    TestFolder folder;
+    const std::string path = folder.root() + "/\xbc\xd2\xbc\xb3.txt";
+    std::ofstream(path, std::ios::binary) << "\xb0\xa1";
 
-    const QByteArray text = LoadDocument(FilePath(path.toStdString())).text;
-    const bool misnamed = ErrorCodeOf([&] { LoadFrom(QFile::decodeName(path)); }) == ENOENT;
-    ::unlink(path.constData()); // Qt could not remove it with the folder
-    QCOMPARE(text, "\xb0\xa1"_ba);
-    QVERIFY(misnamed);
+    CHECK(LoadDocument(FilePath(path)).text == "\xb0\xa1");
 }
 
-void LoadDocumentTest::testUnreadableStream()
+TEST_CASE("a stream that cannot be read")
 {
     // Opens as a regular file, but reading from its start fails.
     try {
-        LoadFrom(u"/proc/self/mem"_s);
-        QFAIL("loading succeeded");
+        LoadFrom("/proc/self/mem");
+        FAIL("loading succeeded");
     } catch (const DocumentError& error) {
-        QCOMPARE(error.what(), "Failed to Load Stream");
+        CHECK(std::string(error.what()) == "Failed to Load Stream");
     }
 }
 
-void LoadDocumentTest::testFileLongerThanItsSize()
+TEST_CASE("a file longer than its size")
 {
     // A regular file whose size reads as 0 while it holds text, like a file that grows.
-    const QString path = u"/proc/version"_s;
-    QCOMPARE(QFileInfo(path).size(), 0);
+    const std::string path = "/proc/version";
+    REQUIRE(std::filesystem::file_size(path) == 0);
     const TextDocument document = LoadFrom(path);
-    QVERIFY(!document.text.isEmpty());
-    QCOMPARE(document.text, TestFolder::read(path));
+    CHECK(!document.text.empty());
+    CHECK(document.text == TestFolder::read(path));
 }
-
-QTEST_GUILESS_MAIN(LoadDocumentTest)
-#include "test_load_document.moc"

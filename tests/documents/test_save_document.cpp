@@ -3,112 +3,79 @@
 // layer's and tested with it.
 
 #include "DocumentFile.h"
-#include "TestFolder.h"
+#include "ShowText.h"
+#include "platform/TestFolder.h"
 
-#include <QTest>
+#include <doctest/doctest.h>
 
 using namespace kelvo::documents;
-using namespace Qt::Literals::StringLiterals;
+using namespace std::string_literals;
 
-Q_DECLARE_METATYPE(kelvo::documents::TextEncoding)
-
-namespace {
-
-FilePath At(const QString& path)
+TEST_CASE("a plain-text file holds the bytes")
 {
-    return FilePath(path.toStdString());
-}
-
-} // namespace
-
-class SaveDocumentTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void testWrites_data();
-    void testWrites();
-    void testRichTextFile_data();
-    void testRichTextFile();
-};
-
-void SaveDocumentTest::testWrites_data()
-{
-    QTest::addColumn<bool>("existing");
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<TextEncoding>("encoding");
-    QTest::addColumn<bool>("bom");
-    QTest::addColumn<QByteArray>("file");
-
+    struct Case {
+        const char* name;
+        bool existing;
+        std::string text;
+        TextEncoding encoding;
+        bool bom;
+        std::string file;
+    };
     const auto cp949 = TextEncoding::Cp949;
     const auto utf8 = TextEncoding::Utf8;
-    const QByteArray korean = "\xb0\xa1\r\n\r\n\xb3\xaa\r\n"_ba;
-    QTest::newRow("cp949 bytes exactly") << false << korean << cp949 << false << korean;
-    QTest::newRow("no mark before cp949") << false << korean << cp949 << true << korean;
-    QTest::newRow("utf-8 without mark") << false << "가\r\n"_ba << utf8 << false << "가\r\n"_ba;
-    QTest::newRow("utf-8 mark written again")
-        << false << "가\r\n"_ba << utf8 << true << "\xef\xbb\xbf가\r\n"_ba;
-    QTest::newRow("nul bytes kept") << false << "a\0b\r\n"_ba << cp949 << false << "a\0b\r\n"_ba;
-    QTest::newRow("empty text, empty file") << false << ""_ba << cp949 << false << ""_ba;
-    QTest::newRow("replaces a longer file") << true << "new\r\n"_ba << cp949 << false << "new\r\n"_ba;
-    QTest::newRow("empties a file") << true << ""_ba << cp949 << false << ""_ba;
+    const std::string korean = "\xb0\xa1\r\n\r\n\xb3\xaa\r\n";
+    const Case cases[] = {
+        {"cp949 bytes exactly", false, korean, cp949, false, korean},
+        {"no mark before cp949", false, korean, cp949, true, korean},
+        {"utf-8 without mark", false, "가\r\n", utf8, false, "가\r\n"},
+        {"utf-8 mark written again", false, "가\r\n", utf8, true, "\xef\xbb\xbf가\r\n"},
+        {"nul bytes kept", false, "a\0b\r\n"s, cp949, false, "a\0b\r\n"s},
+        {"empty text, empty file", false, "", cp949, false, ""},
+        {"replaces a longer file", true, "new\r\n", cp949, false, "new\r\n"},
+        {"empties a file", true, "", cp949, false, ""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        TestFolder folder;
+        const std::string target = folder.path("[변환] 문서.txt");
+        if (c.existing)
+            folder.write("[변환] 문서.txt", "an older and much longer content\r\n");
+
+        SaveDocument(FilePath(target), c.text, {c.encoding, c.bom}, ExistingTarget::Replace);
+        CHECK(TestFolder::read(target) == c.file);
+        CHECK(folder.entries() == std::vector<std::string>{"[변환] 문서.txt"});
+    }
 }
 
-void SaveDocumentTest::testWrites()
+TEST_CASE("a file named *.rtf holds a Rich Text Format document of the text")
 {
-    QFETCH(bool, existing);
-    QFETCH(QByteArray, text);
-    QFETCH(TextEncoding, encoding);
-    QFETCH(bool, bom);
-    QFETCH(QByteArray, file);
-
-    TestFolder folder;
-    const QString target = folder.path(u"[변환] 문서.txt"_s);
-    if (existing)
-        folder.write(u"[변환] 문서.txt"_s, "an older and much longer content\r\n");
-
-    SaveDocument(At(target), text, {encoding, bom}, ExistingTarget::Replace);
-    QCOMPARE(TestFolder::read(target), file);
-    QCOMPARE(folder.entries(), QStringList{u"[변환] 문서.txt"_s});
-}
-
-void SaveDocumentTest::testRichTextFile_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<TextEncoding>("encoding");
-    QTest::addColumn<bool>("bom");
-    QTest::addColumn<QByteArray>("loadedText");
-    QTest::addColumn<TextEncoding>("loadedEncoding");
-
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string text;
+        TextEncoding encoding;
+        bool bom;
+        std::string loadedText;
+        TextEncoding loadedEncoding;
+    };
     const auto cp949 = TextEncoding::Cp949;
     const auto utf8 = TextEncoding::Utf8;
-    const QByteArray korean = "\xb0\xa1{}\\\r\n\r\n\xb3\xaa\r\n"_ba;
-    QTest::newRow("cp949") << u"a.rtf"_s << korean << cp949 << false << korean << cp949;
-    QTest::newRow("extension in capitals") << u"a.RTF"_s << korean << cp949 << false << korean << cp949;
-    QTest::newRow("utf-8 beyond cp949, no mark")
-        << u"a.rtf"_s << "☃가\r\n"_ba << utf8 << true << "☃가\r\n"_ba << utf8;
-    QTest::newRow("utf-8 within cp949 comes back as cp949")
-        << u"a.rtf"_s << "가\r\n"_ba << utf8 << false << "\xb0\xa1\r\n"_ba << cp949;
+    const std::string korean = "\xb0\xa1{}\\\r\n\r\n\xb3\xaa\r\n";
+    const Case cases[] = {
+        {"cp949", "a.rtf", korean, cp949, false, korean, cp949},
+        {"extension in capitals", "a.RTF", korean, cp949, false, korean, cp949},
+        {"utf-8 beyond cp949, no mark", "a.rtf", "☃가\r\n", utf8, true, "☃가\r\n", utf8},
+        {"utf-8 within cp949 comes back as cp949", "a.rtf", "가\r\n", utf8, false, "\xb0\xa1\r\n", cp949},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        TestFolder folder;
+        const std::string target = folder.path(c.fileName);
+        SaveDocument(FilePath(target), c.text, {c.encoding, c.bom}, ExistingTarget::Refuse);
+
+        CHECK(TestFolder::read(target).starts_with("{\\rtf1"));
+        const TextDocument loaded = LoadDocument(FilePath(target));
+        CHECK(loaded.text == c.loadedText);
+        CHECK(loaded.format.encoding == c.loadedEncoding);
+    }
 }
-
-void SaveDocumentTest::testRichTextFile()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, text);
-    QFETCH(TextEncoding, encoding);
-    QFETCH(bool, bom);
-    QFETCH(QByteArray, loadedText);
-    QFETCH(TextEncoding, loadedEncoding);
-
-    TestFolder folder;
-    const QString target = folder.path(name);
-    SaveDocument(At(target), text, {encoding, bom}, ExistingTarget::Refuse);
-
-    QVERIFY(TestFolder::read(target).startsWith("{\\rtf1"));
-    const TextDocument loaded = LoadDocument(At(target));
-    QCOMPARE(loaded.text, loadedText);
-    QCOMPARE(loaded.format.encoding, loadedEncoding);
-}
-
-QTEST_GUILESS_MAIN(SaveDocumentTest)
-#include "test_save_document.moc"

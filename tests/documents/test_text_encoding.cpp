@@ -1,139 +1,155 @@
-// Decoding document bytes for display and encoding characters, code page 949 as Windows has it.
+// Decoding document bytes for display and encoding characters, code page 949 as Windows has
+// it; the other code pages that Rich Text Format names.
 
+#include "ShowText.h"
 #include "TextEncoding.h"
 
-#include <QTest>
+#include <doctest/doctest.h>
 
 using namespace kelvo::documents;
-using namespace Qt::Literals::StringLiterals;
+using namespace std::string_literals;
 
-Q_DECLARE_METATYPE(kelvo::documents::TextEncoding)
-
-class TextEncodingTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void testDecode_data();
-    void testDecode();
-    void testEncode_data();
-    void testEncode();
-    void testEncodeCp949Exactly_data();
-    void testEncodeCp949Exactly();
-    void testEncodeExactly_data();
-    void testEncodeExactly();
-    void testPlainTextAdoptsBytes_data();
-    void testPlainTextAdoptsBytes();
-};
-
-void TextEncodingTest::testDecode_data()
+TEST_CASE("decoding")
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<TextEncoding>("encoding");
-    QTest::addColumn<QString>("text");
-
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::u16string text;
+    };
     const auto cp949 = TextEncoding::Cp949;
     const auto utf8 = TextEncoding::Utf8;
-    QTest::newRow("cp949 hangul") << "\xb0\xa1\xb3\xaa"_ba << cp949 << u"가나"_s;
-    QTest::newRow("cp949 extended hangul") << "\x8c\x63\x81\x41"_ba << cp949 << u"똠갂"_s;
-    QTest::newRow("cp949 backslash") << "C:\\dir"_ba << cp949 << u"C:\\dir"_s;
-    QTest::newRow("cp949 lead byte before ascii") << "\xb0 z"_ba << cp949 << u"\uFFFD z"_s;
-    QTest::newRow("cp949 lead byte at the end") << "a\xb0"_ba << cp949 << u"a\uFFFD"_s;
-    QTest::newRow("cp949 pair without character") << "\xa2\xe8z"_ba << cp949 << u"\uFFFDz"_s;
-    QTest::newRow("utf-8 invalid byte") << "a\xff" "b"_ba << utf8 << u"a\uFFFDb"_s;
-    QTest::newRow("utf-8 cut at the end") << "a\xea\xb0"_ba << utf8 << u"a\uFFFD\uFFFD"_s;
+    const Case cases[] = {
+        {"cp949 hangul", "\xb0\xa1\xb3\xaa", cp949, u"가나"},
+        {"cp949 extended hangul", "\x8c\x63\x81\x41", cp949, u"똠갂"},
+        {"cp949 backslash", "C:\\dir", cp949, u"C:\\dir"},
+        {"cp949 lead byte before ascii", "\xb0 z", cp949, u"\uFFFD z"},
+        {"cp949 lead byte at the end", "a\xb0", cp949, u"a\uFFFD"},
+        {"cp949 pair without character", "\xa2\xe8z", cp949, u"\uFFFDz"},
+        {"utf-8 invalid byte", "a\xff" "b", utf8, u"a\uFFFDb"},
+        {"utf-8 cut at the end", "a\xea\xb0", utf8, u"a\uFFFD\uFFFD"},
+        {"utf-8 beyond the plane", "\xf0\x9f\x98\x80", utf8, u"\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK(DecodeText(c.bytes, c.encoding) == c.text);
+        std::u16string into(c.bytes.size(), u'\0');
+        into.resize(DecodeTextInto(c.bytes, c.encoding, into.data()));
+        CHECK(into == c.text);
+    }
 }
 
-void TextEncodingTest::testDecode()
+TEST_CASE("encoding")
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(TextEncoding, encoding);
-    QFETCH(QString, text);
-    QCOMPARE(DecodeText(bytes, encoding), text);
+    struct Case {
+        const char* name;
+        std::u16string text;
+        TextEncoding encoding;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cp949 hangul and backslash", u"가똠\\", TextEncoding::Cp949, "\xb0\xa1\x8c\x63\\"},
+        {"cp949 lacks the character", u"a☃", TextEncoding::Cp949, "a?"},
+        {"cp949 beyond the plane", u"a😀b", TextEncoding::Cp949, "a?b"},
+        {"cp949 lone surrogate", u"a\xD800" u"b", TextEncoding::Cp949, "a?b"},
+        {"cp949 zero-width space left out", u"a\u200Bb", TextEncoding::Cp949, "ab"},
+        {"utf-8", u"가☃😀", TextEncoding::Utf8, "가☃😀"},
+        {"utf-8 lone surrogate", u"a\xDC00", TextEncoding::Utf8, "a\xef\xbf\xbd"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK(EncodeText(c.text, c.encoding) == c.bytes);
+    }
 }
 
-void TextEncodingTest::testEncode_data()
+TEST_CASE("encoding to code page 949 exactly")
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<TextEncoding>("encoding");
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("cp949 hangul and backslash")
-        << u"가똠\\"_s << TextEncoding::Cp949 << "\xb0\xa1\x8c\x63\\"_ba;
-    QTest::newRow("cp949 lacks the character") << u"a☃"_s << TextEncoding::Cp949 << "a?"_ba;
-    QTest::newRow("utf-8") << u"가☃"_s << TextEncoding::Utf8 << "가☃"_ba;
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"empty", u"", ""},
+        {"every character there", u"가 a", "\xb0\xa1 a"},
+        {"one character missing", u"가☃", std::nullopt},
+        {"replacement character", u"\uFFFD", std::nullopt},
+        {"zero-width space", u"a\u200B", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK(EncodeCp949(c.text) == c.bytes);
+    }
 }
 
-void TextEncodingTest::testEncode()
+TEST_CASE("encoding exactly")
 {
-    QFETCH(QString, text);
-    QFETCH(TextEncoding, encoding);
-    QFETCH(QByteArray, bytes);
-    QCOMPARE(EncodeText(text, encoding), bytes);
-}
-
-void TextEncodingTest::testEncodeCp949Exactly_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<std::optional<QByteArray>>("bytes");
-
-    QTest::newRow("empty") << u""_s << std::optional(""_ba);
-    QTest::newRow("every character there") << u"가 a"_s << std::optional("\xb0\xa1 a"_ba);
-    QTest::newRow("one character missing") << u"가☃"_s << std::optional<QByteArray>();
-    QTest::newRow("replacement character") << u"\uFFFD"_s << std::optional<QByteArray>();
-}
-
-void TextEncodingTest::testEncodeCp949Exactly()
-{
-    QFETCH(QString, text);
-    QFETCH(std::optional<QByteArray>, bytes);
-    QCOMPARE(EncodeCp949(text), bytes);
-}
-
-void TextEncodingTest::testEncodeExactly_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<TextEncoding>("encoding");
-    QTest::addColumn<std::optional<QByteArray>>("bytes");
-
+    struct Case {
+        const char* name;
+        std::u16string text;
+        TextEncoding encoding;
+        std::optional<std::string> bytes;
+    };
     const auto cp949 = TextEncoding::Cp949;
     const auto utf8 = TextEncoding::Utf8;
-    QTest::newRow("cp949 empty") << u""_s << cp949 << std::optional(""_ba);
-    QTest::newRow("cp949 hangul") << u"한글 "_s << cp949 << std::optional("\xc7\xd1\xb1\xdb "_ba);
-    QTest::newRow("cp949 lacks the character") << u"a☃"_s << cp949 << std::optional<QByteArray>();
-    QTest::newRow("cp949 question mark") << u"?"_s << cp949 << std::optional("?"_ba);
-    QTest::newRow("utf-8 any character") << u"한☃😀"_s << utf8 << std::optional(u"한☃😀"_s.toUtf8());
-    QTest::newRow("utf-8 lone surrogate") << QString(QChar(0xD800)) << utf8 << std::optional<QByteArray>();
+    const Case cases[] = {
+        {"cp949 empty", u"", cp949, ""},
+        {"cp949 hangul", u"한글 ", cp949, "\xc7\xd1\xb1\xdb "},
+        {"cp949 lacks the character", u"a☃", cp949, std::nullopt},
+        {"cp949 question mark", u"?", cp949, "?"},
+        {"utf-8 any character", u"한☃😀", utf8, "한☃😀"},
+        {"utf-8 lone surrogate", u"\xD800", utf8, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK(EncodeExactly(c.text, c.encoding) == c.bytes);
+    }
 }
 
-void TextEncodingTest::testEncodeExactly()
+TEST_CASE("the code pages that documents name")
 {
-    QFETCH(QString, text);
-    QFETCH(TextEncoding, encoding);
-    QFETCH(std::optional<QByteArray>, bytes);
-    QCOMPARE(EncodeExactly(text, encoding), bytes);
-}
-
-void TextEncodingTest::testPlainTextAdoptsBytes_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<qsizetype>("markSize");
-
-    QTest::newRow("cp949") << "\xb0\xa1\r\n"_ba << qsizetype(0);
-    QTest::newRow("utf-8") << "가\r\n"_ba << qsizetype(0);
-    QTest::newRow("utf-8 with mark") << "\xef\xbb\xbf가\r\n"_ba << qsizetype(3);
+    struct Case {
+        int codePage;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {949, "\xb0\xa1", u"가"},
+        {65001, "\xea\xb0\x80", u"가"},
+        {1252, "caf\xe9 \x80 \xa9", u"café € ©"},
+        {1251, "\xcf\xf0\xe8", u"При"},
+        {932, "\x82\xa0", u"あ"},
+        {936, "\xc4\xe3", u"你"},
+        {950, "\xa4\xa4", u"中"},
+        {10000, "caf\x8e \xa9", u"café ©"},
+        {932, "a\x82", u"a\uFFFD"}, // a lead byte at the end
+        {12345, "\xb0\xa1", u"가"},  // no such code page: code page 949
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.codePage);
+        CHECK(DecodeCodePage(c.codePage, c.bytes) == c.text);
+    }
 }
 
 // A document of tens of megabytes must not be copied on its way from the file.
-void TextEncodingTest::testPlainTextAdoptsBytes()
+TEST_CASE("plain text keeps its bytes where they are")
 {
-    QFETCH(QByteArray, file);
-    QFETCH(qsizetype, markSize);
-
-    file.detach(); // the table holds the row's bytes too
-    const char* start = file.constData();
-    const TextDocument document = PlainTextDocument(std::move(file));
-    QCOMPARE(static_cast<const void*>(document.text.constData()), static_cast<const void*>(start + markSize));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t markSize;
+    };
+    const Case cases[] = {
+        {"cp949", std::string("\xb0\xa1\r\n") + std::string(64, 'a'), 0},
+        {"utf-8", "가\r\n" + std::string(64, 'a'), 0},
+        {"utf-8 with mark", "\xef\xbb\xbf가\r\n" + std::string(64, 'a'), 3},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        std::string file = c.file;
+        const char* start = file.data();
+        const TextDocument document = PlainTextDocument(std::move(file));
+        CHECK(static_cast<const void*>(document.text.data()) == static_cast<const void*>(start));
+        CHECK(document.text == c.file.substr(c.markSize));
+    }
 }
-
-QTEST_GUILESS_MAIN(TextEncodingTest)
-#include "test_text_encoding.moc"

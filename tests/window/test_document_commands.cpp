@@ -2,7 +2,7 @@
 // file dialogs, which a scripted user drives.
 
 #include "SmallDisk.h"
-#include "TextEncoding.h"
+#include "DocumentText.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/FileDialogs.h"
 #include "formMain.h"
@@ -42,7 +42,7 @@ QString Reason(int code) { return QString::fromStdString(std::generic_category()
 
 QByteArray Cp949(const QString& text)
 {
-    return kelvo::documents::EncodeText(text, kelvo::documents::TextEncoding::Cp949);
+    return kelvo::window::EncodeText(text, kelvo::documents::TextEncoding::Cp949);
 }
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }

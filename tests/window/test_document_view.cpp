@@ -2,7 +2,7 @@
 // scroll bars and scrolling keys, files, the Tab key, selection and copying, the selection
 // shown only while focused; a huge line read a piece at a time exactly as decoded whole.
 
-#include "TextEncoding.h"
+#include "DocumentText.h"
 #include "view/DocumentView.h"
 #include "view/LineText.h"
 #include "view/TextCanvas.h"
@@ -678,7 +678,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(TextEncoding, encoding);
-        const QString whole = kelvo::documents::DecodeText(line, encoding);
+        const QString whole = kelvo::window::DecodeText(line, encoding);
         TViewWindow w;
         w.view->SetText(line + "\r\nnext", {encoding, false});
         w.view->setFocus();

@@ -1,7 +1,7 @@
 // The option panel: its controls at start, the click cascades and the rules they keep,
 // ResetOptions, ReadOptions and the start strings of the memo.
 
-#include "TextEncoding.h"
+#include "DocumentText.h"
 #include "appearance/ReadablePalette.h"
 #include "formMain.h"
 #include "panel/SpinButton.h"
@@ -522,10 +522,10 @@ private slots:
         for (std::size_t i = 0; i + 1 < strings.size(); ++i) {
             const QByteArray piece = QByteArray::fromStdString(strings[i]);
             QVERIFY(!piece.isEmpty());
-            QVERIFY(F->Memo1->fontMetrics().horizontalAdvance(kelvo::documents::DecodeText(piece, TextEncoding::Cp949).trimmed()) <= rowWidth);
+            QVERIFY(F->Memo1->fontMetrics().horizontalAdvance(kelvo::window::DecodeText(piece, TextEncoding::Cp949).trimmed()) <= rowWidth);
             joined += piece;
         }
-        QCOMPARE(joined, kelvo::documents::EncodeText(line, TextEncoding::Cp949));
+        QCOMPARE(joined, kelvo::window::EncodeText(line, TextEncoding::Cp949));
     }
 
     void startStringsInTheSourceEncoding_data()

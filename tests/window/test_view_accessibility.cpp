@@ -2,7 +2,7 @@
 // states and name, the text and its pieces at offsets, selection and caret, places on the
 // screen, and the events of a new text, a moved caret and a changed selection.
 
-#include "TextEncoding.h"
+#include "DocumentText.h"
 #include "view/DocumentView.h"
 #include "view/TextCanvas.h"
 #include "view/ViewAccessibility.h"
@@ -298,7 +298,7 @@ private slots:
         for (int line = 0; bytes.size() < 3 * 1024 * 1024; ++line)
             bytes += QByteArray("\xc7\xd1\xb1\xdb ").repeated(line % 50) + (line % 3 ? "\r\n" : "\n");
         bytes += QByteArray(1024 * 1024, 'x');
-        const QString whole = kelvo::documents::DecodeText(bytes, TextEncoding::Cp949)
+        const QString whole = kelvo::window::DecodeText(bytes, TextEncoding::Cp949)
                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         TPages w;
         w.source->SetText(bytes, {});

@@ -1,6 +1,6 @@
 #include "panel/StartStrings.h"
 
-#include "TextEncoding.h"
+#include "DocumentText.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -32,6 +32,6 @@ std::vector<kelvo::ByteString> EncodeStartStrings(const QStringList& lines,
     std::vector<kelvo::ByteString> strings;
     strings.reserve(lines.size());
     for (const QString& line : lines)
-        strings.push_back(EncodeExactly(line, encoding).value_or(QByteArray()).toStdString());
+        strings.push_back(kelvo::window::EncodeExactly(line, encoding).value_or(std::string()));
     return strings;
 }

@@ -52,13 +52,14 @@ void TDocumentView::Show(TDocumentBytes bytes, TextFormat format)
 void TDocumentView::LoadFromFile(const QString& path)
 {
     kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(FilePath(path.toStdString()));
-    SetText(std::move(document.text), document.format);
+    AdoptText(std::move(document.text), document.format);
 }
 
 void TDocumentView::SaveToFile(const QString& path) const
 {
     // Replacing an existing file is the save dialog's question; it has been answered.
-    kelvo::documents::SaveDocument(FilePath(path.toStdString()), FText.View(), FFormat,
+    const QByteArrayView bytes = FText.View();
+    kelvo::documents::SaveDocument(FilePath(path.toStdString()), std::string_view(bytes.data(), std::size_t(bytes.size())), FFormat,
                                    kelvo::documents::ExistingTarget::Replace);
 }
 

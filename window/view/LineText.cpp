@@ -1,6 +1,6 @@
 #include "view/LineText.h"
 
-#include "TextEncoding.h"
+#include "DocumentText.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,7 +28,7 @@ qsizetype PieceEnd(QByteArrayView bytes, qsizetype start)
 
 QString DecodeBytes(QByteArrayView bytes, documents::TextEncoding encoding)
 {
-    return bytes.isEmpty() ? QString() : documents::DecodeText(bytes, encoding);
+    return bytes.isEmpty() ? QString() : DecodeText(bytes, encoding);
 }
 
 TLineText::TLineText(QByteArrayView bytes, documents::TextEncoding encoding)

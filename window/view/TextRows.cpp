@@ -1,6 +1,6 @@
 #include "view/TextRows.h"
 
-#include "TextEncoding.h"
+#include "DocumentText.h"
 
 #include <algorithm>
 #include <bit>

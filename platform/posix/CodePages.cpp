@@ -1,0 +1,76 @@
+#include "CodePages.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <iconv.h>
+
+namespace kelvo::platform {
+
+namespace {
+
+constexpr unsigned MacRoman = 10000;
+constexpr const char* Utf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+// iconv's names for a Windows code page: glibc knows most as CPnnnn, some only as WINDOWS-nnnn.
+iconv_t OpenConverter(unsigned codePage)
+{
+    if (codePage == MacRoman)
+        return iconv_open(Utf16, "MACINTOSH");
+    for (const char* prefix : {"CP", "WINDOWS-"}) {
+        const iconv_t converter = iconv_open(Utf16, (prefix + std::to_string(codePage)).c_str());
+        if (converter != iconv_t(-1))
+            return converter;
+    }
+    return iconv_t(-1);
+}
+
+class Converter {
+public:
+    explicit Converter(iconv_t converter) : m_converter(converter) {}
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() { iconv_close(m_converter); }
+
+    std::u16string decode(std::string_view bytes)
+    {
+        // A byte of the code page gives at most two UTF-16 units.
+        std::u16string text(bytes.size() * 2, u'\0');
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        char* out = reinterpret_cast<char*>(text.data());
+        std::size_t outLeft = text.size() * sizeof(char16_t);
+        while (inLeft > 0) {
+            if (iconv(m_converter, &in, &inLeft, &out, &outLeft) != std::size_t(-1))
+                break;
+            // A byte that forms no character, or an incomplete one at the end (EINVAL), shows
+            // as U+FFFD and the next byte starts afresh.
+            iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
+            const char16_t replacement = u'\uFFFD';
+            std::memcpy(out, &replacement, sizeof replacement);
+            out += sizeof replacement;
+            outLeft -= sizeof replacement;
+            ++in;
+            --inLeft;
+        }
+        text.resize(text.size() - outLeft / sizeof(char16_t));
+        return text;
+    }
+
+private:
+    iconv_t m_converter;
+};
+
+} // namespace
+
+std::optional<std::u16string> DecodeCodePage(unsigned codePage, std::string_view bytes)
+{
+    const iconv_t converter = OpenConverter(codePage);
+    if (converter == iconv_t(-1))
+        return std::nullopt;
+    return Converter(converter).decode(bytes);
+}
+
+} // namespace kelvo::platform
