@@ -79,15 +79,15 @@ std::string Shown(std::string_view bytes)
     return shown;
 }
 
-// Every option set, block size and worker count, with some of the text read already, gives the bytes and the NUL offset of the whole text's conversion.
-void CompareWithOnePiece(std::string_view text)
+// Every option set, block size from leastBlock on and worker count, with some of the text read already, gives the bytes and the NUL offset of the whole text's conversion.
+void CompareWithOnePiece(std::string_view text, std::size_t leastBlock = 1)
 {
     const std::string::size_type nul = text.find('\0');
     for (std::size_t set = 0; set < std::size(optionSets); ++set) {
         const std::string expected = ConvertText(text, optionSets[set]);
         for (const std::size_t blockSize : blockSizes)
             for (const unsigned workers : workerCounts)
-                {
+                if (blockSize >= leastBlock) {
                     const std::size_t first = (blockSize + workers) % (text.size() + 1);
                     const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers});
                     if (run.out != expected || run.nul != (nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul)))
@@ -101,6 +101,7 @@ void CompareWithOnePiece(std::string_view text)
 struct TTextCase {
     const char* name;
     std::string text;
+    std::size_t leastBlock = 1; // the block sizes the case needs
 };
 
 } // namespace
@@ -114,14 +115,16 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
         {"lone CRs and LF CR", "a\rb\r\rc\n\rd\r"s},
         {"blank lines at block starts", "a\r\n\r\n \r\n\t\r\n\r\nb\r\n  \r\n\r\n#c\r\n\r\n"s},
         // Blocks that end after a blank line and start with one, long enough for the
-        // converter's block paths: without pass 3 the blank line after the cut stays.
+        // converter's block paths: without pass 3 the blank line after the cut stays. Smaller
+        // blocks would cut it into its lines, as they cut the texts above.
         {"blank lines at the cuts of long blocks",
          [] {
              std::string text;
              for (int i = 0; i < 1500; ++i)
                  text += i % 3 == 0 ? "a\r\n\r\n\r\n\r\n" : i % 3 == 1 ? "b \r\r\n  \n\n" : "\tc\r\n\r\n";
              return text;
-         }()},
+         }(),
+         64},
         {"blank lines at the start and end", "\r\n \r\n\r\na\r\nb\r\n\r\n\r\n"s},
         {"leading spaces and tabs", "  one\r\n  two\n\n\r\tthree\rfour"s},
         {"a line longer than a block", "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s},
@@ -135,7 +138,7 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
     };
     for (const TTextCase& c : cases) {
         INFO(c.name);
-        CompareWithOnePiece(c.text);
+        CompareWithOnePiece(c.text, c.leastBlock);
     }
 }
 
