@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -222,6 +223,7 @@ private slots:
     void openFailureIsReportedWithItsReason_data();
     void openFailureIsReportedWithItsReason();
     void openTakesFirstOfSeveralFiles();
+    void completionListClosesBeforeTheDialog();
     void openTypedName_data();
     void openTypedName();
     void convertReplacesOnlyTheConvertedText();
@@ -495,6 +497,51 @@ void TestDocumentCommands::openTakesFirstOfSeveralFiles()
     QCOMPARE(FForm->DocumentPath(), firstReturned);
     QCOMPARE(FForm->windowTitle(), QFileInfo(firstReturned).fileName());
     QCOMPARE(FForm->RxRichEdit1->Text(), QFileInfo(firstReturned).fileName().toUtf8());
+}
+
+// A list still open when its dialog closes leaves the main window inactive to assistive
+// technology, which then falls silent on it.
+void TestDocumentCommands::completionListClosesBeforeTheDialog()
+{
+    WriteFile(Path("novel.txt"), "text");
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    bool listShown = false;
+    bool listOpenAtClose = true;
+    OnFileDialog([&](QFileDialog& dialog) {
+        QLineEdit& name = FileNameEdit(dialog);
+        QAbstractItemView* list = name.completer()->popup();
+        struct TCloseWatch : QObject {
+            QAbstractItemView* list;
+            bool* openAtClose;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Hide)
+                    *openAtClose = list->isVisible();
+                return false;
+            }
+        } watch;
+        watch.list = list;
+        watch.openAtClose = &listOpenAtClose;
+        dialog.installEventFilter(&watch);
+        dialog.setDirectory(FFolder->path());
+        QTRY_VERIFY(Lists(dialog, "novel.txt"));
+        QTest::keyClicks(&name, "nov");
+        QTRY_VERIFY(list->isVisible());
+        listShown = true;
+        QTest::keyClick(list->window()->windowHandle(), Qt::Key_Down); // the key goes to the list
+        QCOMPARE(name.text(), QStringLiteral("novel.txt"));
+        QVERIFY(list->isVisible());
+        // Enter in the list confirms the dialog with the list still open; how the key gets
+        // there depends on the window system.
+        QMetaObject::invokeMethod(&dialog, "accept");
+        QTRY_VERIFY(!dialog.isVisible());
+        dialog.removeEventFilter(&watch);
+    });
+    FForm->ToolButton1Click();
+    QVERIFY(listShown);
+    QVERIFY(!listOpenAtClose);
+    QCOMPARE(FForm->DocumentPath(), Path("novel.txt"));
 }
 
 void TestDocumentCommands::openTypedName_data()
