@@ -2,8 +2,8 @@
 // Usage (QT_QPA_PLATFORM=offscreen, or under an X server):
 //   kelvo-bench-view [MEBIBYTES]           the view alone on a code-page-949 document of many
 //                                          lines and of one line, wrap off and on (16 MiB)
-//   kelvo-bench-view --window FILE [wrap]  Open and Convert of FILE in the main window with
-//                                          every option ticked, and the peak memory after Convert
+//   kelvo-bench-view --window FILE [wrap]  Open and Convert (twice) of FILE in the main window
+//                                          with every option ticked, and the peak memory
 //   kelvo-bench-view --open FILE           Open of FILE in the main window, and the peak memory
 //   kelvo-bench-view --startup kelvo|stock|widgets
 //                                          start-up until the first paint of the main window,
@@ -119,8 +119,8 @@ void TickEveryOption(TMainForm& form)
     form.Memo1->setPlainText(QStringLiteral("\"\n#"));
 }
 
-// One line: open and convert seconds (convert -1 when not asked), peak memory in KiB, the
-// document's bytes.
+// One line: the seconds of Open, of Convert and of Convert again (-1 each when not asked),
+// the peak memory in KiB, the document's bytes.
 int WindowOpenAndConvert(const QString& path, bool wrap, bool convert)
 {
     SetUpApplication();
@@ -130,8 +130,10 @@ int WindowOpenAndConvert(const QString& path, bool wrap, bool convert)
     TickEveryOption(form);
     QCoreApplication::processEvents();
     const double open = Painted(form, [&] { form.OpenDocument(path); });
-    const double converted = convert ? Painted(form, [&] { form.ToolButton3Click(); }) : -1;
-    std::printf("%.3f %.3f %ld %lld\n", open, converted, PeakKiB(),
+    const auto converted = [&] { return convert ? Painted(form, [&] { form.ToolButton3Click(); }) : -1; };
+    const double first = converted();
+    const double again = converted();
+    std::printf("%.3f %.3f %.3f %ld %lld\n", open, first, again, PeakKiB(),
                 static_cast<long long>(form.RxRichEdit1->Text().size()));
     return 0;
 }

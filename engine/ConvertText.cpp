@@ -19,15 +19,27 @@ std::int32_t ValueToCount(double value)
     return static_cast<std::int32_t>(std::trunc(std::clamp(value, lowest, highest)));
 }
 
+namespace {
+
+// Most texts come out about as long as they went in; the room grows when one does not.
+std::size_t ResultRoom(std::string_view text) { return text.size() + text.size() / 8 + 4096; }
+
+} // namespace
+
 ByteString ConvertText(std::string_view text, const TConvertOptions& options)
 {
-    // Most texts come out about as long as they went in; the room grows when one does not.
     ByteString result;
-    result.reserve(text.size() + text.size() / 8 + 4096);
+    result.reserve(ResultRoom(text));
     PreferHugePages(result.data(), result.capacity());
-    TStreamConverter converter(options);
-    converter.Finish(text, result);
+    ConvertTextInto(text, options, result);
     return result;
+}
+
+void ConvertTextInto(std::string_view text, const TConvertOptions& options, ByteString& out)
+{
+    out.clear();
+    out.reserve(ResultRoom(text));
+    TStreamConverter(options).Finish(text, out);
 }
 
 } // namespace kelvo

@@ -34,5 +34,8 @@ std::int32_t ValueToCount(double value);
 // The converted text: every line followed by CR LF, or empty when no line is left.
 // Never fails on its input; running out of memory throws std::bad_alloc.
 ByteString ConvertText(std::string_view text, const TConvertOptions& options);
+// The same into out, emptied first: its memory is used again where it is large enough, so a
+// caller that converts again and again takes no new memory each time.
+void ConvertTextInto(std::string_view text, const TConvertOptions& options, ByteString& out);
 
 } // namespace kelvo

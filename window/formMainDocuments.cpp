@@ -111,13 +111,12 @@ void TMainForm::ToolButton3Click()
         const QByteArrayView bytes = RxRichEdit1->Text();
         const std::string_view source(bytes.data(), bytes.size());
         const kelvo::TConvertOptions options = ReadOptions();
-        kelvo::ByteString converted = kelvo::ConvertText(source, options);
+        // The converted bytes are written into the converted view's own memory, and shown and
+        // saved in the encoding of the document they came from.
+        RxRichEdit2->RewriteText([&](std::string& out) { kelvo::ConvertTextInto(source, options, out); },
+                                 RxRichEdit1->Format());
         nul = source.find('\0');
         PageControl1->setCurrentIndex(ConvertedPage);
-        RxRichEdit2->Clear();
-        // The converted bytes are shown and saved in the encoding of the document they came
-        // from; the view takes them over as they are.
-        RxRichEdit2->AdoptText(std::move(converted), RxRichEdit1->Format());
         EnableSave(true);
     }
     if (nul != std::string_view::npos)

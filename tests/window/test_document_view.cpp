@@ -163,6 +163,37 @@ private slots:
         QCOMPARE(Canvas(view).Line(0), QString(100000, u'b'));
     }
 
+    // A text written again goes into the memory of the one shown; a failed writing empties the view.
+    void rewritesIntoItsOwnMemory()
+    {
+        TDocumentView view;
+        std::string first(100000, 'a');
+        first.reserve(200000);
+        const char* memory = first.data();
+        view.AdoptText(std::move(first), {});
+        const auto write = [](std::string text) { return [text](std::string& bytes) { bytes += text; }; };
+        view.RewriteText(write("new\r\ntext"), {TextEncoding::Utf8, false});
+        QCOMPARE(view.Text(), "new\r\ntext");
+        QCOMPARE(view.Text().data(), memory);
+        QCOMPARE(Shown(view), "new\ntext");
+        QVERIFY(view.Format() == (TextFormat{TextEncoding::Utf8, false}));
+        view.RewriteText(write(std::string(150000, 'b')), {});
+        QCOMPARE(view.Text().data(), memory);
+        QCOMPARE(Canvas(view).Line(0), QString(150000, u'b'));
+
+        view.SetText("loaded", {}); // not the view's std::string: new memory
+        view.RewriteText(write("converted"), {});
+        QCOMPARE(view.Text(), "converted");
+
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, view.RewriteText([](std::string& bytes) {
+            bytes += "part";
+            throw std::bad_alloc();
+        }, {}));
+        QCOMPARE(view.Text(), "");
+        QCOMPARE(Canvas(view).LineCount(), 1);
+        QCOMPARE(Shown(view), "");
+    }
+
     void clearEmptiesTextAndFormat()
     {
         TDocumentView view;

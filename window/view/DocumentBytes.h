@@ -13,7 +13,16 @@ class TDocumentBytes {
 public:
     TDocumentBytes() = default;
     explicit TDocumentBytes(QByteArray bytes) : FArray(std::move(bytes)) {}
-    explicit TDocumentBytes(std::string&& bytes) : FString(std::make_unique<const std::string>(std::move(bytes))) {}
+    explicit TDocumentBytes(std::string&& bytes) : FString(std::make_unique<std::string>(std::move(bytes))) {}
+
+    // The bytes' memory when they are a std::string, else an empty one; this holds none after.
+    std::string TakeString()
+    {
+        std::string bytes = FString ? std::move(*FString) : std::string();
+        FString.reset();
+        FArray.clear();
+        return bytes;
+    }
 
     QByteArrayView View() const
     {
@@ -22,5 +31,5 @@ public:
 
 private:
     QByteArray FArray;
-    std::unique_ptr<const std::string> FString;
+    std::unique_ptr<std::string> FString;
 };

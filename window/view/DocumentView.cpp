@@ -39,6 +39,21 @@ void TDocumentView::AdoptText(std::string&& bytes, TextFormat format)
     Show(TDocumentBytes(std::move(bytes)), format);
 }
 
+void TDocumentView::RewriteText(const std::function<void(std::string&)>& write, TextFormat format)
+{
+    // The canvas shows these bytes until the new ones are in: nothing is drawn meanwhile, and
+    // a failure empties the view before their memory can go.
+    std::string bytes = FText.TakeString();
+    bytes.clear();
+    try {
+        write(bytes);
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    AdoptText(std::move(bytes), format);
+}
+
 void TDocumentView::Show(TDocumentBytes bytes, TextFormat format)
 {
     // The lines are found before anything is replaced, so that running out of memory on the way

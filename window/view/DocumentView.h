@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class TTextCanvas;
@@ -29,6 +30,10 @@ public:
     // takes the bytes over without copying them.
     void SetText(QByteArray bytes, kelvo::documents::TextFormat format);
     void AdoptText(std::string&& bytes, kelvo::documents::TextFormat format);
+    // Replaces the whole text by what write puts into the bytes it is given: the memory of the
+    // text shown when the view took it over as a std::string, emptied, so that writing a new
+    // text again and again takes no new memory each time. If write throws, the view is empty.
+    void RewriteText(const std::function<void(std::string& bytes)>& write, kelvo::documents::TextFormat format);
 
     // Loads through kelvo::documents::LoadDocument, like SetText. Throws DocumentError;
     // on failure the view stays as it was.
