@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
+
 using kelvo::documents::DocumentError;
 using kelvo::documents::TextEncoding;
 using kelvo::documents::TextFormat;
@@ -97,6 +101,7 @@ bool Contains(const QImage& image, const QColor& colour)
 } // namespace
 
 Q_DECLARE_METATYPE(TTextPos)
+Q_DECLARE_METATYPE(std::vector<qsizetype>)
 
 namespace QTest {
 template <>
@@ -758,6 +763,45 @@ private slots:
         QCOMPARE(text.Mid(line.size() - 5, 100), QString("word "));
         QCOMPARE(text[line.size() / 2], QChar(line[line.size() / 2]));
         QVERIFY(text.KeptUnits() <= 8 * kelvo::window::TLineText::PieceBytes);
+    }
+
+    // Line starts beyond 4 GiB, also after a line longer than that. The bytes are zero pages
+    // mapped for reading, so they take little memory; only the breaks are written.
+    void indexesLinesBeyondFourGibibytes_data()
+    {
+        constexpr qsizetype four = qsizetype(1) << 32;
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<std::vector<qsizetype>>("breaks");
+        QTest::newRow("about 4 GiB") << four + 4096 << std::vector<qsizetype>{10, four - 1, four, four + 7, four + 4095};
+        QTest::newRow("a line across 4 and 8 GiB") << 2 * four + 4096 << std::vector<qsizetype>{10, 2 * four + 5};
+    }
+
+    void indexesLinesBeyondFourGibibytes()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(qsizetype, size);
+        QFETCH(std::vector<qsizetype>, breaks);
+        void* mapped = mmap(nullptr, std::size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        QVERIFY(mapped != MAP_FAILED);
+        const auto unmap = qScopeGuard([&] { munmap(mapped, std::size_t(size)); });
+        madvise(mapped, std::size_t(size), MADV_HUGEPAGE); // read through the huge zero page: fewer faults
+        char* bytes = static_cast<char*>(mapped);
+        for (const qsizetype at : breaks)
+            bytes[at] = '\n';
+        const kelvo::window::TLineIndex lines(QByteArrayView(bytes, size));
+        QCOMPARE(lines.Count(), qsizetype(breaks.size() + 1));
+        qsizetype start = 0;
+        for (std::size_t line = 0; line <= breaks.size(); ++line) {
+            const qsizetype end = line < breaks.size() ? breaks[line] : size;
+            QCOMPARE(lines.LineBytes(qsizetype(line)).data() - bytes, start);
+            QCOMPARE(lines.LineBytes(qsizetype(line)).size(), end - start);
+            QCOMPARE(lines.BytesWithBreak(qsizetype(line)), std::min(end + 1, size) - start);
+            start = end + 1;
+        }
+        QCOMPARE(lines.Block(1, lines.Count()).size(), size - 11);
+#else
+        QSKIP("needs memory mapped for reading without taking room");
+#endif
     }
 
     void caretIsDrawnOnlyWhileFocused()

@@ -54,7 +54,7 @@ TLineIndex::TLineIndex(QByteArrayView bytes) : FBytes(bytes)
     const char* data = bytes.data();
     const qsizetype size = bytes.size();
     // A guess at the lines: room that is never used costs address space only.
-    FStarts.reserve(std::size_t(size / 32 + 1));
+    FLowStarts.reserve(std::size_t(size / 32 + 1));
     qsizetype start = 0; // of the line being read
     qsizetype longest = -1;
     const auto lineEnds = [&](qsizetype at) {
@@ -65,7 +65,7 @@ TLineIndex::TLineIndex(QByteArrayView bytes) : FBytes(bytes)
             FLongest = Count() - 1;
         }
         start = AfterBreak(data, size, at);
-        FStarts.push_back(start);
+        Add(start);
     };
     qsizetype i = 0;
 #ifdef __SSE2__
@@ -80,12 +80,19 @@ TLineIndex::TLineIndex(QByteArrayView bytes) : FBytes(bytes)
         FLongest = Count() - 1;
 }
 
+void TLineIndex::Add(qsizetype start)
+{
+    while (start >> 32 > qsizetype(FHighSteps.size()))
+        FHighSteps.push_back(Count());
+    FLowStarts.push_back(std::uint32_t(start));
+}
+
 TSpan TLineIndex::Line(qsizetype line) const
 {
-    const qsizetype start = FStarts[line];
+    const qsizetype start = Start(line);
     if (line + 1 == Count())
         return {start, FBytes.size()};
-    const qsizetype next = FStarts[line + 1];
+    const qsizetype next = Start(line + 1);
     const bool crlf = next - 2 >= start && FBytes[next - 2] == '\r' && FBytes[next - 1] == '\n';
     return {start, next - (crlf ? 2 : 1)};
 }
@@ -98,8 +105,8 @@ QByteArrayView TLineIndex::LineBytes(qsizetype line) const
 
 QByteArrayView TLineIndex::Block(qsizetype first, qsizetype last) const
 {
-    const qsizetype start = FStarts[first];
-    const qsizetype end = last < Count() ? FStarts[last] : FBytes.size();
+    const qsizetype start = Start(first);
+    const qsizetype end = last < Count() ? Start(last) : FBytes.size();
     return FBytes.sliced(start, end - start);
 }
 

@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -25,20 +27,21 @@ struct TSpan {
 
 // Where every line of some bytes starts; CR LF, a lone CR and a lone LF each end a line.
 // Empty bytes, and bytes ending in a break, end with an empty line. The bytes are not
-// copied: they must outlive the index.
+// copied: they must outlive the index. A start is kept in 32 bits, with the lines where the
+// bits above them go up kept apart, so that the index of a text of short lines is small.
 class TLineIndex {
 public:
     TLineIndex() = default;
     explicit TLineIndex(QByteArrayView bytes);
 
-    qsizetype Count() const { return qsizetype(FStarts.size()); }
+    qsizetype Count() const { return qsizetype(FLowStarts.size()); }
     // The line's bytes without its break.
     TSpan Line(qsizetype line) const;
     QByteArrayView LineBytes(qsizetype line) const;
     // The line's bytes with its break, read off the index alone.
     qsizetype BytesWithBreak(qsizetype line) const
     {
-        return (line + 1 < Count() ? FStarts[line + 1] : FBytes.size()) - FStarts[line];
+        return (line + 1 < Count() ? Start(line + 1) : FBytes.size()) - Start(line);
     }
     // The line with the most bytes.
     qsizetype Longest() const { return FLongest; }
@@ -46,8 +49,16 @@ public:
     QByteArrayView Block(qsizetype first, qsizetype last) const;
 
 private:
+    qsizetype Start(qsizetype line) const
+    {
+        const qsizetype high = FHighSteps.empty() ? 0 : qsizetype(std::upper_bound(FHighSteps.begin(), FHighSteps.end(), line) - FHighSteps.begin());
+        return high << 32 | FLowStarts[line];
+    }
+    void Add(qsizetype start);
+
     QByteArrayView FBytes;
-    std::vector<qsizetype> FStarts{0};
+    std::vector<std::uint32_t> FLowStarts{0}; // the low 32 bits of each line's start
+    std::vector<qsizetype> FHighSteps;        // a line for each time the bits above go up by one there
     qsizetype FLongest = 0;
 };
 
