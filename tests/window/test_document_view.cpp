@@ -705,7 +705,7 @@ private slots:
         QTest::addColumn<TextEncoding>("encoding");
         QTest::newRow("CP949 pairs") << HugeLine(HangulCp949 + " ") << TextEncoding::Cp949;
         QTest::newRow("CP949 lead byte without its trail") << HugeLine(HangulCp949 + "\x81 a\xfe\t") << TextEncoding::Cp949;
-        QTest::newRow("CP949 pair with an ASCII trail") << HugeLine("\x81\x41\x81\x40\x81\x5a1") << TextEncoding::Cp949;
+        QTest::newRow("CP949 pair with an ASCII trail") << HugeLine("\x81\x41\x81\x40\x81\x5a" "1") << TextEncoding::Cp949;
         QTest::newRow("UTF-8 surrogate pairs") << HugeLine("\xf0\x9f\x98\x80 " + HangulUtf8 + "\t") << TextEncoding::Utf8;
         QTest::newRow("UTF-8 sequences cut short") << HugeLine("\xe0\xa0 \xf0\x9f\x98 \xed\x95") << TextEncoding::Utf8;
     }
