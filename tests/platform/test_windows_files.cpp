@@ -1,0 +1,113 @@
+// What only Windows has: read-only files, files held by another program, the system's own
+// paths with backslashes and Korean names, and a save whose program dies midway.
+
+#include "ErrorCode.h"
+#include "FileReading.h"
+#include "PathParts.h"
+#include "Saving.h"
+#include "TestFolder.h"
+
+#include <doctest/doctest.h>
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+using namespace kelvo::platform;
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) { return testing::NativePath(utf8).wstring(); }
+
+std::string WithBackslashes(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
+
+// Runs this test program again with only the named test case, the environment saying what
+// it is to do; gives the child's exit status.
+DWORD RunChild(const char* testCase, const std::string& target)
+{
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --test-case=\"" + Wide(testCase) + L"\"";
+    SetEnvironmentVariableW(L"KELVO_TEST_CHILD_TARGET", Wide(target).c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    REQUIRE(CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+    SetEnvironmentVariableW(L"KELVO_TEST_CHILD_TARGET", nullptr);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return status;
+}
+
+constexpr DWORD diedMidway = 71;
+
+} // namespace
+
+TEST_CASE("a read-only target is refused and left as it was")
+{
+    TestFolder folder;
+    const std::string target = folder.write("a.txt", "old");
+    REQUIRE(SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_READONLY));
+    const auto before = folder.snapshot();
+    CHECK(ErrorCodeOf([&] { SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, "new"); }) == EACCES);
+    CHECK(folder.snapshot() == before);
+}
+
+TEST_CASE("a target that another program holds without letting others write is refused")
+{
+    TestFolder folder;
+    const std::string target = folder.write("a.txt", "old");
+    const HANDLE held = CreateFileW(Wide(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    const int error = ErrorCodeOf([&] { SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, "new"); });
+    CloseHandle(held);
+    CHECK(error == EACCES);
+    CHECK(folder.snapshot() == (std::map<std::string, std::string>{{"a.txt", "old"}}));
+}
+
+TEST_CASE("paths with backslashes and Korean names are written, read and parted")
+{
+    TestFolder folder;
+    folder.makeFolder("문서");
+    const std::string target = WithBackslashes(folder.path("문서/[변환] 소설.txt"));
+    CHECK(FolderPart(target) == WithBackslashes(folder.path("문서")));
+    CHECK(FileNamePart(target) == "[변환] 소설.txt");
+    for (const ExistingTarget existing : {ExistingTarget::Refuse, ExistingTarget::Replace}) {
+        SaveThrough(TemporaryKind::Unnamed, target, existing, "\xb0\xa1\x1a\r\n");
+        InputFile file = OpenForReading(FilePath(target));
+        CHECK(ReadToEnd(file) == "\xb0\xa1\x1a\r\n");
+    }
+    CHECK(folder.entries("문서") == Entries{"[변환] 소설.txt"});
+}
+
+TEST_CASE("a save whose program dies midway leaves no temporary behind")
+{
+    TestFolder folder;
+    const std::string target = folder.write("a.txt", "old");
+    const auto before = folder.snapshot();
+    CHECK(RunChild("the child: a save in progress when its program is ended", target) == diedMidway);
+    CHECK(folder.snapshot() == before);
+}
+
+TEST_CASE("the child: a save in progress when its program is ended")
+{
+    const char* target = std::getenv("KELVO_TEST_CHILD_TARGET");
+    if (!target)
+        return; // run by the test above only
+    SafeFileWriter file(FilePath(target), ExistingTarget::Replace);
+    file.Write("half of it");
+    TerminateProcess(GetCurrentProcess(), diedMidway); // no destructor runs
+}
