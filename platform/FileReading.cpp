@@ -1,7 +1,5 @@
 #include "FileReading.h"
 
-#include "MemoryHints.h"
-
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -37,8 +35,10 @@ std::string ReadToEnd(InputFile& file, std::string_view first)
     // The buffer is read into as it comes, not cleared first; what the reading throws is
     // thrown again outside, where the string is whole.
     std::exception_ptr failure;
+    // Not hinted to take huge pages: read once into memory just taken, they cost several times
+    // what small pages do where fresh memory is slow to come by (a virtual machine that gives
+    // freed memory back to its host), and an Open has to wait for them.
     bytes.resize_and_overwrite(first.size() + file.SizeLeft().value_or(0), [&](char* data, std::size_t size) {
-        PreferHugePages(data, size);
         std::copy(first.begin(), first.end(), data);
         try {
             return first.size() + file.Read(data + first.size(), size - first.size());

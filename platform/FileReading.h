@@ -47,8 +47,8 @@ private:
 InputFile OpenForReading(const FilePath& path, Openable openable = Openable::RegularFiles);
 
 // first (bytes read from the file already), then everything from the file's position on. When
-// the file knows its size, the bytes are read in one go into a buffer of that size (hinted to
-// take huge pages) instead of a growing one; what lies beyond it, in a file that grows or whose
+// the file knows its size, the bytes are read in one go into a buffer of that size instead of a
+// growing one; what lies beyond it, in a file that grows or whose
 // size reads as 0, follows. Throws DocumentError as InputFile::Read does.
 std::string ReadToEnd(InputFile& file, std::string_view first = {});
 
