@@ -4,6 +4,7 @@
 #include "appearance/ReadablePalette.h"
 #include "appearance/WindowFont.h"
 #include "desktop/FileDrops.h"
+#include "desktop/Notice.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/formAbout.h"
 #include "panel/CheckBox.h"
@@ -251,6 +252,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     LayOut(*this, *clientArea);
     AddFocusKeys();
+    FConvertedNotice = new TNotice(this);
     new TFileDrops(*this, [this](const QString& path) { OpenDocument(path); });
 
     resize(minimumSizeHint());

@@ -21,6 +21,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TDocumentView;
+class TNotice;
 class TSpinEdit;
 class TOpenDialog;
 class TSaveDialog;
@@ -116,11 +117,14 @@ public:
 private:
     void CreateOptionPanel();     // formMainOptions.cpp: fills Panel2
     void AddFocusKeys();
+    // Tells assistive technology of the converted text.
+    void AnnounceConversion();
     // Save is offered only for a result converted from the document now open.
     void EnableSave(bool enabled);
 
     TOpenDialog* FOpenDialog = nullptr;
     TSaveDialog* FSaveDialog = nullptr;
+    TNotice* FConvertedNotice = nullptr;
     QString FDocumentPath;
 };
 

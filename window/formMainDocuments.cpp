@@ -2,6 +2,8 @@
 
 #include "DocumentError.h"
 #include "PathParts.h"
+#include "TextEncoding.h"
+#include "desktop/Notice.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/FileDialogs.h"
 #include "view/DocumentView.h"
@@ -32,6 +34,9 @@ constexpr int SourcePage = 0;
 constexpr int ConvertedPage = 1;
 
 const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
+
+// What a notice of a conversion reads out: the converted text's first lines, as many as fit.
+constexpr std::size_t NoticeBytes = 1000;
 
 // The conversion ends the text at its first NUL byte, as kelvo-convert warns.
 QString NulWarning(std::size_t offset)
@@ -119,8 +124,23 @@ void TMainForm::ToolButton3Click()
         PageControl1->setCurrentIndex(ConvertedPage);
         EnableSave(true);
     }
+    AnnounceConversion();
     if (nul != std::string_view::npos)
         ShowMessage(NulWarning(nul));
+}
+
+// The converted view speaks for itself where it has the focus; elsewhere its new text would
+// go unheard.
+void TMainForm::AnnounceConversion()
+{
+    if (RxRichEdit2->isAncestorOf(focusWidget()))
+        return;
+    const QByteArrayView bytes = RxRichEdit2->Text();
+    std::string_view start(bytes.data(), std::min<std::size_t>(bytes.size(), NoticeBytes));
+    if (start.size() < std::size_t(bytes.size()) && start.rfind('\n') != std::string_view::npos)
+        start = start.substr(0, start.rfind('\n') + 1); // whole lines only
+    const std::u16string text = kelvo::documents::DecodeText(start, RxRichEdit2->Format().encoding);
+    FConvertedNotice->Announce(PageControl1->tabText(ConvertedPage), QString::fromStdU16String(text));
 }
 
 void TMainForm::ToolButton2Click()

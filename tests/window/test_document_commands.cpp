@@ -3,12 +3,14 @@
 
 #include "SmallDisk.h"
 #include "DocumentText.h"
+#include "desktop/AccessibleEvents.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/FileDialogs.h"
 #include "formMain.h"
 #include "view/DocumentView.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,6 +229,7 @@ private slots:
     void openTypedName_data();
     void openTypedName();
     void convertReplacesOnlyTheConvertedText();
+    void convertIsAnnouncedWhereTheFocusIsElsewhere();
     void convertStoppedByNulSaysWhere_data();
     void convertStoppedByNulSaysWhere();
     void newResetsTheDocument();
@@ -587,6 +590,41 @@ void TestDocumentCommands::convertReplacesOnlyTheConvertedText()
     expected.saveButton = expected.saveItem = true;
     QCOMPARE(StateOf(*FForm), expected);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+// A screen reader reads the text changes of the control with the focus only; with the focus on
+// the options, the converted text reaches it as a notification.
+void TestDocumentCommands::convertIsAnnouncedWhereTheFocusIsElsewhere()
+{
+    struct TNotification {
+        QString name, text;
+    };
+    QList<TNotification> shown;
+    SetAccessibleEventRecorder([&](QAccessibleEvent& event) {
+        QAccessibleInterface* notice = event.accessibleInterface();
+        if (event.type() == QAccessible::ObjectShow && notice->role() == QAccessible::Notification)
+            shown.append({notice->text(QAccessible::Name), notice->text(QAccessible::Description)});
+    });
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QString longDocument;
+    for (int line = 0; line < 200; ++line)
+        longDocument += QStringLiteral("%1번째 줄\n").arg(line);
+    OpenDocument("novel.txt", Utf8(longDocument));
+    FForm->CheckBox9->setFocus();
+    FForm->ToolButton3Click();
+    FForm->PageControl1->setCurrentIndex(1);
+    FForm->RxRichEdit2->setFocus();
+    FForm->ToolButton3Click();
+    SetAccessibleEventRecorder(nullptr);
+
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].name, QStringLiteral("변환"));
+    // whole lines, as many as a notice holds
+    const QString converted = QString(longDocument).replace("\n", "\r\n");
+    QVERIFY(shown[0].text.size() > 100);
+    QVERIFY(converted.startsWith(shown[0].text));
+    QVERIFY(shown[0].text.endsWith("줄\r\n"));
 }
 
 void TestDocumentCommands::convertStoppedByNulSaysWhere_data()
