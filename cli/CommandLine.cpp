@@ -58,6 +58,11 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
     case TOptionId::Output: line.output = std::string(value); break;
     case TOptionId::OutputFolder: line.outputFolder = std::string(value); break;
     case TOptionId::Force: line.force = true; break;
+    case TOptionId::Encoding:
+        if (value != "utf-8" && value != "UTF-8")
+            throw UsageError(std::string(spelling) + " takes utf-8, not " + QuotedText(value));
+        line.utf8Output = true;
+        break;
     case TOptionId::Help: line.help = true; break;
     case TOptionId::Version: line.version = true; break;
     }

@@ -21,6 +21,7 @@ struct TCommandLine {
     std::optional<std::string> output;       // replaces the name made from the input
     std::optional<std::string> outputFolder; // holds the outputs instead of the inputs' folders
     bool force = false;
+    bool utf8Output = false; // --encoding=utf-8
     bool help = false;
     bool version = false;
 };

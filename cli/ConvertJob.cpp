@@ -44,16 +44,28 @@ TextDocument LoadFile(const std::string& input)
     }
 }
 
-void Write(const std::string& output, std::string_view bytes, documents::TextFormat format, bool force)
+// A stream gets the bytes a plain-text file would get, its mark included.
+void Write(const std::string& output, std::string_view bytes, documents::TextFormat format, const TConvertSettings& settings)
 {
-    if (IsStreamOutput(output))
-        return TOutputStream(output, force).Write(bytes);
-    try {
-        documents::SaveDocument(PathOf(output), bytes, format,
-                                force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse);
-    } catch (const DocumentError& error) {
-        FailToSave(output, error, force); // EEXIST: it appeared while the input was converted
+    std::size_t replaced = 0;
+    if (IsStreamOutput(output)) {
+        const documents::PlainTextFile file(bytes, format, settings.encoding);
+        TOutputStream out(output, settings.force);
+        out.Write(file.Mark());
+        out.Write(file.Body());
+        replaced = file.Replaced();
+    } else {
+        try {
+            replaced = documents::SaveDocument(PathOf(output), bytes, format,
+                                               settings.force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse,
+                                               settings.encoding);
+        } catch (const DocumentError& error) {
+            FailToSave(output, error, settings.force); // EEXIST: it appeared while the input was converted
+        }
     }
+    if (replaced > 0)
+        settings.warn(ShownName(output) + ": warning: " + std::to_string(replaced)
+                      + " characters that code page 949 lacks were written as look-alikes or \"?\" (--encoding=utf-8 keeps them)");
 }
 
 // What messages call the input.
@@ -136,7 +148,7 @@ void ConvertWhole(const std::string& input, TextDocument document, const std::st
     options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
     const ByteString converted = ConvertText(document.text, options);
     std::string().swap(document.text); // the source is not needed any more: keep the peak memory down
-    Write(output, converted, document.format, settings.force);
+    Write(output, converted, document.format, settings);
 }
 
 // How the streamed input is taken, from its first block: as LoadDocument takes a plain-text
@@ -172,9 +184,7 @@ void ConvertStreamed(const std::string& input, TInputStream& in, std::string_vie
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
     TOutputStream out(output, settings.force);
-    if (out.IsFile()) {
-        out.Write(documents::PlainTextFileMark(start.format));
-    }
+    out.Write(documents::PlainTextFileMark(start.format, settings.encoding)); // a stream as a file
     const std::optional<std::uint64_t> nul = ConvertInBlocks(
         block.substr(start.markSize), [&in](char* into, std::size_t size) { return in.ReadInto(into, size); },
         [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
@@ -195,7 +205,11 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
         TInputStream in(input, blockSize);
         const std::string_view block = in.Read();
         if (IsStreamOutput(output) || !IsRichTextName(output)) {
-            if (const std::optional<PlainTextStart> start = StreamStart(block))
+            // Code page 949 to be written as UTF-8 is decoded, so it is read whole.
+            const std::optional<PlainTextStart> start = StreamStart(block);
+            const bool recoded = settings.encoding == documents::FileEncoding::Utf8 && start
+                              && start->format.encoding == documents::TextEncoding::Cp949;
+            if (start && !recoded)
                 return ConvertStreamed(input, in, block, *start, output, settings);
         }
         ConvertWhole(input, documents::PlainTextDocument(in.LastBlockAndRest()), output, settings);

@@ -3,6 +3,7 @@
 // standard output.
 
 #include "ConvertText.h"
+#include "DocumentFile.h"
 #include "JobError.h"
 #include "SkipPrefixes.h"
 
@@ -25,6 +26,7 @@ struct TConvertSettings {
     TSkipPrefixes prefixes;
     bool force = false;   // an output file that exists is replaced
     TWarn warn;           // what the run goes on after
+    documents::FileEncoding encoding = documents::FileEncoding::BySaveRule; // of plain-text outputs
 };
 
 // input and output are paths as bytes, or "-" for the standard streams. Named files are read

@@ -10,7 +10,7 @@ namespace kelvo::cli {
 
 enum class TOptionId {
     RemoveLeadingSpaces, ExpandTabs, CollapseBlankLines, JoinLines, SkipSpaceStart, SkipDigitStart,
-    SkipSymbolStart, AddSpace, SkipPrefix, Output, OutputFolder, Force, Help, Version,
+    SkipSymbolStart, AddSpace, SkipPrefix, Output, OutputFolder, Force, Encoding, Help, Version,
 };
 
 struct TOptionEntry {
@@ -40,6 +40,9 @@ inline constexpr TOptionEntry optionTable[] = {
     {'d', "output-dir", "DIR", false, TOptionId::OutputFolder,
      "write each output in the folder DIR, which must exist, under the name it would get beside its input"},
     {'f', "force", "", false, TOptionId::Force, "replace an output file that exists"},
+    {'\0', "encoding", "NAME", false, TOptionId::Encoding,
+     "with NAME utf-8, write plain-text outputs in UTF-8 with a byte-order mark; without it, text read as bytes keeps "
+     "them and text read as characters (Rich Text Format, UTF-16) is written in code page 949"},
     {'h', "help", "", false, TOptionId::Help, "show the help and exit"},
     {'\0', "version", "", false, TOptionId::Version, "show the version and exit"},
 };

@@ -21,6 +21,8 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
 {
     using namespace kelvo::cli;
     TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), line.force, Complain};
+    if (line.utf8Output)
+        settings.encoding = kelvo::documents::FileEncoding::Utf8;
     const std::vector<std::string> inputs = line.files.empty() ? std::vector<std::string>{std::string(standardStream)}
                                                                : line.files;
     if (line.outputFolder) {

@@ -55,16 +55,21 @@ TextDocument LoadDocument(const FilePath& path)
     return PlainTextDocument(std::move(bytes));
 }
 
-void SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing)
+std::size_t SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing,
+                         FileEncoding encoding)
 {
     platform::SafeFileWriter file(path, existing);
+    std::size_t replaced = 0;
     if (IsRichTextPath(path)) {
         file.Write(WriteRichText(DecodeText(text, format.encoding)));
     } else {
-        file.Write(PlainTextFileMark(format));
-        file.Write(text);
+        const PlainTextFile plain(text, format, encoding);
+        file.Write(plain.Mark());
+        file.Write(plain.Body());
+        replaced = plain.Replaced();
     }
     file.Commit();
+    return replaced;
 }
 
 } // namespace kelvo::documents

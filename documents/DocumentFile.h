@@ -23,8 +23,16 @@ enum class TextEncoding { Cp949, Utf8 };
 struct TextFormat {
     TextEncoding encoding = TextEncoding::Cp949; // how the bytes are decoded for display
     bool utf8Bom = false;                        // saved with a UTF-8 byte-order mark (UTF-8 only)
+    // The bytes were made from characters (Rich Text Format, UTF-16) rather than read as they
+    // are: a plain-text file of them is written in code page 949.
+    bool fromCharacters = false;
     bool operator==(const TextFormat&) const = default;
 };
+
+// What a plain-text file is written in. By the save rule: bytes read as they are stay so (a
+// UTF-8 mark they came with written again), text made from characters goes into code page
+// 949, each character it lacks as a look-alike or "?". Or UTF-8, with a mark.
+enum class FileEncoding { BySaveRule, Utf8 };
 
 struct TextDocument {
     std::string text; // without any byte-order mark
@@ -51,11 +59,13 @@ struct PlainTextStart {
 };
 std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes);
 
-// "*.rtf" gets a Rich Text Format document holding the text, any other name the text's bytes,
-// after a UTF-8 byte-order mark when the format asks for one.
+// "*.rtf" gets a Rich Text Format document holding the text, any other name a plain-text file
+// of it (PlainTextFile). Gives the number of characters that code page 949 lacked and that were
+// written as look-alikes or "?"; 0 for a Rich Text Format document, which holds them all.
 // Written through SafeFileWriter: the target is created or replaced only by the complete
 // file. Throws DocumentError("Cannot save file <path>") on failure, leaving the target as
 // it was; with ExistingTarget::Refuse, a target that exists fails with Code() EEXIST.
-void SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing);
+std::size_t SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing,
+                         FileEncoding encoding = FileEncoding::BySaveRule);
 
 } // namespace kelvo::documents

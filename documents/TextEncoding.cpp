@@ -1,5 +1,6 @@
 #include "TextEncoding.h"
 #include "CodePages.h"
+#include "Cp949LookAlikes.h"
 #include "Cp949Table.h"
 #include "EncodingGuess.h"
 #include "TextDecoders.h"
@@ -78,7 +79,7 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
 
 TextDocument Utf16Document(std::string_view withoutBom, bool bigEndian)
 {
-    return {platform::Utf8FromUtf16(DecodeUtf16(withoutBom, bigEndian)), {TextEncoding::Utf8, true}};
+    return {platform::Utf8FromUtf16(DecodeUtf16(withoutBom, bigEndian)), {TextEncoding::Utf8, true, true}};
 }
 
 } // namespace
@@ -153,17 +154,52 @@ TextDocument PlainTextDocument(std::string fileBytes)
     return {std::move(fileBytes), {encoding, false}};
 }
 
-std::string_view PlainTextFileMark(TextFormat format)
+std::string_view PlainTextFileMark(TextFormat format, FileEncoding encoding)
 {
+    if (encoding == FileEncoding::Utf8)
+        return Utf8Bom;
     // A mark in front of code-page-949 bytes would make them read back as UTF-8.
-    return format.utf8Bom && format.encoding == TextEncoding::Utf8 ? Utf8Bom : std::string_view();
+    const bool utf8 = format.encoding == TextEncoding::Utf8 && !format.fromCharacters;
+    return utf8 && format.utf8Bom ? Utf8Bom : std::string_view();
+}
+
+SavedCp949 EncodeCp949ForSaving(std::u16string_view text)
+{
+    SavedCp949 saved;
+    saved.bytes.reserve(text.size() * 2);
+    ForEachCharacter(text, [&](char32_t character) {
+        if (AppendCp949(saved.bytes, character) == Cp949Result::Written)
+            return;
+        ++saved.replaced;
+        const std::optional<char16_t> lookAlike = Cp949LookAlike(character);
+        if (!lookAlike) {
+            if (Cp949Table::Shared().code(character) != Cp949Table::Dropped)
+                saved.bytes += '?';
+        } else if (AppendCp949(saved.bytes, *lookAlike) != Cp949Result::Written) {
+            saved.bytes += '?';
+        }
+    });
+    return saved;
+}
+
+PlainTextFile::PlainTextFile(std::string_view text, TextFormat format, FileEncoding encoding)
+    : m_mark(PlainTextFileMark(format, encoding)), m_text(text)
+{
+    if (encoding == FileEncoding::Utf8) {
+        if (format.encoding == TextEncoding::Cp949)
+            m_converted = EncodeText(DecodeCp949(text), TextEncoding::Utf8);
+    } else if (format.fromCharacters && format.encoding == TextEncoding::Utf8) {
+        SavedCp949 saved = EncodeCp949ForSaving(DecodeUtf8(text));
+        m_converted = std::move(saved.bytes);
+        m_replaced = saved.replaced;
+    }
 }
 
 TextDocument DocumentFromCharacters(std::u16string_view text)
 {
     if (std::optional<std::string> cp949 = EncodeCp949(text))
-        return {*std::move(cp949), {TextEncoding::Cp949, false}};
-    return {platform::Utf8FromUtf16(text), {TextEncoding::Utf8, false}};
+        return {*std::move(cp949), {TextEncoding::Cp949, false, true}};
+    return {platform::Utf8FromUtf16(text), {TextEncoding::Utf8, false, true}};
 }
 
 } // namespace kelvo::documents

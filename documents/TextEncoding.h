@@ -33,15 +33,43 @@ std::optional<std::string> EncodeExactly(std::u16string_view text, TextEncoding 
 std::u16string DecodeCodePage(int codePage, std::string_view bytes);
 
 // A plain-text file's bytes as a document: UTF-8 with a byte-order mark (the mark is taken
-// off and remembered), UTF-16 with a byte-order mark or without one (turned into UTF-8 with
-// a mark), otherwise by ByteTextEncoding. Except for UTF-16, the document keeps the bytes
+// off and remembered), UTF-16 with a byte-order mark or without one (its characters turned
+// into UTF-8), otherwise by ByteTextEncoding. Except for UTF-16, the document keeps the bytes
 // where they are.
 TextDocument PlainTextDocument(std::string fileBytes);
-// What a plain-text file holds in front of the text: a UTF-8 byte-order mark when the format
-// asks for one, otherwise nothing.
-std::string_view PlainTextFileMark(TextFormat format);
+// What a plain-text file holds in front of the text: a UTF-8 byte-order mark when it is written
+// in UTF-8 and the format asks for one or the file encoding is UTF-8, otherwise nothing.
+std::string_view PlainTextFileMark(TextFormat format, FileEncoding encoding = FileEncoding::BySaveRule);
 
-// Characters as a document: in code page 949 when it has every one of them, otherwise UTF-8.
+// Characters as code page 949 by the save rule: one that the code page lacks becomes its
+// look-alike (Cp949LookAlikes.h), else "?"; replaced counts them, those written as nothing
+// (Cp949Table::Dropped, such as a zero-width space) too.
+struct SavedCp949 {
+    std::string bytes;
+    std::size_t replaced = 0;
+};
+SavedCp949 EncodeCp949ForSaving(std::u16string_view text);
+
+// The bytes of a plain-text file of a document's text in the file encoding: the mark, then the
+// body (the text's own bytes where they need no change); how many characters were replaced.
+// Holds on to the text, which must outlive it.
+class PlainTextFile {
+public:
+    PlainTextFile(std::string_view text, TextFormat format, FileEncoding encoding);
+
+    std::string_view Mark() const { return m_mark; }
+    std::string_view Body() const { return m_converted ? std::string_view(*m_converted) : m_text; }
+    std::size_t Replaced() const { return m_replaced; }
+
+private:
+    std::string_view m_mark;
+    std::string_view m_text;
+    std::optional<std::string> m_converted;
+    std::size_t m_replaced = 0;
+};
+
+// Characters as a document: in code page 949 when it has every one of them, otherwise UTF-8;
+// made from characters either way.
 TextDocument DocumentFromCharacters(std::u16string_view text);
 
 } // namespace kelvo::documents

@@ -45,6 +45,12 @@ QString NulWarning(std::size_t offset)
         .arg(offset);
 }
 
+// After a save that wrote some characters otherwise; one that replaced none says nothing.
+QString ReplacedNotice(std::size_t replaced)
+{
+    return QStringLiteral("코드 페이지 949에 없는 글자 %1개는 비슷한 글자나 \"?\"로 바꾸어 저장했습니다.").arg(replaced);
+}
+
 // The hourglass for the lifetime of the guard, so that a failing step also restores the cursor.
 class TBusyCursor {
 public:
@@ -150,11 +156,14 @@ void TMainForm::ToolButton2Click()
     dialog.SetFileName(QStringLiteral("[변환] ") + FileNamePart(FDocumentPath));
     if (!dialog.Execute())
         return;
+    std::size_t replaced = 0;
     try {
-        RxRichEdit2->SaveToFile(dialog.FileName());
+        replaced = RxRichEdit2->SaveToFile(dialog.FileName());
     } catch (const kelvo::documents::DocumentError& error) {
-        ShowMessage(WithReason(SaveFailed, QString::fromStdString(error.Reason())));
+        return ShowMessage(WithReason(SaveFailed, QString::fromStdString(error.Reason())));
     } catch (...) {
-        ShowMessage(SaveFailed);
+        return ShowMessage(SaveFailed);
     }
+    if (replaced > 0)
+        ShowMessage(ReplacedNotice(replaced));
 }

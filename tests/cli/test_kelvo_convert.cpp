@@ -38,6 +38,7 @@ private slots:
     void refusesToReplaceWithoutForce();
     void replacesWithForce();
     void readsAndWritesRichTextByExtension();
+    void writesCharactersByTheSaveRule();
     void usageErrorsTouchNothing_data();
     void usageErrorsTouchNothing();
     void badInputAmongGoodOnes_data();
@@ -269,17 +270,19 @@ void TestKelvoConvert::standardInputToStandardOutput()
 void TestKelvoConvert::standardInputTakenAsAFile_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("output"); // to standard output
-    QTest::addColumn<QByteArray>("mark");   // in front of an output file
+    QTest::addColumn<QByteArray>("output"); // after the mark
+    QTest::addColumn<QByteArray>("mark");   // in front of the output, in a file and on standard output
 
     const QString lines = u"가나다\r\n라마바\r\n"_s;
     const QByteArray joined = u" 가나다 라마바\r\n"_s.toUtf8();
     const auto utf16 = [&](QStringConverter::Encoding byteOrder) {
         return QByteArray(QStringEncoder(byteOrder).encode(lines));
     };
-    QTest::newRow("UTF-16 LE with a mark") << "\xff\xfe" + utf16(QStringConverter::Utf16LE) << joined << QByteArray("\xef\xbb\xbf");
-    QTest::newRow("UTF-16 BE with a mark") << "\xfe\xff" + utf16(QStringConverter::Utf16BE) << joined << QByteArray("\xef\xbb\xbf");
-    QTest::newRow("UTF-16 LE without a mark") << utf16(QStringConverter::Utf16LE) << joined << QByteArray("\xef\xbb\xbf");
+    // UTF-16 is read as characters, which are written in code page 949.
+    const QByteArray joinedCp949(" \xb0\xa1\xb3\xaa\xb4\xd9 \xb6\xf3\xb8\xb6\xb9\xd9\r\n");
+    QTest::newRow("UTF-16 LE with a mark") << "\xff\xfe" + utf16(QStringConverter::Utf16LE) << joinedCp949 << QByteArray();
+    QTest::newRow("UTF-16 BE with a mark") << "\xfe\xff" + utf16(QStringConverter::Utf16BE) << joinedCp949 << QByteArray();
+    QTest::newRow("UTF-16 LE without a mark") << utf16(QStringConverter::Utf16LE) << joinedCp949 << QByteArray();
     QTest::newRow("UTF-8 with a mark") << "\xef\xbb\xbf" + lines.toUtf8() << joined << QByteArray("\xef\xbb\xbf");
     QTest::newRow("code page 949") << QByteArray("\xb0\xa1\xb3\xaa\xb4\xd9\r\n\xb6\xf3\r\n")
                                    << QByteArray(" \xb0\xa1\xb3\xaa\xb4\xd9 \xb6\xf3\r\n") << QByteArray();
@@ -295,14 +298,14 @@ void TestKelvoConvert::standardInputTakenAsAFile()
     const QStringList join = {"-j", "--add-space"};
     const TRun file = Run(join + QStringList{"-o", "-", "in.txt"});
     QCOMPARE(file.err, QByteArray());
-    QCOMPARE(file.out, output);
+    QCOMPARE(file.out, mark + output);
     const TRun piped = Run(join, input);
     QCOMPARE(piped.err, QByteArray());
     QCOMPARE(piped.exitCode, 0);
-    QCOMPARE(piped.out, output);
+    QCOMPARE(piped.out, mark + output);
     const TRun redirected = RunShell("\"$KELVO\" -j --add-space < in.txt");
     QCOMPARE(redirected.err, QByteArray());
-    QCOMPARE(redirected.out, output);
+    QCOMPARE(redirected.out, mark + output);
 
     QCOMPARE(Run(join + QStringList{"-o", "from-file.txt", "in.txt"}).exitCode, 0);
     QCOMPARE(Run(join + QStringList{"-o", "from-pipe.txt", "-"}, input).exitCode, 0);
@@ -479,9 +482,36 @@ void TestKelvoConvert::readsAndWritesRichTextByExtension()
     QCOMPARE(Run({"-o", "-", "piped.rtf"}).out, QByteArray("\xC7\xD1\xB1\xDB \xC1\xD9\r\n"));
 }
 
+// Text read as characters is written in code page 949, what it lacks as look-alikes or "?",
+// with their count on standard error; --encoding=utf-8 writes UTF-8 with a mark instead, for
+// every input.
+void TestKelvoConvert::writesCharactersByTheSaveRule()
+{
+    Put("list.rtf", "{\\rtf1\\ansi\\ansicpg949 \\'b0\\'a1 \\bullet  \\u8212? \\u9731?\\par}");
+    const TRun saved = Run({"-o", "list.txt", "list.rtf"});
+    QCOMPARE(saved.exitCode, 0);
+    QCOMPARE(Contents("list.txt"), QByteArray("\xb0\xa1 \xa1\xa4 \xa1\xaa ?\r\n"));
+    QVERIFY(saved.err.contains("warning: 3 characters that code page 949 lacks"));
+    QCOMPARE(Run({"-o", "-", "list.rtf"}).out, Contents("list.txt"));
+
+    const TRun utf8 = Run({"--encoding=utf-8", "-o", "-", "list.rtf"});
+    QCOMPARE(utf8.err, QByteArray());
+    QCOMPARE(utf8.out, QByteArray("\xef\xbb\xbf가 • — ☃\r\n"));
+    Put("plain.txt", "\xb0\xa1\r\n");
+    QCOMPARE(Run({"--encoding=utf-8", "-o", "-", "plain.txt"}).out, QByteArray("\xef\xbb\xbf가\r\n"));
+    QCOMPARE(Run({"--encoding=utf-8"}, "\xb0\xa1\r\n").out, QByteArray("\xef\xbb\xbf가\r\n"));
+
+    // A plain text read as UTF-8 keeps its bytes, whatever code page 949 lacks.
+    Put("utf8.txt", "가 • ☃\r\n");
+    const TRun kept = Run({"-o", "-", "utf8.txt"});
+    QCOMPARE(kept.err, QByteArray());
+    QCOMPARE(kept.out, QByteArray("가 • ☃\r\n"));
+}
+
 void TestKelvoConvert::usageErrorsTouchNothing_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown encoding") << QStringList{"--encoding=latin-1", "a.txt"};
 
     QTest::newRow("count out of range") << QStringList{"-l", "101", "a.txt"};
     QTest::newRow("count not whole") << QStringList{"--expand-tabs=1.5", "a.txt"};
@@ -899,7 +929,8 @@ void TestKelvoConvert::longInputsConvertAsAWhole_data()
     QTest::newRow("UTF-8 with a mark") << "\xef\xbb\xbf" + utf8 << utf8 << QByteArray("\xef\xbb\xbf");
     const QString characters = QString::fromUtf8(utf8);
     const QByteArray utf16(reinterpret_cast<const char*>(characters.utf16()), characters.size() * 2);
-    QTest::newRow("UTF-16, read whole") << "\xff\xfe" + utf16 << utf8 << QByteArray("\xef\xbb\xbf");
+    const QByteArray cp949 = QByteArray("\xa1\xa1\xc7\xd1\xb1\xdb \xb0\xa1\r\n#\xb3\xaa\r\n\r\n").repeated(150000);
+    QTest::newRow("UTF-16, read whole, written in code page 949") << "\xff\xfe" + utf16 << cp949 << QByteArray();
 }
 
 // Read, converted and written a block at a time, the result is the whole text's conversion.
@@ -917,10 +948,10 @@ void TestKelvoConvert::longInputsConvertAsAWhole()
     const TRun run = Run(args + QStringList{"a.txt"});
     QCOMPARE(run.err, QByteArray());
     QVERIFY(Contents("[변환] a.txt") == mark + QByteArray::fromStdString(expected));
-    QVERIFY(Run(args, file).out == QByteArray::fromStdString(expected)); // standard output gets no mark
+    QVERIFY(Run(args, file).out == mark + QByteArray::fromStdString(expected)); // standard output as the file
     const TRun redirected = RunShell("\"$KELVO\" '" + args.join("' '") + "' < a.txt");
     QCOMPARE(redirected.err, QByteArray());
-    QVERIFY(redirected.out == QByteArray::fromStdString(expected));
+    QVERIFY(redirected.out == mark + QByteArray::fromStdString(expected));
 }
 
 // The first block of a long input holds no line break and one code-page-949 character: its

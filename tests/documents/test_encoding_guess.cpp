@@ -203,7 +203,7 @@ TEST_CASE("UTF-16 without a mark, with NUL bytes or without")
             CAPTURE(file);
             CHECK(Utf16ByteOrder(file) == byteOrder);
             const TextDocument document = PlainText(file);
-            CHECK(document.format == TextFormat{TextEncoding::Utf8, true});
+            CHECK(document.format == TextFormat{TextEncoding::Utf8, true, true});
             CHECK(BytesOf(document.text) == Utf8(c.utf8)); // nothing cut off at a NUL
         }
     }

@@ -79,3 +79,21 @@ TEST_CASE("a file named *.rtf holds a Rich Text Format document of the text")
         CHECK(loaded.format.encoding == c.loadedEncoding);
     }
 }
+
+TEST_CASE("text read as characters is saved in code page 949, and the replaced ones counted")
+{
+    TestFolder folder;
+    const TextFormat fromCharacters{TextEncoding::Utf8, false, true};
+    const std::string plain = folder.path("a.txt");
+    CHECK(SaveDocument(FilePath(plain), "가 • ☃\r\n", fromCharacters, ExistingTarget::Refuse) == 2);
+    CHECK(TestFolder::read(plain) == "\xb0\xa1 \xa1\xa4 ?\r\n");
+
+    const std::string utf8 = folder.path("b.txt");
+    CHECK(SaveDocument(FilePath(utf8), "가 • ☃\r\n", fromCharacters, ExistingTarget::Refuse, FileEncoding::Utf8) == 0);
+    CHECK(TestFolder::read(utf8) == "\xef\xbb\xbf가 • ☃\r\n");
+
+    // Rich Text Format holds every character.
+    const std::string rich = folder.path("c.rtf");
+    CHECK(SaveDocument(FilePath(rich), "가 • ☃\r\n", fromCharacters, ExistingTarget::Refuse) == 0);
+    CHECK(LoadDocument(FilePath(rich)).text == "가 • ☃\r\n");
+}

@@ -1,6 +1,8 @@
 // Decoding document bytes for display and encoding characters, code page 949 as Windows has
 // it; the other code pages that Rich Text Format names.
 
+#include "Cp949LookAlikes.h"
+#include "Cp949Table.h"
 #include "ShowText.h"
 #include "TextEncoding.h"
 
@@ -151,5 +153,80 @@ TEST_CASE("plain text keeps its bytes where they are")
         const TextDocument document = PlainTextDocument(std::move(file));
         CHECK(static_cast<const void*>(document.text.data()) == static_cast<const void*>(start));
         CHECK(document.text == c.file.substr(c.markSize));
+    }
+}
+
+TEST_CASE("every look-alike stands for a character that code page 949 lacks, and it has")
+{
+    std::size_t lookAlikes = 0;
+    for (char32_t character = 0x80; character <= 0x10FFFF; ++character) {
+        const std::optional<char16_t> lookAlike = Cp949LookAlike(character);
+        if (!lookAlike)
+            continue;
+        CAPTURE(unsigned(character));
+        ++lookAlikes;
+        CHECK(Cp949Table::Shared().code(character) == Cp949Table::NoBytes);
+        CHECK(EncodeCp949(std::u16string(1, *lookAlike)));
+    }
+    CHECK(lookAlikes > 50);
+}
+
+TEST_CASE("saving characters in code page 949: look-alikes, else a question mark, and their count")
+{
+    struct Case {
+        std::u16string text;
+        std::string bytes;
+        std::size_t replaced;
+    };
+    const Case cases[] = {
+        {u"가 a", "\xb0\xa1 a", 0},
+        {u"—–\u2011", "\xa1\xaa--", 3},
+        {u"• ◦", "\xa1\xa4 \xa1\xa4", 2},
+        {u"© 2024", "\xa8\xcf 2024", 1},
+        {u"«가»", "\xa1\xb6\xb0\xa1\xa1\xb7", 2},
+        {u"a\u00A0b", "a b", 1},
+        {u"£5 ¥6 ₩7", "\xa1\xcc" "5 \xa1\xcd" "6 \xa3\xdc" "7", 3},
+        {u"café", "cafe", 1},
+        {u"😀 漢", "? \xf9\xd3", 1}, // 漢 is in KS X 1001
+        {u"\u4E02", "?", 1},           // a Chinese character outside it
+        {u"a\u200Bb", "ab", 1},        // shows nothing, written as nothing
+        {u"\uFFFD", "?", 1},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.text);
+        const SavedCp949 saved = EncodeCp949ForSaving(c.text);
+        CHECK(saved.bytes == c.bytes);
+        CHECK(saved.replaced == c.replaced);
+    }
+}
+
+TEST_CASE("the plain-text file of a document")
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        TextFormat format;
+        FileEncoding encoding;
+        std::string file;
+        std::size_t replaced;
+    };
+    const auto cp949 = TextEncoding::Cp949;
+    const auto utf8 = TextEncoding::Utf8;
+    const auto rule = FileEncoding::BySaveRule;
+    const Case cases[] = {
+        {"cp949 read as it is", "\xb0\xa1\xff", {cp949, false, false}, rule, "\xb0\xa1\xff", 0},
+        {"utf-8 read as it is keeps its bytes", "가•\xff", {utf8, false, false}, rule, "가•\xff", 0},
+        {"utf-8 with its mark", "가", {utf8, true, false}, rule, "\xef\xbb\xbf가", 0},
+        {"characters that fit code page 949", "\xb0\xa1", {cp949, false, true}, rule, "\xb0\xa1", 0},
+        {"characters beyond it", "가 • ☃", {utf8, false, true}, rule, "\xb0\xa1 \xa1\xa4 ?", 2},
+        {"utf-16 input, no mark", "가—", {utf8, true, true}, rule, "\xb0\xa1\xa1\xaa", 1},
+        {"utf-8 asked for, from code page 949", "\xb0\xa1", {cp949, false, false}, FileEncoding::Utf8, "\xef\xbb\xbf가", 0},
+        {"utf-8 asked for, from utf-8", "가•", {utf8, false, true}, FileEncoding::Utf8, "\xef\xbb\xbf가•", 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const PlainTextFile file(c.text, c.format, c.encoding);
+        CHECK(std::string(file.Mark()) + std::string(file.Body()) == c.file);
+        CHECK(file.Replaced() == c.replaced);
     }
 }

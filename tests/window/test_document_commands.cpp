@@ -235,6 +235,7 @@ private slots:
     void newResetsTheDocument();
 
     void saveCancelledWritesNothing();
+    void saveTellsOfReplacedCharacters();
     void saveAsksBeforeReplacing();
     void saveOntoReadOnlyFileShowsOnlyTheMessage();
     void saveOntoFullDiskKeepsTheOldFile_data();
@@ -681,6 +682,24 @@ void TestDocumentCommands::newResetsTheDocument()
     QVERIFY(FForm->CheckBox112->isChecked());
     QVERIFY(FForm->RxRichEdit1->WordWrap());
     QCOMPARE(FForm->OpenDialog1().FileName(), openDialogName);
+}
+
+// Rich Text Format is read as characters, saved as plain text in code page 949: what it lacks
+// becomes a look-alike or "?", and the save says how many; a save that replaced none says
+// nothing.
+void TestDocumentCommands::saveTellsOfReplacedCharacters()
+{
+    OpenDocument("list.rtf", "{\\rtf1\\ansi\\ansicpg949 \\'b0\\'a1 \\u8226? \\u9731?\\par}");
+    FForm->ToolButton3Click();
+    OnFileDialog(Choose("list.txt"));
+    FForm->ToolButton2Click();
+    QCOMPARE(ReadFile(Path("list.txt")), QByteArray("\xb0\xa1 \xa1\xa4 ?\r\n"));
+    QCOMPARE(FMessages, QStringList{QStringLiteral("코드 페이지 949에 없는 글자 2개는 비슷한 글자나 \"?\"로 바꾸어 저장했습니다.")});
+
+    FMessages.clear();
+    OnFileDialog(Choose("list copy.rtf"));
+    FForm->ToolButton2Click();
+    QCOMPARE(FMessages, QStringList{});
 }
 
 void TestDocumentCommands::saveCancelledWritesNothing()

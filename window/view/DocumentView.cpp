@@ -70,11 +70,11 @@ void TDocumentView::LoadFromFile(const QString& path)
     AdoptText(std::move(document.text), document.format);
 }
 
-void TDocumentView::SaveToFile(const QString& path) const
+std::size_t TDocumentView::SaveToFile(const QString& path) const
 {
     // Replacing an existing file is the save dialog's question; it has been answered.
     const QByteArrayView bytes = FText.View();
-    kelvo::documents::SaveDocument(FilePath(path.toStdString()), std::string_view(bytes.data(), std::size_t(bytes.size())), FFormat,
+    return kelvo::documents::SaveDocument(FilePath(path.toStdString()), std::string_view(bytes.data(), std::size_t(bytes.size())), FFormat,
                                    kelvo::documents::ExistingTarget::Replace);
 }
 

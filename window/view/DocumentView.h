@@ -38,8 +38,9 @@ public:
     // Loads through kelvo::documents::LoadDocument, like SetText. Throws DocumentError;
     // on failure the view stays as it was.
     void LoadFromFile(const QString& path);
-    // Saves through kelvo::documents::SaveDocument. Throws DocumentError.
-    void SaveToFile(const QString& path) const;
+    // Saves through kelvo::documents::SaveDocument: gives the number of characters written as
+    // look-alikes or "?". Throws DocumentError.
+    std::size_t SaveToFile(const QString& path) const;
 
     // Off at start. With wrap on, long lines continue on the next rows and there is no
     // horizontal scroll bar.
