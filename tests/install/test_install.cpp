@@ -189,6 +189,9 @@ void TestInstall::desktopEntryStartsTheProgram()
     for (const char* key : {"GenericName[ko]", "Comment[ko]", "Keywords[ko]"})
         QVERIFY2(HasHangul(entry.value(QLatin1String(key))), key);
     QVERIFY(entry.value(QStringLiteral("Keywords")).contains(QStringLiteral("Korean")));
+    // Found by the project's name in a menu's search, whose entry is named otherwise.
+    for (const char* key : {"Keywords", "Keywords[ko]"})
+        QVERIFY2(entry.value(QLatin1String(key)).split(u';').contains(QStringLiteral("Kelvo")), key);
     QVERIFY(!entry.value(QStringLiteral("Categories")).isEmpty());
 
     const QString validator = Tool(QStringLiteral("desktop-file-validate"));
