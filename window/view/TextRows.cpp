@@ -22,28 +22,19 @@ constexpr qsizetype KeptUnits = qsizetype(32) << 20;
 
 bool IsSpace(QChar c) { return c == u' ' || c == u'\t'; }
 
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
-
-// Where the line after the break at data[at] starts.
-qsizetype AfterBreak(const char* data, qsizetype size, qsizetype at)
-{
-    return data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? at + 2 : at + 1;
-}
-
+// Bits for the 64 bytes at data: where a line ends, that is an LF, or a CR whose next byte
+// (nextIsLf for the byte after the 64) is no LF.
 #ifdef __SSE2__
-// A bit for every CR or LF among the 64 bytes at data.
-std::uint64_t BreakMask(const char* data)
+std::uint64_t LineEndMask(const char* data, bool nextIsLf)
 {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    std::uint64_t mask = 0;
+    std::uint64_t cr = 0;
+    std::uint64_t lf = 0;
     for (int part = 0; part < 4; ++part) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-        const unsigned bits =
-            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
-        mask |= std::uint64_t(bits) << (16 * part);
+        cr |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))))) << (16 * part);
+        lf |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))))) << (16 * part);
     }
-    return mask;
+    return lf | (cr & ~(lf >> 1 | std::uint64_t(nextIsLf) << 63));
 }
 #endif
 
@@ -58,33 +49,31 @@ TLineIndex::TLineIndex(QByteArrayView bytes) : FBytes(bytes)
     qsizetype start = 0; // of the line being read
     qsizetype longest = -1;
     const auto lineEnds = [&](qsizetype at) {
-        if (at < start) // the LF of a CR LF that ended the line before
-            return;
-        if (at - start > longest) {
-            longest = at - start;
+        if (at + 1 - start > longest) {
+            longest = at + 1 - start;
             FLongest = Count() - 1;
         }
-        start = AfterBreak(data, size, at);
+        start = at + 1;
         Add(start);
     };
+    const auto isLf = [&](qsizetype at) { return at < size && data[at] == '\n'; };
     qsizetype i = 0;
 #ifdef __SSE2__
     for (; i + 64 <= size; i += 64)
-        for (std::uint64_t mask = BreakMask(data + i); mask; mask &= mask - 1)
+        for (std::uint64_t mask = LineEndMask(data + i, isLf(i + 64)); mask; mask &= mask - 1)
             lineEnds(i + std::countr_zero(mask));
 #endif
     for (; i < size; ++i)
-        if (IsBreak(data[i]))
+        if (data[i] == '\n' || (data[i] == '\r' && !isLf(i + 1)))
             lineEnds(i);
     if (size - start > longest)
         FLongest = Count() - 1;
 }
 
-void TLineIndex::Add(qsizetype start)
+void TLineIndex::AddHighSteps(qsizetype start)
 {
     while (start >> 32 > qsizetype(FHighSteps.size()))
         FHighSteps.push_back(Count());
-    FLowStarts.push_back(std::uint32_t(start));
 }
 
 TSpan TLineIndex::Line(qsizetype line) const

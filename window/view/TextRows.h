@@ -43,7 +43,7 @@ public:
     {
         return (line + 1 < Count() ? Start(line + 1) : FBytes.size()) - Start(line);
     }
-    // The line with the most bytes.
+    // The line with the most bytes, its break included.
     qsizetype Longest() const { return FLongest; }
     // The bytes of lines [first, last) with their breaks.
     QByteArrayView Block(qsizetype first, qsizetype last) const;
@@ -54,7 +54,13 @@ private:
         const qsizetype high = FHighSteps.empty() ? 0 : qsizetype(std::upper_bound(FHighSteps.begin(), FHighSteps.end(), line) - FHighSteps.begin());
         return high << 32 | FLowStarts[line];
     }
-    void Add(qsizetype start);
+    void Add(qsizetype start)
+    {
+        if (start >> 32 != qsizetype(FHighSteps.size()))
+            AddHighSteps(start);
+        FLowStarts.push_back(std::uint32_t(start));
+    }
+    void AddHighSteps(qsizetype start);
 
     QByteArrayView FBytes;
     std::vector<std::uint32_t> FLowStarts{0}; // the low 32 bits of each line's start
