@@ -49,17 +49,28 @@ package: deps
 # the build folder, without a display.
 WINE_ENV = env -u DISPLAY WINEPREFIX="$(abspath $(WINDOWS_BUILD))/wine-prefix" WINEDEBUG=-all
 
+# The Linux build's converter and document generator are what the Windows converter is
+# compared with.
 windows:
 	scripts/install-deps windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKELVO_BUILD_WINDOW=OFF
+	      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKELVO_BUILD_WINDOW=OFF \
+	      -DKELVO_LINUX_BUILD="$(abspath $(BUILD))"
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-windows: windows
+# Then the converter with every pass on a 50 MB document against the engine alone, in one
+# process under Wine: printed, not judged (Wine is not Windows).
+RATIO_DOCUMENT = $(WINDOWS_BUILD)/ratio-document.txt
+test-windows: build windows
 	rm -rf $(WINDOWS_BUILD)/wine-prefix
 	$(WINE_ENV) wineboot --init >/dev/null 2>&1
 	$(WINE_ENV) wineserver --wait
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	@if [ -f $(WINDOWS_BUILD)/bench/kelvo-bench-pipeline.exe ]; then \
+	  $(BUILD)/bench/kelvo-bench-document $(RATIO_DOCUMENT) 50000000 && \
+	  echo "under Wine:" && \
+	  $(WINE_ENV) wine $(WINDOWS_BUILD)/bench/kelvo-bench-pipeline.exe 3 $(RATIO_DOCUMENT) $(RATIO_DOCUMENT).out; \
+	else echo "under Wine: no converter built for Windows yet, so no ratio to the engine"; fi
 
 clean:
 	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
