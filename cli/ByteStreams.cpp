@@ -126,9 +126,4 @@ void FailToSave(const std::string& output, const platform::DocumentError& error,
     FailJob(output, "cannot save: " + error.Reason());
 }
 
-void WriteStandardOutput(std::string_view bytes)
-{
-    TOutputStream("-", false).Write(bytes);
-}
-
 } // namespace kelvo::cli

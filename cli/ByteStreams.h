@@ -7,8 +7,6 @@
 #include "FileReading.h"
 #include "SafeFileWriter.h"
 
-#include <QByteArray>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,9 +70,6 @@ private:
     std::optional<int> stream_; // the process's stream written to; neither it nor a file: the null device
     std::unique_ptr<platform::SafeFileWriter> file_;
 };
-
-// Writes all of bytes to standard output; throws JobError with the system's reason.
-void WriteStandardOutput(std::string_view bytes);
 
 // Throws the JobError saying that output exists and is not replaced without force.
 [[noreturn]] void FailExisting(const std::string& output);

@@ -1,46 +1,26 @@
 #include "SkipPrefixes.h"
 
+#include "ProgramArguments.h"
 #include "Quoting.h"
 #include "TextEncoding.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include <algorithm>
-
-#include <langinfo.h>
 
 namespace kelvo::cli {
 
 namespace {
 
-// The text the bytes stand for in the named encoding; none when they are no text there.
-std::optional<QString> TextOf(const ByteString& bytes, const QByteArray& encodingName)
+bool IsAscii(std::u16string_view text)
 {
-    QStringDecoder decoder(encodingName.constData(), QStringConverter::Flag::Stateless);
-    QStringEncoder encoder(encodingName.constData(), QStringConverter::Flag::Stateless);
-    if (!decoder.isValid() || !encoder.isValid())
-        return std::nullopt;
-    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    // Decoded and encoded back to the same bytes, so no byte was replaced or held back.
-    const QByteArray again = encoder.encode(text);
-    if (decoder.hasError() || encoder.hasError() || again != QByteArrayView(bytes.data(), qsizetype(bytes.size())))
-        return std::nullopt;
-    return text;
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
 
-bool IsAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Both encodings hold ASCII as its own bytes, so its strings need no encoder (whose tables
-// take longer to set up than a conversion of megabytes).
-std::optional<std::string> EncodedExactly(const QString& text, documents::TextEncoding encoding)
+// Both encodings hold ASCII as its own bytes, so its strings need no encoder.
+std::optional<std::string> EncodedExactly(std::u16string_view text, documents::TextEncoding encoding)
 {
     if (IsAscii(text))
-        return text.toLatin1().toStdString();
-    return documents::EncodeExactly({reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())}, encoding);
+        return std::string(text.begin(), text.end());
+    return documents::EncodeExactly(text, encoding);
 }
 
 std::string_view EncodingName(documents::TextEncoding encoding)
@@ -50,19 +30,10 @@ std::string_view EncodingName(documents::TextEncoding encoding)
 
 } // namespace
 
-QByteArray LocaleEncodingName()
-{
-    const QByteArray codeset = nl_langinfo(CODESET);
-    if (codeset.isEmpty() || codeset == "ANSI_X3.4-1968")
-        return "UTF-8";
-    return codeset;
-}
-
 TSkipPrefixes::TSkipPrefixes(const std::vector<ByteString>& arguments)
 {
-    const QByteArray locale = LocaleEncodingName();
     for (const ByteString& given : arguments)
-        m_entries.push_back({given, TextOf(given, locale), {}});
+        m_entries.push_back({given, platform::ArgumentText(given), {}});
 }
 
 std::vector<ByteString> TSkipPrefixes::For(documents::TextEncoding encoding, const TWarn& warn)

@@ -1,20 +1,33 @@
 // kelvo-convert: the conversion of the window program, for batch work and scripts.
 
-#include "ByteStreams.h"
 #include "CommandLine.h"
 #include "ConvertJob.h"
+#include "DocumentError.h"
 #include "InstructionSets.h"
+#include "ProgramArguments.h"
+#include "StandardStreams.h"
 
 #include <clocale>
-#include <iostream>
 
 namespace {
 
+using kelvo::platform::StandardStream;
+
 constexpr const char* programName = "kelvo-convert";
+
+// A message for standard error, in UTF-8; if even that cannot be written, nothing is left to
+// tell, and the exit status says the rest.
+void Say(const std::string& text)
+{
+    try {
+        kelvo::platform::WriteText(StandardStream::Error, text);
+    } catch (const kelvo::platform::DocumentError&) {
+    }
+}
 
 void Complain(const std::string& message)
 {
-    std::cerr << programName << ": " << message << '\n';
+    Say(std::string(programName) + ": " + message + "\n");
 }
 
 int ConvertAll(const kelvo::cli::TCommandLine& line)
@@ -52,10 +65,10 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
 int PrintInformation(const std::string& text)
 {
     try {
-        kelvo::cli::WriteStandardOutput(text);
+        kelvo::platform::WriteText(StandardStream::Output, text);
         return 0;
-    } catch (const kelvo::cli::JobError& error) {
-        Complain(error.what());
+    } catch (const kelvo::platform::DocumentError& error) {
+        Complain("standard output: " + error.Reason());
         return 1;
     }
 }
@@ -65,18 +78,20 @@ int PrintInformation(const std::string& text)
 int main(int argc, char** argv)
 {
     using namespace kelvo::cli;
+    kelvo::platform::UseBinaryStandardStreams();
+    const std::vector<std::string> arguments = kelvo::platform::ProgramArguments(argc, argv);
     TCommandLine line;
     try {
-        line = ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+        line = ParseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
     } catch (const UsageError& error) {
         Complain(error.what());
-        std::cerr << "Try '" << programName << " --help' for more information.\n";
+        Say("Try '" + std::string(programName) + " --help' for more information.\n");
         return 2;
     }
     if (line.help || line.version)
         return PrintInformation(line.help ? std::string(UsageText())
                                           : std::string(programName) + " " KELVO_VERSION "\ninstruction set: "
                                                 + kelvo::engine::ActiveInstructions().name + "\n");
-    std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given
+    std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given (ArgumentText)
     return ConvertAll(line);
 }

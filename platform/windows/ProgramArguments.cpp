@@ -1,6 +1,7 @@
 #include "ProgramArguments.h"
 
 #include "SystemText.h"
+#include "Utf8.h"
 
 #include <shellapi.h>
 
@@ -15,6 +16,13 @@ std::vector<std::string> ProgramArguments(int, char**)
         utf8.push_back(Utf8FromWide(arguments[i]));
     LocalFree(arguments);
     return utf8;
+}
+
+std::optional<std::u16string> ArgumentText(std::string_view argument)
+{
+    if (ValidUtf8(argument) != argument)
+        return std::nullopt;
+    return Utf16FromUtf8(argument);
 }
 
 } // namespace kelvo::platform
