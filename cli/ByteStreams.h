@@ -29,6 +29,8 @@ public:
     std::string_view Read();
     // Reads size bytes into into, fewer only at the input's end. Throws JobError.
     std::size_t ReadInto(char* into, std::size_t size);
+    // Whether the last Read found the input's end: it gave less than a block.
+    bool Ended() const { return filled_ < blockSize_; }
     // The block read last and everything after it, for an input read whole. Throws JobError.
     std::string LastBlockAndRest();
 

@@ -185,9 +185,17 @@ void ConvertStreamed(const std::string& input, TInputStream& in, std::string_vie
     options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
     TOutputStream out(output, settings.force);
     out.Write(documents::PlainTextFileMark(start.format, settings.encoding)); // a stream as a file
-    const std::optional<std::uint64_t> nul = ConvertInBlocks(
-        block.substr(start.markSize), [&in](char* into, std::size_t size) { return in.ReadInto(into, size); },
-        [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
+    const std::string_view text = block.substr(start.markSize);
+    std::optional<std::uint64_t> nul;
+    if (in.Ended()) {
+        // Of an input within one block, the threads' start would take longer than the work.
+        out.Write(ConvertText(text, options));
+        nul = NulOffset(text);
+    } else {
+        nul = ConvertInBlocks(
+            text, [&in](char* into, std::size_t size) { return in.ReadInto(into, size); },
+            [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
+    }
     out.Commit();
     WarnOfNul(input, nul, settings.warn);
 }
