@@ -63,6 +63,7 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
             throw UsageError(std::string(spelling) + " takes utf-8, not " + QuotedText(value));
         line.utf8Output = true;
         break;
+    case TOptionId::Quiet: line.quiet = true; break;
     case TOptionId::Help: line.help = true; break;
     case TOptionId::Version: line.version = true; break;
     }

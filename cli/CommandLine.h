@@ -22,6 +22,7 @@ struct TCommandLine {
     std::optional<std::string> outputFolder; // holds the outputs instead of the inputs' folders
     bool force = false;
     bool utf8Output = false; // --encoding=utf-8
+    bool quiet = false;
     bool help = false;
     bool version = false;
 };

@@ -193,7 +193,12 @@ void ConvertStreamed(const std::string& input, TInputStream& in, std::string_vie
         nul = NulOffset(text);
     } else {
         nul = ConvertInBlocks(
-            text, [&in](char* into, std::size_t size) { return in.ReadInto(into, size); },
+            text,
+            [&](char* into, std::size_t size) {
+                const std::size_t got = in.ReadInto(into, size);
+                settings.read(got);
+                return got;
+            },
             [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
     }
     out.Commit();
@@ -206,12 +211,16 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
 {
     CheckOutput(output, settings.force);
     try {
-        if (IsRichTextName(input))
-            return ConvertWhole(input, LoadFile(input), output, settings);
+        if (IsRichTextName(input)) {
+            TextDocument document = LoadFile(input);
+            settings.read(document.text.size());
+            return ConvertWhole(input, std::move(document), output, settings);
+        }
         // Plain text is read as a stream, whatever kind of file holds it, and taken as
         // LoadDocument takes a plain-text file.
         TInputStream in(input, blockSize);
         const std::string_view block = in.Read();
+        settings.read(block.size());
         if (IsStreamOutput(output) || !IsRichTextName(output)) {
             // Code page 949 to be written as UTF-8 is decoded, so it is read whole.
             const std::optional<PlainTextStart> start = StreamStart(block);
@@ -220,7 +229,9 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
             if (start && !recoded)
                 return ConvertStreamed(input, in, block, *start, output, settings);
         }
-        ConvertWhole(input, documents::PlainTextDocument(in.LastBlockAndRest()), output, settings);
+        std::string bytes = in.LastBlockAndRest();
+        settings.read(bytes.size() - block.size());
+        ConvertWhole(input, documents::PlainTextDocument(std::move(bytes)), output, settings);
     } catch (const std::bad_alloc&) {
         FailJob(InputName(input), "not enough memory");
     }

@@ -7,6 +7,8 @@
 #include "JobError.h"
 #include "SkipPrefixes.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,7 @@ struct TConvertSettings {
     bool force = false;   // an output file that exists is replaced
     TWarn warn;           // what the run goes on after
     documents::FileEncoding encoding = documents::FileEncoding::BySaveRule; // of plain-text outputs
+    std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {}; // told of the input read, for progress
 };
 
 // input and output are paths as bytes, or "-" for the standard streams. Named files are read

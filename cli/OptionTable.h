@@ -10,7 +10,7 @@ namespace kelvo::cli {
 
 enum class TOptionId {
     RemoveLeadingSpaces, ExpandTabs, CollapseBlankLines, JoinLines, SkipSpaceStart, SkipDigitStart,
-    SkipSymbolStart, AddSpace, SkipPrefix, Output, OutputFolder, Force, Encoding, Help, Version,
+    SkipSymbolStart, AddSpace, SkipPrefix, Output, OutputFolder, Force, Encoding, Quiet, Help, Version,
 };
 
 struct TOptionEntry {
@@ -43,6 +43,8 @@ inline constexpr TOptionEntry optionTable[] = {
     {'\0', "encoding", "NAME", false, TOptionId::Encoding,
      "with NAME utf-8, write plain-text outputs in UTF-8 with a byte-order mark; without it, text read as bytes keeps "
      "them and text read as characters (Rich Text Format, UTF-16) is written in code page 949"},
+    {'q', "quiet", "", false, TOptionId::Quiet,
+     "show no warnings, nor the progress that a long run shows on a terminal"},
     {'h', "help", "", false, TOptionId::Help, "show the help and exit"},
     {'\0', "version", "", false, TOptionId::Version, "show the version and exit"},
 };

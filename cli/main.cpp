@@ -3,8 +3,10 @@
 #include "CommandLine.h"
 #include "ConvertJob.h"
 #include "DocumentError.h"
+#include "FileStatus.h"
 #include "InstructionSets.h"
 #include "ProgramArguments.h"
+#include "Progress.h"
 #include "StandardStreams.h"
 
 #include <clocale>
@@ -30,19 +32,42 @@ void Complain(const std::string& message)
     Say(std::string(programName) + ": " + message + "\n");
 }
 
+// The size of all inputs, when each is a file of known size.
+std::optional<std::uint64_t> TotalSize(const std::vector<std::string>& inputs)
+{
+    std::uint64_t total = 0;
+    for (const std::string& input : inputs) {
+        const std::optional<std::uint64_t> size = kelvo::platform::SizeOf(kelvo::platform::FilePath(input));
+        if (input == kelvo::cli::standardStream || !size)
+            return std::nullopt;
+        total += *size;
+    }
+    return total;
+}
+
 int ConvertAll(const kelvo::cli::TCommandLine& line)
 {
     using namespace kelvo::cli;
-    TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), line.force, Complain};
-    if (line.utf8Output)
-        settings.encoding = kelvo::documents::FileEncoding::Utf8;
     const std::vector<std::string> inputs = line.files.empty() ? std::vector<std::string>{std::string(standardStream)}
                                                                : line.files;
+    // Progress on a terminal only, where it updates in place; a file or a pipe gets nothing.
+    const bool showProgress = !line.quiet && kelvo::platform::IsConsole(StandardStream::Error);
+    TProgress progress(inputs.size(), showProgress ? TotalSize(inputs) : std::nullopt,
+                       showProgress ? TProgress::TDraw([](std::string_view text) { Say(std::string(text)); }) : nullptr);
+    const auto complain = [&progress](const std::string& message) {
+        progress.Clear();
+        Complain(message);
+    };
+    const TWarn warn = line.quiet ? TWarn([](const std::string&) {}) : TWarn(complain);
+    TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), line.force, warn};
+    settings.read = [&progress](std::uint64_t bytes) { progress.Read(bytes); };
+    if (line.utf8Output)
+        settings.encoding = kelvo::documents::FileEncoding::Utf8;
     if (line.outputFolder) {
         try {
             RequireFolder(*line.outputFolder);
         } catch (const JobError& error) {
-            Complain(error.what());
+            complain(error.what());
             return 1;
         }
     }
@@ -54,9 +79,10 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
                                                                  : DefaultOutputPath(input, line.outputFolder);
             ConvertOne(input, output, settings);
         } catch (const JobError& error) {
-            Complain(error.what());
+            complain(error.what());
             status = 1;
         }
+        progress.FileDone();
     }
     return status;
 }

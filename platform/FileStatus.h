@@ -3,6 +3,9 @@
 
 #include "FilePath.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace kelvo::platform {
 
 enum class FileKind {
@@ -16,5 +19,8 @@ enum class FileKind {
 
 // A symbolic link is followed.
 FileKind KindOf(const FilePath& path);
+
+// The size of a regular file (a link followed); nothing for anything else.
+std::optional<std::uint64_t> SizeOf(const FilePath& path);
 
 } // namespace kelvo::platform

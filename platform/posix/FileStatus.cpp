@@ -21,4 +21,12 @@ FileKind KindOf(const FilePath& path)
     return S_ISDIR(status.st_mode) ? FileKind::Folder : FileKind::Stream;
 }
 
+std::optional<std::uint64_t> SizeOf(const FilePath& path)
+{
+    struct stat status {};
+    if (stat(path.CString(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return std::uint64_t(status.st_size);
+}
+
 } // namespace kelvo::platform

@@ -30,4 +30,13 @@ FileKind KindOf(const FilePath& path)
     return information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Folder : FileKind::Regular;
 }
 
+std::optional<std::uint64_t> SizeOf(const FilePath& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (KindOf(path) != FileKind::Regular
+        || !GetFileAttributesExW(WideFromUtf8(path.Bytes()).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 } // namespace kelvo::platform

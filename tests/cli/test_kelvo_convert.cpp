@@ -907,6 +907,18 @@ void TestKelvoConvert::warnsOfNulByte()
     const QByteArray name = fromStandardInput ? "standard input" : "a.txt";
     QCOMPARE(run.err, "kelvo-convert: " + name + ": warning: NUL byte at offset 7 of the text; nothing from "
                       "there on is converted\n");
+
+    // --quiet keeps the warnings back, not the errors.
+    if (fromStandardInput) {
+        const TRun quiet = Run({"-q"}, input);
+        QCOMPARE(quiet.out, QByteArray("one\r\ntwo\r\n"));
+        QCOMPARE(quiet.err, QByteArray());
+    } else {
+        const TRun quiet = Run({"--quiet", "a.txt", "missing.txt"});
+        QCOMPARE(quiet.exitCode, 1);
+        QCOMPARE(quiet.err, QByteArray("kelvo-convert: missing.txt: cannot open: No such file or directory\n"));
+        QCOMPARE(Contents("[변환] a.txt"), QByteArray("one\r\ntwo\r\n"));
+    }
 }
 
 void TestKelvoConvert::longInputsConvertAsAWhole_data()
