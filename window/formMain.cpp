@@ -5,6 +5,7 @@
 #include "appearance/WindowFont.h"
 #include "desktop/FileDrops.h"
 #include "desktop/Notice.h"
+#include "desktop/ScreenFit.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/formAbout.h"
 #include "panel/CheckBox.h"
@@ -257,6 +258,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     resize(minimumSizeHint());
     move(StartPlace);
+    KeepStartOnScreen(*this);
     FormCreate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "appearance/WindowFont.h"
 #include "desktop/AccessibleEvents.h"
+#include "desktop/ScreenFit.h"
 #include "dialogs/ErrorReport.h"
 
 #include <QAccessible>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
 
 TAboutForm* AboutForm = nullptr;
 
@@ -74,16 +74,6 @@ QPlainTextEdit* NewMemo(QWidget* parent)
         palette.setBrush(group, QPalette::Base, palette.brush(group, QPalette::Window));
     memo->setPalette(palette);
     return memo;
-}
-
-// frame moved into area as far as needed, where it fits.
-QRect KeptWithin(QRect frame, const QRect& area)
-{
-    if (frame.width() <= area.width())
-        frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
-    if (frame.height() <= area.height())
-        frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - frame.height()));
-    return frame;
 }
 
 bool IsAltF4(const QKeyEvent& event)
@@ -198,7 +188,7 @@ void TAboutForm::CentreOverOwner()
     QRect frame(QPoint(), framed ? frameGeometry().size() : size() + (ownerFrame.size() - owner->size()));
     frame.moveCenter(ownerFrame.center());
     FCentredFrameSize = frame.size();
-    move(KeptWithin(frame, owner->screen()->availableGeometry()).topLeft());
+    move(FittedInto(frame, frame.size(), owner->screen()->availableGeometry()).topLeft());
 }
 
 // A move of the box by the user keeps the frame's size and leaves the box where the user
