@@ -646,6 +646,27 @@ private slots:
         QVERIFY(!canvas.CharacterRect(canvas.End()).isEmpty());
     }
 
+    // Lines of one row each in a text beyond the exact size: the estimate is exact, so the bar's
+    // every value shows that line at the top, and the line at the top sets the bar back to it.
+    void largeWrappedTextOfOneRowLinesScrollsLineByLine()
+    {
+        QByteArray text;
+        for (int line = 0; line < 60000; ++line)
+            text += "line " + QByteArray::number(line % 10) + "\r\n";
+        TViewWindow w;
+        w.view->SetWordWrap(true);
+        w.view->SetText(text, {});
+        TTextCanvas& canvas = Canvas(*w.view);
+        QScrollBar& bar = *canvas.verticalScrollBar();
+        for (const int value : {1, 63, 64, 65, 1000, 30001, bar.maximum() - 1}) {
+            bar.setValue(value);
+            QCOMPARE(bar.value(), value);
+            QCOMPARE(canvas.PlaceAt(RowStart(canvas, 0)), (TTextPos{value, 0}));
+            bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QCOMPARE(bar.value(), value + 1);
+        }
+    }
+
     void randomMovesKeepTheCaretInTheTextAndInView_data()
     {
         QTest::addColumn<int>("repeats");

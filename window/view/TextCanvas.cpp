@@ -22,6 +22,9 @@ constexpr int Pad = 4;            // room between the frame and the text
 constexpr qsizetype MaxRun = 256; // code units drawn by one call, so that drawn places follow the sums
 // Up to this size every line is laid out at once, so the scroll bars are exact from the start.
 constexpr qsizetype ExactBytes = 256 * 1024;
+// Beyond it, with wrap, the estimated scroll unit where a line starts is kept for every this
+// many lines and worked out from the line index in between.
+constexpr qsizetype UnitStride = 64;
 constexpr int CaretWidth = 1;
 
 int ClampedToInt(qsizetype value) { return int(std::min<qsizetype>(value, std::numeric_limits<int>::max() / 2)); }
@@ -224,26 +227,42 @@ void TTextCanvas::EstimateUnits()
         for (qsizetype line = 0; line < LineCount(); ++line)
             FWidest = std::max(FWidest, LaidOut(line)->Width());
     FUnits.clear();
+    FTotalUnits = 0;
     if (!FWordWrap)
         return;
-    const qreal perByte = QFontMetricsF(DrawingFont()).averageCharWidth();
-    FUnits.reserve(LineCount() + 1);
-    // Units beyond what the scroll bar counts are of no use, so they stop growing there.
-    const qreal rowsPerByte = perByte / FWrapWidth;
+    FRowsPerByte = QFontMetricsF(DrawingFont()).averageCharWidth() / FWrapWidth;
+    FUnitStride = exact ? 1 : UnitStride;
+    FUnits.reserve(LineCount() / FUnitStride + 1);
     int unit = 0;
     for (qsizetype line = 0; line < LineCount(); ++line) {
-        FUnits.push_back(unit);
-        const qsizetype rows = exact ? FLayouts.RowCount(line)
-                                     : std::max<qsizetype>(1, qCeil(FLines.BytesWithBreak(line) * rowsPerByte));
-        unit = ClampedToInt(unit + rows);
+        if (line % FUnitStride == 0)
+            FUnits.push_back(unit);
+        unit = ClampedToInt(unit + (exact ? FLayouts.RowCount(line) : EstimatedRows(line)));
     }
-    FUnits.push_back(unit);
+    FTotalUnits = unit;
+}
+
+qsizetype TTextCanvas::EstimatedRows(qsizetype line) const
+{
+    return std::max<qsizetype>(1, qCeil(FLines.BytesWithBreak(line) * FRowsPerByte));
+}
+
+// With wrap, the scroll unit where line starts; the total after the last line.
+int TTextCanvas::LineUnit(qsizetype line) const
+{
+    if (line == LineCount())
+        return FTotalUnits;
+    int unit = FUnits[line / FUnitStride];
+    // Units beyond what the scroll bar counts are of no use, so they stop growing there.
+    for (qsizetype before = line / FUnitStride * FUnitStride; before < line; ++before)
+        unit = ClampedToInt(unit + EstimatedRows(before));
+    return unit;
 }
 
 void TTextCanvas::UpdateScrollBars()
 {
     const int visibleRows = VisibleRows();
-    const qsizetype units = FWordWrap ? FUnits.back() : LineCount();
+    const qsizetype units = FWordWrap ? FTotalUnits : LineCount();
     QScrollBar* vertical = verticalScrollBar();
     vertical->setRange(0, ClampedToInt(std::max<qsizetype>(0, units - visibleRows)));
     vertical->setPageStep(visibleRows);
@@ -345,8 +364,8 @@ int TTextCanvas::Unit(TRowPos row) const
         return maximum;
     if (!FWordWrap)
         return std::min(ClampedToInt(row.line), maximum);
-    const qsizetype first = FUnits[row.line];
-    return std::min(ClampedToInt(first + std::min<qsizetype>(row.row, FUnits[row.line + 1] - first - 1)), maximum);
+    const qsizetype first = LineUnit(row.line);
+    return std::min(ClampedToInt(first + std::min<qsizetype>(row.row, LineUnit(row.line + 1) - first - 1)), maximum);
 }
 
 TTextCanvas::TRowPos TTextCanvas::RowAtUnit(int unit) const
@@ -355,8 +374,17 @@ TTextCanvas::TRowPos TTextCanvas::RowAtUnit(int unit) const
         return LastTop();
     if (!FWordWrap)
         return {std::min<qsizetype>(unit, LineCount() - 1), 0};
-    const qsizetype line = std::upper_bound(FUnits.begin(), FUnits.end() - 1, unit) - FUnits.begin() - 1;
-    const qsizetype row = unit - FUnits[line];
+    // The last line that starts at or before unit: its stretch of lines, then the line in it.
+    const qsizetype stretch = std::upper_bound(FUnits.begin(), FUnits.end(), unit) - FUnits.begin() - 1;
+    qsizetype line = stretch * FUnitStride;
+    int start = FUnits[stretch];
+    for (const qsizetype end = std::min(LineCount(), line + FUnitStride); line + 1 < end; ++line) {
+        const int next = ClampedToInt(start + EstimatedRows(line));
+        if (next > unit)
+            break;
+        start = next;
+    }
+    const qsizetype row = unit - start;
     return {line, FLayouts.HasRow(line, row) ? row : FLayouts.RowCount(line) - 1};
 }
 

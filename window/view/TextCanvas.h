@@ -114,6 +114,8 @@ private:
     // Lays the rows out again after a change of wrap, width or font, keeping the top line.
     void LayOut();
     void EstimateUnits();
+    qsizetype EstimatedRows(qsizetype line) const;
+    int LineUnit(qsizetype line) const;
     void UpdateScrollBars();
     void FollowVerticalBar(int value);
     void StepVertically(int action);
@@ -150,7 +152,10 @@ private:
     int FAscent = 0;
     bool FWordWrap = false;
     qreal FWrapWidth = 0;             // the width the rows are broken at
-    std::vector<int> FUnits;          // with wrap: the scroll unit each line starts at, and the total
+    std::vector<int> FUnits;          // with wrap: the scroll unit where every FUnitStride-th line starts
+    qsizetype FUnitStride = 1;
+    int FTotalUnits = 0;
+    qreal FRowsPerByte = 0;           // with wrap: the rows a byte is estimated to fill
     mutable qreal FWidest = 0;        // the widest line measured so far
     TRowPos FTop;                     // the first row shown
     TTextPos FAnchor;
