@@ -2,11 +2,13 @@
 BUILD   ?= build
 PACKAGE_BUILD ?= build-package
 WINDOWS_BUILD ?= build-windows
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test bench install package windows test-windows clean
+.PHONY: all deps configure build run test bench install package windows test-windows sanitize clean
 
 all: build
 
@@ -72,5 +74,25 @@ test-windows: build windows
 	  $(WINE_ENV) wine $(WINDOWS_BUILD)/bench/kelvo-bench-pipeline.exe 3 $(RATIO_DOCUMENT) $(RATIO_DOCUMENT).out; \
 	else echo "under Wine: no converter built for Windows yet, so no ratio to the engine"; fi
 
+# The tests of the engine, the platform layer, the documents and the converter under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the block pipeline's under
+# ThreadSanitizer, in builds of their own; any report fails the run. Some converter tests
+# preload a module that makes the disk fail, ahead of ASan's runtime; TSan's shadow memory
+# needs the address space laid out without randomisation (setarch -R).
+SANITIZED_TESTS = platform engine documents cli
+SANITIZE_FLAGS = -fno-omit-frame-pointer -fno-sanitize-recover=all
+
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_BENCH=OFF \
+	      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined $(SANITIZE_FLAGS)"
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	for tests in $(SANITIZED_TESTS); do \
+	    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=verify_asan_link_order=0 ctest --test-dir $(ASAN_BUILD)/tests/$$tests --output-on-failure -j $(JOBS) || exit 1; \
+	done
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_BENCH=OFF \
+	      -DCMAKE_CXX_FLAGS="-fsanitize=thread $(SANITIZE_FLAGS)"
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_block_conversion
+	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir $(TSAN_BUILD) -R '^test_block_conversion$$' --output-on-failure
+
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -224,7 +224,7 @@ TEST_CASE("text of one or two bytes a character and binary data are no UTF-16")
         std::string("\x7f" "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0", 24),
         std::string(1, '\0'),
         prose + std::string(100, '\0'),
-        std::string("MIME-Version: 1.0\nContent-Type\0:\0 text/plain; charset=UTF-8\n", 62),
+        std::string("MIME-Version: 1.0\nContent-Type\0:\0 text/plain; charset=UTF-8\n", 60),
         prose.substr(0, 28) + '\0' + prose.substr(28),
         Utf8(u8"한국어 문장입니다. ") + '\0' + Utf8(u8"둘째 줄입니다.\r\n"),
         prose, KoreanProse, "plain words\r\n", Utf8(u8"한국어 문장입니다.\r\n"), Utf8(u8"Crème brûlée"),
