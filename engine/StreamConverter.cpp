@@ -3,6 +3,7 @@
 #include "ByteFinder.h"
 #include "MemoryHints.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,31 @@ engine::TLineRules LineRules(const TConvertOptions& options)
     return rules;
 }
 
+// What the tabs of size bytes add when each becomes tabWidth spaces.
+std::size_t TabGrowth(std::size_t size, std::size_t tabs, std::size_t tabWidth)
+{
+    if (tabWidth <= 1)
+        return 0;
+    if (tabs > 0 && tabWidth - 1 > (std::numeric_limits<std::size_t>::max() / 4 - size) / tabs)
+        throw std::bad_alloc();
+    return tabs * (tabWidth - 1);
+}
+
+// Counted in runs of 255 bytes at most, each into a sum of a byte, which the compiler keeps
+// in a vector's lanes.
+std::size_t CountTabs(std::string_view bytes)
+{
+    std::size_t tabs = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 255) {
+        const std::size_t end = std::min(bytes.size(), at + 255);
+        unsigned char run = 0;
+        for (std::size_t i = at; i < end; ++i)
+            run = static_cast<unsigned char>(run + (bytes[i] == '\t'));
+        tabs += run;
+    }
+    return tabs;
+}
+
 // Appends to bytes what write(at) writes at at, given room bytes there; write returns the end.
 template <class Write>
 void AppendWritten(ByteString& bytes, std::size_t room, Write&& write)
@@ -121,8 +147,10 @@ TStreamConverter::TStreamConverter(const TConvertOptions& options)
         for (const ByteString& prefix : options.SkipPrefixes)
             if (prefix.size() > 1)
                 prefixBytes_.push_back(prefix);
-    for (const ByteString& prefix : prefixBytes_)
+    for (const ByteString& prefix : prefixBytes_) {
         prefixes_.push_back({prefix.data(), prefix.size()});
+        longestPrefix_ = std::max(longestPrefix_, prefix.size());
+    }
     rules_.prefixes = prefixes_.data();
     rules_.prefixCount = prefixes_.size();
     untabbedRules_ = rules_;
@@ -135,7 +163,9 @@ void TStreamConverter::Restart(TStreamStart start)
     // A run of blank lines is open only where pass 3 collapses them; the region converters
     // take an open run as one whatever their switches say.
     state_.blankRunOpen = rules_.collapseBlankLines && start.afterBlankLine;
+    state_.blankRunOpen = state_.blankRunOpen && !start.insideDecidedLine; // that line is not blank
     openLine_.clear();
+    lineHeadWritten_ = start.insideDecidedLine;
     crEndedPiece_ = false;
     fed_ = start.offset;
     nulOffset_.reset();
@@ -175,14 +205,19 @@ void TStreamConverter::Take(std::string_view piece, ByteString& out, bool textEn
         if (piece.front() == '\n')
             Skip(piece, offset, 1);
     }
-    if (!openLine_.empty()) {
+    if (lineHeadWritten_ || !openLine_.empty()) {
         const std::size_t lineEnd = FirstBreak(piece);
-        openLine_.append(BeforeNul(piece.substr(0, lineEnd), offset));
+        const std::string_view more = BeforeNul(piece.substr(0, lineEnd), offset);
+        if (lineHeadWritten_)
+            ContinueLine(more, out);
+        else
+            openLine_.append(more);
         Skip(piece, offset, nulOffset_ ? piece.size() : lineEnd);
-        if (piece.empty() && !textEnds)
+        if (piece.empty() && !textEnds) {
+            ConvertHeadOfLongLine(out);
             return;
-        ConvertLines(openLine_, 0, out); // its bytes were searched for a NUL as they came
-        openLine_.clear();
+        }
+        EndOpenLine(out);
         Skip(piece, offset, BreakSize(piece));
         if (piece.empty())
             return;
@@ -194,6 +229,59 @@ void TStreamConverter::Take(std::string_view piece, ByteString& out, bool textEn
     crEndedPiece_ |= whole > 0 && whole == piece.size() && piece.back() == '\r'; // an empty piece keeps it
     Skip(piece, offset, whole);
     openLine_.assign(BeforeNul(piece, offset));
+    ConvertHeadOfLongLine(out);
+}
+
+bool TStreamConverter::DecidesLine(std::string_view lineHead) const
+{
+    // Pass 1 looks at its count of bytes, the start strings at as many after them, the class
+    // at the first one; the line is not blank once one byte is above 0x20.
+    return lineHead.size() >= rules_.leadingSpaces + longestPrefix_
+           && std::any_of(lineHead.begin(), lineHead.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; });
+}
+
+bool TStreamConverter::FlushDecidedLine(ByteString& out)
+{
+    if (lineHeadWritten_)
+        return true;
+    if (!DecidesLine(openLine_))
+        return false;
+    ConvertLines(openLine_, 0, out); // its bytes were searched for a NUL as they came
+    if (!rules_.joinLines)
+        out.resize(out.size() - 2); // the line goes on: its break is written at its end
+    openLine_.clear();
+    lineHeadWritten_ = true;
+    return true;
+}
+
+void TStreamConverter::ConvertHeadOfLongLine(ByteString& out)
+{
+    if (openLine_.size() > lineHeadBytes)
+        FlushDecidedLine(out);
+}
+
+// More of a line whose head is written: pass 2 alone.
+void TStreamConverter::ContinueLine(std::string_view bytes, ByteString& out)
+{
+    const std::size_t tabs = rules_.tabWidth == 0 ? 0 : CountTabs(bytes);
+    if (tabs == 0) {
+        out.append(bytes);
+        return;
+    }
+    AppendWritten(out, bytes.size() + TabGrowth(bytes.size(), tabs, rules_.tabWidth) + engine::regionOutputSlack,
+                  [&](char* to) { return instructions_.expandTabs(bytes.data(), bytes.size(), to, rules_.tabWidth); });
+}
+
+void TStreamConverter::EndOpenLine(ByteString& out)
+{
+    if (lineHeadWritten_) {
+        lineHeadWritten_ = false;
+        if (!rules_.joinLines)
+            out += "\r\n";
+        return;
+    }
+    ConvertLines(openLine_, 0, out); // its bytes were searched for a NUL as they came
+    openLine_.clear();
 }
 
 void TStreamConverter::Skip(std::string_view& piece, std::uint64_t& offset, std::size_t count)
@@ -252,12 +340,7 @@ bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offs
         marks = instructions_.mark(region.data(), region.size(), scratch_.data());
     }
     const std::size_t tabs = marks.tabs;
-    std::size_t growth = 0; // what the tabs add
-    if (rules_.tabWidth > 1) {
-        if (tabs > 0 && rules_.tabWidth - 1 > (std::numeric_limits<std::size_t>::max() / 4 - region.size()) / tabs)
-            throw std::bad_alloc();
-        growth = tabs * (rules_.tabWidth - 1);
-    }
+    const std::size_t growth = TabGrowth(region.size(), tabs, rules_.tabWidth);
     const std::size_t withoutTabs = 2 * region.size() + 2 + engine::regionOutputSlack;
     const auto convertWith = [&](const engine::TLineRules& rules) {
         return [&](char* to) { return instructions_.convert(region.data(), region.size(), scratch_.data(), to, rules, state_); };

@@ -1,14 +1,21 @@
 #pragma once
 // The conversion of a text that arrives in pieces, cut anywhere: each piece's whole lines
 // are converted at once and the output grows as they are; only the line still open at the
-// piece's end is kept (a line longer than a piece is kept whole until it ends), with whether
-// a CR ended the piece, so that a CR LF cut in two stays one break. Pass 3's run of blank
-// lines carries over; pass 4's accumulator is the output's tail, so only its final CR LF waits
-// for the end of the text. ConvertText is this with the whole text as the one piece.
+// piece's end is kept, with whether a CR ended the piece, so that a CR LF cut in two stays one
+// break. Pass 3's run of blank lines carries over; pass 4's accumulator is the output's tail,
+// so only its final CR LF waits for the end of the text. ConvertText is this with the whole
+// text as the one piece.
+//
+// A line longer than lineHeadBytes is not kept whole: once its first bytes decide what the
+// passes do with it (it is not blank, and it is longer than pass 1's count and the longest
+// start string), they are converted as a line, and the rest of it only has its tabs expanded
+// as it comes, up to its end, where the line's break is written.
 //
 // So a text cut after line breaks converts piece by piece on separate converters too, each
 // started where its piece starts: a piece's output depends on the text before it only
-// through whether the line before it is blank.
+// through whether the line before it is blank; and a text cut inside a line that its first
+// bytes decide, too: the converter before the cut writes the line's head (FlushDecidedLine),
+// the one after it starts inside the line.
 
 #include "ConvertText.h"
 #include "InstructionSets.h"
@@ -21,7 +28,13 @@ namespace kelvo {
 struct TStreamStart {
     std::uint64_t offset = 0;    // bytes of the text before it, for NulOffset
     bool afterBlankLine = false; // the line before it is blank
+    // It starts inside a line whose head was written (FlushDecidedLine): up to the line's end
+    // the bytes only have their tabs expanded.
+    bool insideDecidedLine = false;
 };
+
+// The open line's bytes kept before its head is converted, when they decide it.
+inline constexpr std::size_t lineHeadBytes = std::size_t{1} << 16;
 
 class TStreamConverter {
 public:
@@ -43,6 +56,14 @@ public:
     // nothing from there on is converted.
     std::optional<std::uint64_t> NulOffset() const { return nulOffset_; }
 
+    // Whether the bytes of a line from its start on decide what the passes do with the line,
+    // whatever follows them.
+    bool DecidesLine(std::string_view lineHead) const;
+    // When the line still open after the pieces fed is decided by its bytes so far, appends
+    // what they give and returns true: the text may go on in a converter started inside the
+    // line. Else returns false and changes nothing.
+    bool FlushDecidedLine(ByteString& out);
+
 private:
     void Take(std::string_view piece, ByteString& out, bool textEnds);
     static void Skip(std::string_view& piece, std::uint64_t& offset, std::size_t count);
@@ -50,6 +71,9 @@ private:
     std::string_view BeforeNul(std::string_view bytes, std::uint64_t offset);
     std::size_t BreakSize(std::string_view rest);
     void ConvertLines(std::string_view lines, std::uint64_t offset, ByteString& out);
+    void ContinueLine(std::string_view bytes, ByteString& out);
+    void ConvertHeadOfLongLine(ByteString& out);
+    void EndOpenLine(ByteString& out);
     bool ConvertRegion(std::string_view region, std::uint64_t offset, ByteString& out);
 
     std::vector<ByteString> prefixBytes_;
@@ -59,7 +83,9 @@ private:
     engine::TLineState state_;
     const engine::TInstructionSet& instructions_;
     std::vector<std::uint64_t> scratch_; // the region converters' masks
+    std::size_t longestPrefix_ = 1; // at least the first byte, for pass 4's class
     ByteString openLine_;
+    bool lineHeadWritten_ = false; // the open line's head is written: the rest of it only has its tabs expanded
     bool crEndedPiece_ = false; // an LF at the next piece's start belongs to that CR's break
     std::uint64_t fed_ = 0;
     std::optional<std::uint64_t> nulOffset_;

@@ -8,6 +8,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <optional>
 
@@ -35,6 +36,12 @@ TStreamed Streamed(std::string_view text, const std::vector<std::size_t>& cuts, 
     }
     converter.Finish(text.substr(from), out);
     return {out, converter.NulOffset()};
+}
+
+std::optional<std::uint64_t> ConvertedNul(std::string_view text)
+{
+    const std::size_t nul = text.find('\0');
+    return nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul);
 }
 
 } // namespace
@@ -149,4 +156,141 @@ TEST_CASE("a NUL anywhere ends the text")
             }
     }
     engine::UseInstructionSet(nullptr);
+}
+
+namespace {
+
+// Lines longer than the head a converter keeps of an open line: one that its first bytes
+// decide (leading spaces, a start string, tabs, Hangul), followed by a blank line; one blank
+// for longer than the head before a letter; one cut by a NUL; one to the end without a break.
+ByteString LongLineText()
+{
+    std::mt19937 random(200);
+    const auto body = [&random](std::size_t size) {
+        static const char* const pieces[] = {"\t", "\t\t\t", " ", "    ", "\xb0\xa1", "#", "ab", "\x0c"};
+        ByteString bytes;
+        while (bytes.size() < size)
+            bytes += pieces[random() % std::size(pieces)];
+        return bytes;
+    };
+    return "ab\r\n  #x" + body(lineHeadBytes + 5000) + "\r\n\r\n" + ByteString(lineHeadBytes + 3000, ' ') + "\tz"
+           + body(3000) + "\n\t\tq" + body(lineHeadBytes) + "\r\n" + "  \t1." + body(lineHeadBytes + 100) + '\0'
+           + body(500) + "\r\nlast";
+}
+
+// Where the pieces of a long line meet: around the kept head's end, inside runs of tabs and
+// of spaces, between the line's CR and LF, and every few thousand bytes.
+std::vector<std::size_t> LongLineCuts(const ByteString& text)
+{
+    std::vector<std::size_t> cuts;
+    for (std::size_t lineStart = 0, at = 0; at <= text.size(); ++at) {
+        const bool lineEnds = at == text.size() || text[at] == '\r' || text[at] == '\n';
+        if (lineEnds) {
+            for (const std::size_t head : {lineHeadBytes - 1, lineHeadBytes, lineHeadBytes + 1, lineHeadBytes + 2})
+                if (lineStart + head < at)
+                    cuts.push_back(lineStart + head);
+            cuts.push_back(at); // before the break
+            if (at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n')
+                cuts.push_back(at + 1);
+            lineStart = at + 1;
+        } else if (at > 0 && text[at] == text[at - 1] && (text[at] == '\t' || text[at] == ' ') && at % 97 == 0) {
+            cuts.push_back(at); // inside a run
+        }
+        if (at % 4099 == 0)
+            cuts.push_back(at);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    return cuts;
+}
+
+const unsigned longLineSwitches[] = {0u, 1u, 2u, 4u, 8u, 2u | 8u | 128u, 1u | 2u | 4u, 8u | 16u | 32u | 64u | 256u,
+                                     allSwitches};
+
+} // namespace
+
+TEST_CASE("a line longer than the converter keeps converts as the whole text, in pieces cut anywhere in it")
+{
+    const ByteString text = LongLineText();
+    const std::vector<std::size_t> cuts = LongLineCuts(text);
+    std::vector<std::size_t> everyFewKiB;
+    for (std::size_t at = 0; at < text.size(); at += 4096)
+        everyFewKiB.push_back(at);
+    for (const engine::TInstructionSet* set : engine::RunnableInstructionSets()) {
+        engine::UseInstructionSet(set);
+        for (const auto& counts : {std::pair{2, 4}, std::pair{5, 17}})
+            for (const unsigned switches : longLineSwitches) {
+                const TConvertOptions options = OptionsFor(switches, counts, prefixLists[2]);
+                const ByteString whole = ConvertText(text, options);
+                INFO(set->name << ", " << Describe(options));
+                for (const auto& [how, pieces] : {std::pair{"at the edges", cuts}, std::pair{"every 4 KiB", everyFewKiB}}) {
+                    const TStreamed streamed = Streamed(text, pieces, options);
+                    if (streamed.bytes != whole)
+                        FAIL("cut " << how << ": " << Mismatch(options, text, streamed.bytes, whole));
+                    CHECK(streamed.nul == ConvertedNul(text));
+                }
+            }
+    }
+    engine::UseInstructionSet(nullptr);
+}
+
+// The head of a decided line is written before the line ends, so that the converter keeps
+// no more of it than lineHeadBytes and a piece.
+TEST_CASE("the output follows a long line that its head decides")
+{
+    const ByteString line = "x\t" + ByteString(4 * lineHeadBytes, 'y');
+    for (const unsigned switches : longLineSwitches) {
+        const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
+        INFO(Describe(options));
+        TStreamConverter converter(options);
+        ByteString out;
+        for (std::size_t at = 0; at < line.size(); at += 1000)
+            converter.Feed(std::string_view(line).substr(at, 1000), out);
+        CHECK(out.size() + lineHeadBytes + 1000 > line.size());
+        converter.Finish("\r\n", out);
+        CHECK(out == ConvertText(line + "\r\n", options));
+    }
+}
+
+// The way a text is cut into blocks inside a line: the converter before the cut writes the
+// line's head, the one after it starts inside the line.
+TEST_CASE("a text cut inside a decided line converts on two converters as the whole text")
+{
+    const ByteString text = "  a\r\n\r\n\t#b\t\tc d\t\r\n\r\nend\te\r\n";
+    for (unsigned switches = 0; switches <= allSwitches; ++switches)
+        for (const auto& counts : {std::pair{2, 4}, std::pair{1, 1}}) {
+            const TConvertOptions options = OptionsFor(switches, counts, prefixLists[2]);
+            const ByteString whole = ConvertText(text, options);
+            for (std::size_t cut = 1; cut < text.size(); ++cut) {
+                INFO(Describe(options) << ", cut at " << cut);
+                TStreamConverter before(options);
+                ByteString out;
+                before.Feed(std::string_view(text).substr(0, cut), out);
+                const std::size_t lineStart = text.find_last_of("\r\n", cut - 1) + 1;
+                const bool decided = before.DecidesLine(std::string_view(text).substr(lineStart, cut - lineStart));
+                if (!before.FlushDecidedLine(out)) {
+                    CHECK(!decided);
+                    continue;
+                }
+                CHECK(decided);
+                TStreamConverter after(options);
+                after.Restart({cut, false, true});
+                after.Finish(std::string_view(text).substr(cut), out);
+                if (out != whole)
+                    FAIL(Mismatch(options, text, out, whole));
+            }
+        }
+}
+
+TEST_CASE("a line is decided by its head once it is not blank and longer than pass 1's count and the start strings")
+{
+    const TConvertOptions options = OptionsFor(1u | 8u | 256u, {3, 4}, {"#", "abcd"});
+    const TStreamConverter converter(options);
+    CHECK(converter.DecidesLine("   abcd"));
+    CHECK(converter.DecidesLine("xxxxxxx"));
+    CHECK_FALSE(converter.DecidesLine("   abc")); // the start string may follow
+    CHECK_FALSE(converter.DecidesLine(" \t  \t  \x0c")); // blank so far
+    CHECK_FALSE(converter.DecidesLine(""));
+    const TStreamConverter plain(TConvertOptions{});
+    CHECK(plain.DecidesLine("x"));
+    CHECK_FALSE(plain.DecidesLine(" "));
 }
