@@ -291,13 +291,23 @@ private slots:
         QCOMPARE(text.offsetAtPoint(QPoint(-10000, -10000)), -1);
     }
 
-    // Offsets of many lines are worked out a block of lines at a time; each must match the text.
+    // Offsets of many lines are worked out a block of lines at a time, a line longer than a
+    // block by itself a piece at a time; each must match the text.
+    void offsetsOfALongTextMatchItsText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray lines;
+        for (int line = 0; lines.size() < 3 * 1024 * 1024; ++line)
+            lines += QByteArray("\xc7\xd1\xb1\xdb ").repeated(line % 50) + (line % 3 ? "\r\n" : "\n");
+        QTest::newRow("lines, then a long one") << lines + QByteArray(1024 * 1024, 'x');
+        const QByteArray huge = QByteArray("\xc7\xd1\xb1\xdb \x81").repeated(300000);
+        QTest::newRow("huge lines among short ones") << lines.left(100000) + "\r\n" + huge + "\n" + huge + "\r\n"
+                                                            + lines.left(2000000);
+    }
+
     void offsetsOfALongTextMatchItsText()
     {
-        QByteArray bytes;
-        for (int line = 0; bytes.size() < 3 * 1024 * 1024; ++line)
-            bytes += QByteArray("\xc7\xd1\xb1\xdb ").repeated(line % 50) + (line % 3 ? "\r\n" : "\n");
-        bytes += QByteArray(1024 * 1024, 'x');
+        QFETCH(QByteArray, bytes);
         const QString whole = kelvo::window::DecodeText(bytes, TextEncoding::Cp949)
                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         TPages w;
@@ -310,7 +320,22 @@ private slots:
             int end = -1;
             text.textAtOffset(offset, QAccessible::ParagraphBoundary, &start, &end);
             QCOMPARE(start == 0 || whole[start - 1] == u'\n', true);
+            const QString word = text.textAtOffset(offset, QAccessible::WordBoundary, &start, &end);
+            QCOMPARE(word, whole.mid(start, end - start));
+            QVERIFY(start <= offset && offset < end);
         }
+    }
+
+    // The event of a new text carries its start only, however long its first line.
+    void newTextOfAHugeLineIsReportedByItsStart()
+    {
+        TPages w;
+        const QByteArray line = QByteArray("\xc7\xd1\xb1\xdb ").repeated(1000000);
+        w.source->SetText(line, {});
+        QCOMPARE(ReportedOf(QAccessible::TextUpdated).size(), 1);
+        const QString inserted = ReportedOf(QAccessible::TextUpdated).first().inserted;
+        QCOMPARE(inserted.size(), 1 << 20);
+        QCOMPARE(inserted, kelvo::window::DecodeText(line, TextEncoding::Cp949).left(1 << 20));
     }
 };
 
