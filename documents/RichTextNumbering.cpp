@@ -33,6 +33,13 @@ std::u16string Letters(std::int64_t number)
     return std::u16string(std::size_t((number - 1) / 26 + 1), char16_t(u'a' + (number - 1) % 26));
 }
 
+// *, †, ‡, §, then each doubled, tripled..., as footnotes are marked in the Chicago style.
+std::u16string Symbols(std::int64_t number)
+{
+    constexpr char16_t symbols[] = u"*\u2020\u2021\u00A7";
+    return std::u16string(std::size_t((number - 1) / 4 + 1), symbols[(number - 1) % 4]);
+}
+
 std::u16string UpperCase(std::u16string text)
 {
     for (char16_t& c : text)
@@ -62,16 +69,18 @@ void RichTextNumbering::applyWord(std::string_view name, std::optional<int> valu
 {
     struct StyleWord {
         std::string_view word;
-        Style style;
+        NumberStyle style;
     };
     static constexpr std::array styleWords = {
-        StyleWord{"pndec", Style::Decimal},        StyleWord{"pnucrm", Style::UpperRoman},
-        StyleWord{"pnlcrm", Style::LowerRoman},    StyleWord{"pnucltr", Style::UpperLetter},
-        StyleWord{"pnlcltr", Style::LowerLetter},  StyleWord{"pnlvlblt", Style::Bullet},
+        StyleWord{"pndec", NumberStyle::Decimal},       StyleWord{"pnucrm", NumberStyle::UpperRoman},
+        StyleWord{"pnlcrm", NumberStyle::LowerRoman},   StyleWord{"pnucltr", NumberStyle::UpperLetter},
+        StyleWord{"pnlcltr", NumberStyle::LowerLetter},
     };
     m_paragraph.given = true;
     if (name == "pnstart" && value)
         m_paragraph.start = *value;
+    else if (name == "pnlvlblt")
+        m_paragraph.bullet = true;
     else if (const auto style = std::ranges::find(styleWords, name, &StyleWord::word); style != styleWords.end())
         m_paragraph.style = style->style;
 }
@@ -82,7 +91,7 @@ std::optional<std::u16string> RichTextNumbering::endParagraph()
     const int list = std::exchange(m_list, 0);
     if (!paragraph.given)
         return std::nullopt;
-    if (paragraph.style == Style::Bullet)
+    if (paragraph.bullet)
         return paragraph.symbolFont || IsBlank(paragraph.before) ? u"\u2022" : paragraph.before;
     const auto last = m_lastNumbers.find(list);
     const std::int64_t number = last == m_lastNumbers.end() ? paragraph.start : last->second + 1;
@@ -90,20 +99,21 @@ std::optional<std::u16string> RichTextNumbering::endParagraph()
     return paragraph.before + NumberText(paragraph.style, number) + paragraph.after;
 }
 
-std::u16string RichTextNumbering::NumberText(Style style, std::int64_t number)
+std::u16string NumberText(NumberStyle style, std::int64_t number)
 {
-    // Roman numerals and letters count from 1; anything else is shown as a plain number.
     if (number < 1 || number > 3999)
-        style = Style::Decimal;
+        style = NumberStyle::Decimal;
     switch (style) {
-    case Style::UpperRoman:
+    case NumberStyle::UpperRoman:
         return UpperCase(Roman(number));
-    case Style::LowerRoman:
+    case NumberStyle::LowerRoman:
         return Roman(number);
-    case Style::UpperLetter:
+    case NumberStyle::UpperLetter:
         return UpperCase(Letters(number));
-    case Style::LowerLetter:
+    case NumberStyle::LowerLetter:
         return Letters(number);
+    case NumberStyle::Symbols:
+        return Symbols(number);
     default:
         return DecimalText(number);
     }

@@ -10,6 +10,11 @@
 
 namespace kelvo::documents {
 
+// How a number is written: 1, I, i, A, a, or the symbols *, †, ‡, § (then ** and so on).
+enum class NumberStyle { Decimal, UpperRoman, LowerRoman, UpperLetter, LowerLetter, Symbols };
+
+// Roman numerals and letters count from 1 to 3999; a number beyond is written in decimal.
+std::u16string NumberText(NumberStyle style, std::int64_t number);
 std::u16string DecimalText(std::int64_t number);
 // Whether the text is empty or white space only, as a label that holds no number.
 bool IsBlank(std::u16string_view text);
@@ -33,18 +38,15 @@ public:
     std::optional<std::u16string> endParagraph();
 
 private:
-    enum class Style { Decimal, UpperRoman, LowerRoman, UpperLetter, LowerLetter, Bullet };
-
     struct Description {
         bool given = false;
-        Style style = Style::Decimal;
+        NumberStyle style = NumberStyle::Decimal;
+        bool bullet = false; // \pnlvlblt: a bullet instead of a number
         int start = 1;
         bool symbolFont = false;
         std::u16string before;
         std::u16string after;
     };
-
-    static std::u16string NumberText(Style style, std::int64_t number);
 
     Description m_paragraph;
     int m_list = 0;

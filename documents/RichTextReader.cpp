@@ -1,5 +1,6 @@
 #include "RichText.h"
 #include "RichTextFonts.h"
+#include "RichTextNotes.h"
 #include "RichTextNumbering.h"
 #include "TextEncoding.h"
 
@@ -21,16 +22,25 @@ using namespace std::string_view_literals;
 constexpr std::size_t MaxNesting = 512;
 constexpr std::size_t MaxWordLength = 32;
 constexpr std::size_t MaxParameterDigits = 10;
-constexpr int DefaultCodePage = 949;
+constexpr int DefaultCodePage = 949; // of a document that names no character set
+
+// The character sets a document may declare instead of a code page (\ansicpgN wins).
+struct CharsetWord {
+    std::string_view word;
+    int codePage;
+};
+constexpr std::array CharsetWords = {
+    CharsetWord{"ansi", 1252}, CharsetWord{"mac", 10000}, CharsetWord{"pc", 437}, CharsetWord{"pca", 850},
+};
 
 constexpr int NoFont = -1;
 
 // Destinations whose content is not body text: tables, metadata, pictures, page furniture,
-// field instructions, the footnotes themselves (their marks stay).
+// field instructions; the notes are skipped too (their marks stay).
 constexpr std::array SkippedDestinations = {
     "colorschememapping"sv, "colortbl"sv, "comment"sv, "datastore"sv, "filetbl"sv,
     "fldinst"sv, "footer"sv, "footerf"sv, "footerl"sv, "footerr"sv,
-    "footnote"sv, "generator"sv, "header"sv, "headerf"sv, "headerl"sv, "headerr"sv,
+    "generator"sv, "header"sv, "headerf"sv, "headerl"sv, "headerr"sv,
     "info"sv, "latentstyles"sv, "listoverridetable"sv, "listtable"sv,
     "object"sv, "pict"sv, "revtbl"sv, "rsidtbl"sv, "stylesheet"sv,
     "themedata"sv, "xmlnstbl"sv,
@@ -75,6 +85,11 @@ struct TextSpan {
 struct GroupState {
     Destination destination = Destination::Body;
     bool starred = false;   // \*: a destination that may be skipped when not known
+    Destination unstarred = Destination::Body; // where the text went before the \*
+    bool note = false;      // in {\*\footnote ...}, a footnote or (with \ftnalt) an endnote
+    bool upr = false;       // {\upr{ANSI text}{\*\ud{Unicode text}}}: its parts are groups
+    bool uprPart = false;   // one of those parts, skipped unless it is \ud
+    Destination uprText = Destination::Body; // where \ud's text goes
     int fallbackLength = 1; // items after \uN that stand in for it, set by \ucN
     int font = NoFont;      // set by \fN; the default font until then
     bool doubleByte = false; // after \dbch, until \loch or \hich: the text's characters are double-byte
@@ -125,6 +140,7 @@ public:
                 return std::nullopt;
         }
         settleListText(); // of a last paragraph without \par
+        settleNoteMark();
         return m_text;
     }
 
@@ -158,6 +174,13 @@ private:
         if (m_groups.size() == MaxNesting)
             return false;
         m_groups.push_back(m_groups.empty() ? GroupState{} : group());
+        if (m_groups.size() > 1 && m_groups[m_groups.size() - 2].upr) {
+            GroupState& part = group();
+            part.upr = false;
+            part.uprPart = true;
+            part.uprText = part.destination;
+            part.destination = Destination::Skipped;
+        }
         m_fallbackLeft = 0;
         return true;
     }
@@ -168,7 +191,10 @@ private:
             flushBytes();
             m_listText.end = std::ptrdiff_t(m_text.size());
         }
+        const bool noteEnds = group().note && (m_groups.size() < 2 || !m_groups[m_groups.size() - 2].note);
         m_groups.pop_back();
+        if (noteEnds)
+            settleNoteMark();
         m_fallbackLeft = 0;
         m_complete = m_groups.empty();
     }
@@ -183,6 +209,7 @@ private:
         if (symbol == '\'')
             return readHexByte();
         if (symbol == '*') {
+            group().unstarred = group().destination;
             group().destination = Destination::Skipped;
             group().starred = true;
         }
@@ -277,7 +304,7 @@ private:
 
     bool applyControlWord(const ControlWord& word)
     {
-        if (applyNumberingWord(word))
+        if (applyNumberingWord(word) || applyStarredText(word.name) || m_notes.applyWord(word.name, word.parameter))
             return true;
         if (word.name == "u")
             return addUnicode(word.parameter);
@@ -290,7 +317,18 @@ private:
         } else if (word.name == "dbch" || word.name == "loch" || word.name == "hich") {
             group().doubleByte = word.name == "dbch";
         } else if (word.name == "chftn") {
-            addFootnoteMark();
+            addNoteMark();
+        } else if (word.name == "footnote") {
+            enter(Destination::Skipped);
+            group().note = true;
+        } else if (word.name == "ftnalt") {
+            m_endnoteMark = m_endnoteMark || group().note;
+        } else if (word.name == "upr") {
+            group().upr = true;
+        } else if (const auto charset = std::ranges::find(CharsetWords, word.name, &CharsetWord::word);
+                   charset != CharsetWords.end()) {
+            if (!m_codePageGiven)
+                m_documentCodePage = charset->codePage;
         } else if (std::ranges::binary_search(SkippedDestinations, word.name)) {
             enter(Destination::Skipped);
         } else if (word.name == "fonttbl") {
@@ -304,6 +342,22 @@ private:
             addText(*text);
         }
         return true;
+    }
+
+    // The destinations behind \* that hold text a reader sees: a field's result, which AbiWord
+    // writes as {\*\fldrslt ...}, and the Unicode part of {\upr ...}; false for any other word.
+    bool applyStarredText(std::string_view name)
+    {
+        GroupState& state = group();
+        if (name == "fldrslt" && state.starred) {
+            state.destination = state.unstarred;
+            return true;
+        }
+        if (name == "ud" && state.uprPart) {
+            state.destination = state.uprText;
+            return true;
+        }
+        return false;
     }
 
     // \pn and the words of its description; false for any other word.
@@ -367,12 +421,24 @@ private:
         return m_groups.size() < 2 ? Destination::Body : m_groups[m_groups.size() - 2].destination;
     }
 
-    // The automatic number of a footnote, counted in the body: the footnote's own copy of it
-    // is skipped with the footnote.
-    void addFootnoteMark()
+    // The automatic number of a note, counted in the body: the note's own copy of it is skipped
+    // with the note. Whether it is an endnote shows only in the note that follows the mark, so
+    // the number is written once that note ends, or once any other text comes.
+    void addNoteMark()
     {
-        if (group().destination == Destination::Body || group().destination == Destination::ListText)
-            addText(DecimalText(++m_footnoteMarks));
+        if (group().destination != Destination::Body && group().destination != Destination::ListText)
+            return;
+        flushBytes();
+        settleNoteMark();
+        m_noteMarkAt = m_text.size();
+    }
+
+    void settleNoteMark()
+    {
+        if (!m_noteMarkAt)
+            return;
+        const std::size_t at = *std::exchange(m_noteMarkAt, std::nullopt);
+        m_text.insert(at, m_notes.next(std::exchange(m_endnoteMark, false)));
     }
 
     // The code-page and font words; any other word with a value sets a format, which plain
@@ -380,8 +446,10 @@ private:
     void applyValueWord(std::string_view name, int value)
     {
         const bool inTable = group().destination == Destination::FontTable;
-        if (name == "ansicpg")
+        if (name == "ansicpg") {
             m_documentCodePage = value;
+            m_codePageGiven = true;
+        }
         else if (name == "ls" && group().destination == Destination::Body)
             m_numbering.setList(value);
         else if (name == "deff")
@@ -477,9 +545,11 @@ private:
             return m_numbering.addTextAfter(text);
         case Destination::ListText:
             flushBytes();
+            settleNoteMark();
             return addListText(text);
         case Destination::Body:
             flushBytes();
+            settleNoteMark();
             m_text += text;
             return;
         }
@@ -500,6 +570,7 @@ private:
     {
         if (m_bytes.empty())
             return;
+        settleNoteMark();
         m_text += DecodeCodePage(m_bytesCodePage, m_bytes);
         m_bytes.clear();
     }
@@ -514,7 +585,10 @@ private:
     TextSpan m_listText; // in the paragraph being read
     int m_defaultFont = NoFont;
     int m_documentCodePage = DefaultCodePage;
-    int m_footnoteMarks = 0;
+    bool m_codePageGiven = false; // by \ansicpgN, which a character set's word does not change
+    RichTextNotes m_notes;
+    std::optional<std::size_t> m_noteMarkAt; // where the last note's number goes, until it is known
+    bool m_endnoteMark = false;               // that note is an endnote
     std::string m_bytes; // code-page bytes not decoded yet, since a character may span several
     int m_bytesCodePage = DefaultCodePage;
     std::u16string m_text;

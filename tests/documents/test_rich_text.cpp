@@ -94,6 +94,51 @@ void AddFontCodePageCases(std::vector<ReadCase>& cases)
     cases.push_back({"entries without braces", "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss\\fcharset129 Gulim;\\f1\\fcharset0 Arial;}\\f0\\'b0\\'a1\\f1\\'e9}"s, u"가é"s});
 }
 
+// Notes as LibreOffice writes them: the mark, then the note, an endnote with \ftnalt; each
+// kind counted apart, in the document's style.
+void AddNoteCases(std::vector<ReadCase>& cases)
+{
+    const auto note = [](const char* kind) {
+        return "{\\super \\chftn{\\*\\footnote" + std::string(kind) + " \\chftn\\pard\\plain {\\tab note.}}}";
+    };
+    const std::string endnote = note("\\ftnalt");
+    const std::string footnote = note("");
+    cases.push_back({"endnotes in roman numerals unless told, footnotes apart",
+                     "{\\rtf1\\ansi a" + endnote + " b" + footnote + " c" + endnote + " d" + footnote + "}",
+                     u"ai b1 cii d2"});
+    cases.push_back({"the styles the document sets",
+                     "{\\rtf1\\ansi\\ftnnauc\\aftnnalc a" + footnote + endnote + footnote + endnote + "}", u"aAaBb"});
+    cases.push_back({"arabic endnotes, roman footnotes", "{\\rtf1\\ftnnruc\\aftnnar a" + endnote + footnote + "}", u"a1I"});
+    cases.push_back({"starts", "{\\rtf1\\ftnstart5\\aftnstart3\\aftnnrlc a" + footnote + endnote + footnote + "}", u"a5iii6"});
+    cases.push_back({"symbols", "{\\rtf1\\ftnnchi a" + footnote + footnote + footnote + footnote + footnote + "}",
+                     u"a*\u2020\u2021\u00A7**"});
+    cases.push_back({"a mark without its note", "{\\rtf1 a{\\super\\chftn} b}", u"a1 b"});
+}
+
+// Destinations behind \* whose text a reader sees.
+void AddStarredTextCases(std::vector<ReadCase>& cases)
+{
+    cases.push_back({"abiword's field result",
+                     "{\\rtf1 see {\\field{\\*\\fldinst {HYPERLINK \"https://example.org/\"}}{\\*\\fldrslt{Kelvo \\uc0\\u-19964 }}}.}",
+                     u"see Kelvo \uB204."});
+    cases.push_back({"word 97's unicode part, not its ansi part",
+                     "{\\rtf1\\ansi\\ansicpg1252{\\upr{snow ?}{\\*\\ud{snow \\u9731?}}} end}", u"snow \u2603 end"});
+    cases.push_back({"other starred destinations stay unread", "{\\rtf1{\\*\\bkmkstart x}a{\\*\\fldrslt{b}}c}", u"abc"});
+}
+
+// A document that names a character set but no code page.
+void AddCharsetCases(std::vector<ReadCase>& cases)
+{
+    cases.push_back({"ansi without a code page is 1252",
+                     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 caf\\'e9, \\'a9 2024, 50\\'b0\\par}",
+                     u"caf\u00E9, \u00A9 2024, 50\u00B0\r\n"});
+    cases.push_back({"a korean font there is still 949",
+                     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fnil\\fcharset129 Batang;}}\\f0\\'e9\\f1\\'b0\\'a1}", u"\u00E9가"});
+    cases.push_back({"the code page wins over the character set", "{\\rtf1\\ansi\\ansicpg949 \\'b0\\'a1}", u"가"});
+    cases.push_back({"mac roman", "{\\rtf1\\mac caf\\'8e \\'a9}", u"caf\u00E9 \u00A9"});
+    cases.push_back({"no character set is 949", "{\\rtf1 \\'b0\\'a1}", u"가"});
+}
+
 } // namespace
 
 TEST_CASE("reading the body text")
@@ -137,6 +182,9 @@ TEST_CASE("reading the body text")
     cases.push_back({"nested 500 deep", Nested(500), u"x"s});
     cases.push_back({"footnote marks, not the notes", "{\\rtf1 a{{\\super \\loch \\chftn{\\*\\footnote \\chftn\\pard\\plain{\\dbch \\tab note}}}} b"
            "{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard x}.}"s, u"a1 b2."s});
+    AddNoteCases(cases);
+    AddStarredTextCases(cases);
+    AddCharsetCases(cases);
     AddListCases(cases);
     AddFontCodePageCases(cases);
     cases.push_back({"wordpad document", "{\\rtf1\\ansi\\ansicpg949\\deff0\\nouicompat\\deflang1033\\deflangfe1042"

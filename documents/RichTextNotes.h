@@ -1,0 +1,33 @@
+#pragma once
+// The automatic numbers of a document's notes (\chftn): footnotes and endnotes (\ftnalt) are
+// counted apart, each from its start and in its style, as the document sets them.
+
+#include "RichTextNumbering.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvo::documents {
+
+class RichTextNotes {
+public:
+    // The document's words for its notes: \ftnstartN, \aftnstartN, and the styles \ftnnar,
+    // \ftnnalc, \ftnnauc, \ftnnrlc, \ftnnruc, \ftnnchi and their endnote forms \aftnn...;
+    // false for any other word.
+    bool applyWord(std::string_view name, std::optional<int> value);
+
+    // The next note's number.
+    std::u16string next(bool endnote);
+
+private:
+    struct Counter {
+        NumberStyle style;
+        std::int64_t next = 1;
+    };
+
+    Counter m_footnotes{NumberStyle::Decimal};
+    Counter m_endnotes{NumberStyle::LowerRoman}; // as word processors number them unless told
+};
+
+} // namespace kelvo::documents
