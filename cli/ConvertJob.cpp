@@ -157,12 +157,23 @@ void ConvertWhole(const std::string& input, TextDocument document, const std::st
 // is to be read whole.
 std::optional<PlainTextStart> StreamStart(std::string_view block)
 {
-    if (block.size() == blockSize) {
+    const bool whole = block.size() < blockSize;
+    if (!whole) {
         const auto ascii = std::find_if(block.rbegin(), block.rend(), [](char c) { return (c & 0x80) == 0; });
         if (ascii != block.rend())
             block = block.substr(0, std::size_t(block.rend() - ascii));
     }
-    return documents::PlainTextStartOf(block);
+    return documents::PlainTextStartOf(block, whole);
+}
+
+// Whether the encoding changes the bytes written: a start string beyond ASCII is matched in
+// it, and UTF-8 asked for recodes code page 949. Otherwise the bytes pass as they are.
+bool EncodingShapesOutput(const TConvertSettings& settings)
+{
+    return settings.encoding == documents::FileEncoding::Utf8
+        || std::ranges::any_of(settings.options.SkipPrefixes, [](const ByteString& prefix) {
+               return std::ranges::any_of(prefix, [](char c) { return (c & 0x80) != 0; });
+           });
 }
 
 // Blocks are the pieces of work handed between the threads. A hand-off wakes a thread, which
@@ -222,11 +233,14 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
         const std::string_view block = in.Read();
         settings.read(block.size());
         if (IsStreamOutput(output) || !IsRichTextName(output)) {
-            // Code page 949 to be written as UTF-8 is decoded, so it is read whole.
+            // Code page 949 to be written as UTF-8 is decoded, so it is read whole; so is an
+            // input whose first block does not settle an encoding that shapes the output, which
+            // the whole input then tells, as it does in the window.
             const std::optional<PlainTextStart> start = StreamStart(block);
             const bool recoded = settings.encoding == documents::FileEncoding::Utf8 && start
                               && start->format.encoding == documents::TextEncoding::Cp949;
-            if (start && !recoded)
+            const bool unsettled = start && !start->settled && EncodingShapesOutput(settings);
+            if (start && !recoded && !unsettled)
                 return ConvertStreamed(input, in, block, *start, output, settings);
         }
         std::string bytes = in.LastBlockAndRest();

@@ -1,5 +1,6 @@
 #include "DocumentFile.h"
 
+#include "EncodingGuess.h"
 #include "FileReading.h"
 #include "RichText.h"
 #include "TextEncoding.h"
@@ -36,12 +37,16 @@ bool IsRichTextPath(const FilePath& path)
                               [](char a, char b) { return Lower(a) == b; });
 }
 
-std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes)
+std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes, bool whole)
 {
+    // Of UTF-16 without a mark, an odd number of first bytes would tell nothing.
+    if (!whole && Utf16ByteOrder(firstBytes.substr(0, firstBytes.size() & ~std::size_t(1))))
+        return std::nullopt;
     const TextDocument probe = PlainTextDocument(std::string(firstBytes));
     if (probe.text.size() > firstBytes.size() || !firstBytes.ends_with(probe.text))
         return std::nullopt; // decoded, not adopted
-    return PlainTextStart{probe.format, firstBytes.size() - probe.text.size()};
+    const std::size_t markSize = firstBytes.size() - probe.text.size();
+    return PlainTextStart{probe.format, markSize, whole || markSize > 0 || EncodingSettledBy(firstBytes)};
 }
 
 TextDocument LoadDocument(const FilePath& path)

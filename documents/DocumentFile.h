@@ -49,15 +49,17 @@ TextDocument LoadDocument(const FilePath& path);
 bool IsRichTextPath(const FilePath& path);
 
 // A plain-text file read in blocks, as LoadDocument would take it, told from its first
-// bytes (the whole file when it is that short): the format, and the size of the mark in
-// front of the text. Nothing when LoadDocument would decode it (UTF-16) instead of adopting
-// its bytes: such a file is read whole. Of a long file, the encoding is told from the first
-// bytes only.
+// bytes (whole: all of it): the format, and the size of the mark in front of the text.
+// Nothing when LoadDocument would decode it (UTF-16) instead of adopting its bytes: such a
+// file is read whole.
 struct PlainTextStart {
     TextFormat format;
     std::size_t markSize = 0;
+    // Whether LoadDocument takes the whole file so too, whatever follows: first bytes with
+    // little beyond ASCII may not tell (ASCII followed by code page 949 reads as ASCII).
+    bool settled = true;
 };
-std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes);
+std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes, bool whole = true);
 
 // "*.rtf" gets a Rich Text Format document holding the text, any other name a plain-text file
 // of it (PlainTextFile). Gives the number of characters that code page 949 lacked and that were

@@ -190,6 +190,12 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
     return std::nullopt;
 }
 
+bool EncodingSettledBy(std::string_view start)
+{
+    const Sample sample = SampleOf(start);
+    return start.size() >= NulSampleSize && !sample.bytes.empty() && !sample.atEnd;
+}
+
 TextEncoding ByteTextEncoding(std::string_view bytes)
 {
     const Sample sample = SampleOf(bytes);

@@ -20,4 +20,9 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes);
 // stands around them; a character cut off at the text's end counts for neither.
 TextEncoding ByteTextEncoding(std::string_view bytes);
 
+// Whether these first bytes of a text hold all that Utf16ByteOrder and ByteTextEncoding look at,
+// so that they tell of the whole text what they tell of these bytes (Utf16ByteOrder of an even
+// number of them).
+bool EncodingSettledBy(std::string_view start);
+
 } // namespace kelvo::documents

@@ -69,6 +69,7 @@ private slots:
     void longInputsConvertAsAWhole_data();
     void longInputsConvertAsAWhole();
     void encodingToldPastALongFirstLine();
+    void encodingToldByTheWholeInput();
     void printsVersionAndHelp();
 
 private:
@@ -976,6 +977,24 @@ void TestKelvoConvert::encodingToldPastALongFirstLine()
     const TRun run = Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale);
     QCOMPARE(run.err, QByteArray());
     QVERIFY(run.out.contains("\r\n\xc7\xd1\xb1\xdb")); // the 한글 line starts a line
+}
+
+// The first block is ASCII and code page 949 comes after it: where the encoding changes the
+// output, it is the whole input's, as the window takes it, not the first block's (UTF-8).
+void TestKelvoConvert::encodingToldByTheWholeInput()
+{
+    constexpr qsizetype block = qsizetype{1} << 20;
+    const QByteArray ascii = QByteArray("plain ascii line\r\n").repeated(block / 16);
+    const QByteArray input = ascii + hangulLinesCp949;
+    Put("a.txt", input);
+    for (const TRun& run : {Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale),
+                            Run({"-j", "-p", "한글"}, input, utf8Locale)}) {
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY(run.out.endsWith("\r\n\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n")); // the 한글 line starts a line
+    }
+    const TRun utf8 = Run({"--encoding=utf-8", "-o", "-", "a.txt"});
+    QVERIFY(utf8.out.startsWith("\xef\xbb\xbfplain ascii line\r\n"));
+    QVERIFY(utf8.out.endsWith("가나\r\n한글 둘\r\n다라\r\n"));
 }
 
 void TestKelvoConvert::printsVersionAndHelp()

@@ -117,9 +117,6 @@ std::string Fault(const CorpusFile& expected)
 const std::map<std::string, std::string> KnownWrong = {
     {"plain/mixed-cp949-1.txt", "one syllable after Latin words, valid UTF-8: \"Harry Potter 책\" is as likely "
                                 "\"Harry Potter å\", and the likelier UTF-8 wins"},
-    {"documents/abiword-link.rtf", "a link's words in {\\*\\fldrslt ...} are skipped"},
-    {"documents/libreoffice-notes.rtf", "endnotes share the footnotes' counter and number format"},
-    {"documents/hand-no-code-page.rtf", "\\ansi without \\ansicpg is read as code page 949, not 1252"},
 };
 
 } // namespace

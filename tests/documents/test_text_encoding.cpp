@@ -230,3 +230,36 @@ TEST_CASE("the plain-text file of a document")
         CHECK(file.Replaced() == c.replaced);
     }
 }
+
+TEST_CASE("a plain text's first bytes settle its encoding only when they hold all that tells it")
+{
+    const std::string korean = "\xc7\xd1\xb1\xdb \xb9\xae\xbc\xad\xc0\xd4\xb4\xcf\xb4\xd9.\r\n";
+    std::string prose;
+    while (prose.size() < 100000)
+        prose += korean;
+    const std::string ascii(100000, 'a');
+    struct Case {
+        const char* name;
+        std::string first;
+        bool whole;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"the whole text", ascii, true, true},
+        {"a start of ASCII only", ascii, false, false},
+        {"a start of Korean prose", prose, false, true},
+        {"a short start", korean, false, false},
+        {"a start with a mark", "\xef\xbb\xbf" + ascii, false, true},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const std::optional<PlainTextStart> start = PlainTextStartOf(c.first, c.whole);
+        REQUIRE(start);
+        CHECK(start->settled == c.settled);
+    }
+    // UTF-16 without a mark, cut after an odd number of bytes, is still read whole.
+    std::string utf16;
+    for (const char16_t unit : std::u16string(40000, u'\uD55C'))
+        utf16 += {char(unit & 0xFF), char(unit >> 8)};
+    CHECK_FALSE(PlainTextStartOf(utf16.substr(0, 70001), false));
+}
