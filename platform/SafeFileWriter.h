@@ -15,13 +15,16 @@
 // How, on POSIX systems: the bytes go to a temporary file in the target's folder, an unnamed one where the file
 // system has them (O_TMPFILE), else a short name (".kelvo-XXXXXX", so that any target name
 // up to the file system's limit can be replaced), removed also when SIGINT, SIGTERM or SIGHUP
-// ends the program. Commit flushes it to the disk, gives it the replaced file's owner, group,
-// extended attributes (POSIX ACLs among them) and mode, puts it in place by one rename (one
-// that refuses an existing target under Refuse) and flushes the folder. Other hard links of a
+// ends the program, and locked while it is written, so that the next save into the folder
+// removes it when the program was killed. Commit flushes it to the disk, gives it the
+// replaced file's owner, group, extended attributes (POSIX ACLs among them) and mode, puts it
+// in place by one rename (one that refuses an existing target under Refuse; where there is
+// none, over a placeholder created exclusively) and flushes the folder. Other hard links of a
 // replaced file keep the old content. A symbolic link as target is followed under Replace:
-// the file it names is replaced, the link stays. Should flushing the folder fail after the
-// rename, the new content is in place but Commit still throws FolderFlushError: the new
-// name may not survive a crash.
+// the file it names is replaced, the link stays. A name that FAT or exFAT refuses is refused
+// saying which character. Should flushing the folder fail after the rename, the new content
+// is in place but Commit still throws FolderFlushError: the new name may not survive a crash.
+// Should the storage fail (a card pulled), Reason() says what the target may now hold.
 // How on Windows: see windows/SafeFileWriter.cpp.
 
 #include "DocumentError.h"

@@ -77,7 +77,16 @@ int CopyAttributes(const char* path, const struct stat& old, int fd)
     CopyOwner(old, fd);
     if (const int error = CopyExtendedAttributes(path, fd))
         return error;
-    return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+    return SetMode(fd, old.st_mode & 07777);
+}
+
+int SetMode(int fd, mode_t mode)
+{
+    if (fchmod(fd, mode) == 0)
+        return 0;
+    // FAT and exFAT keep no modes: their drivers refuse (EPERM), some not even knowing the
+    // call (ENOSYS), and the file has what the mount gives every file.
+    return errno == EPERM || errno == ENOSYS || errno == ENOTSUP ? 0 : errno;
 }
 
 } // namespace kelvo::platform

@@ -12,4 +12,7 @@ namespace kelvo::platform {
 // running out of room, say.
 int CopyAttributes(const char* path, const struct stat& old, int fd);
 
+// Sets a file's mode where the file system keeps modes; 0 or the errno value.
+int SetMode(int fd, mode_t mode);
+
 } // namespace kelvo::platform

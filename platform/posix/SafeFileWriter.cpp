@@ -1,6 +1,8 @@
 #include "SafeFileWriter.h"
 
 #include "FileAttributes.h"
+#include "LockedTemporary.h"
+#include "NameRules.h"
 #include "PathParts.h"
 #include "TemporaryCleanup.h"
 
@@ -8,11 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kelvo::platform {
@@ -27,11 +30,16 @@ public:
 
 private:
     [[noreturn]] void Fail(int code);
+    [[noreturn]] void Fail(int code, const std::string& reason);
     [[noreturn]] void Fail(const char* reason);
+    // The name refused by the file system, or the storage gone while the name was put in place.
+    [[noreturn]] void FailToPlace(int code);
+    std::string WhatTargetHolds(int code) const;
     void ResolveTarget();
     void RequireWritable();
     bool OpenUnnamed();
     void OpenNamed();
+    void RequireNameTaken();
     void NoteNewFileMode();
     void StartWriteback();
     // Creates something under a fresh temporary name: create(name) gives 0 or an errno value.
@@ -51,11 +59,12 @@ private:
     ExistingTarget m_existing;
     int m_folderFd = -1;
     int m_fd = -1;
-    char m_temporaryName[32] = {}; // empty while the temporary has no name
+    char m_temporaryName[temporaryNameSize] = {}; // empty while the temporary has no name
     int m_temporarySlot = -1;      // its registration for removal on a signal
     mode_t m_newFileMode = 0;      // what a file created here gets, umask and default ACL applied
     off_t m_written = 0;           // bytes written to the temporary
     off_t m_writebackStart = 0;    // the disk has been set to work on the bytes before
+    bool m_renameUnsure = false;   // the storage failed while the rename was under way
 };
 
 namespace {
@@ -79,6 +88,24 @@ int LinkOpenFile(int fd, int folderFd, const char* name)
     return linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
+// Where neither a rename that refuses nor a hard link is there (FAT and exFAT through FUSE,
+// MTP): the name is taken by creating it exclusively, and the rename replaces only that
+// placeholder. A program that writes to the name in between without creating it exclusively
+// itself writes into the placeholder, and loses what it wrote.
+int RenameOverPlaceholder(int folderFd, const char* from, const char* to)
+{
+    const int placeholder = openat(folderFd, to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0);
+    if (placeholder < 0)
+        return errno;
+    const int error = renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
+    struct stat ours {}, named {};
+    if (error && fstat(placeholder, &ours) == 0 && fstatat(folderFd, to, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
+        unlinkat(folderFd, to, 0);
+    close(placeholder);
+    return error;
+}
+
 // A rename that fails with EEXIST when the new name exists; 0 or the errno value.
 int RenameWithoutReplacing(int folderFd, const char* from, const char* to)
 {
@@ -87,16 +114,27 @@ int RenameWithoutReplacing(int folderFd, const char* from, const char* to)
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without it: a hard link refuses an existing name as well.
-    if (linkat(folderFd, from, folderFd, to, 0) != 0)
+    if (linkat(folderFd, from, folderFd, to, 0) == 0) {
+        unlinkat(folderFd, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
-    unlinkat(folderFd, from, 0);
-    return 0;
+    return RenameOverPlaceholder(folderFd, from, to);
 }
 
-void MakeTemporaryName(char (&name)[32])
+// The errno value of a failed write. fusefat answers a write to a full card with EPERM.
+int WriteError(int fd, int code)
 {
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::snprintf(name, sizeof name, ".kelvo-%08x", unsigned(random()));
+    struct statvfs room {};
+    return code == EPERM && fstatvfs(fd, &room) == 0 && room.f_bavail == 0 ? ENOSPC : code;
+}
+
+// A device that fails, or storage that is no longer there (a card pulled, a FUSE or MTP
+// driver that ended).
+bool IsStorageGone(int code)
+{
+    return code == EIO || code == ENOTCONN || code == ECONNABORTED || code == ENODEV || code == ENXIO;
 }
 
 } // namespace
@@ -120,6 +158,7 @@ SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingT
     if (m_folderFd < 0)
         Fail(errno);
     RequireWritable();
+    RemoveAbandonedTemporaries(m_folderFd);
     if (kind == TemporaryKind::Named || !OpenUnnamed())
         OpenNamed();
 }
@@ -137,7 +176,7 @@ void SafeFileWriter::Implementation::Write(std::string_view bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            Fail(written < 0 ? errno : EIO);
+            Fail(written < 0 ? WriteError(m_fd, errno) : EIO);
         next += written;
         left -= written;
     }
@@ -180,8 +219,32 @@ void SafeFileWriter::Implementation::Commit()
 
 void SafeFileWriter::Implementation::Fail(int code)
 {
+    Fail(code, std::generic_category().message(code) + WhatTargetHolds(code));
+}
+
+void SafeFileWriter::Implementation::Fail(int code, const std::string& reason)
+{
     Discard();
-    throw DocumentError("Cannot save file " + m_reported.ForMessages(), code);
+    throw DocumentError("Cannot save file " + m_reported.ForMessages(), code, reason);
+}
+
+// Said where the storage failed (a card pulled, a device gone bad), when the user cannot
+// tell by the failure what the target now holds.
+std::string SafeFileWriter::Implementation::WhatTargetHolds(int code) const
+{
+    if (!IsStorageGone(code))
+        return {};
+    return m_renameUnsure ? "; the file may hold the old content or the whole new one"
+                          : "; the file is as it was before the save";
+}
+
+void SafeFileWriter::Implementation::FailToPlace(int code)
+{
+    const std::string refused = RefusedNameReason(m_name, code);
+    if (!refused.empty())
+        Fail(code, refused);
+    m_renameUnsure = IsStorageGone(code);
+    Fail(code);
 }
 
 void SafeFileWriter::Implementation::Fail(const char* reason)
@@ -245,6 +308,7 @@ bool SafeFileWriter::Implementation::OpenUnnamed()
             return false; // no unnamed temporaries here
         Fail(errno);
     }
+    LockTemporary(m_fd); // for the name it gets when it replaces
     NoteNewFileMode();
     return true;
 }
@@ -252,12 +316,38 @@ bool SafeFileWriter::Implementation::OpenUnnamed()
 void SafeFileWriter::Implementation::OpenNamed()
 {
     NameTemporary([this](const char* name) {
-        m_fd = openat(m_folderFd, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        return m_fd >= 0 ? 0 : errno;
+        m_fd = CreateLockedTemporary(m_folderFd, name, O_WRONLY | O_CLOEXEC);
+        return m_fd >= 0 ? 0 : -m_fd;
     });
+    RequireNameTaken();
     NoteNewFileMode();
     // Readable by others only once it is complete; it is still empty.
     fchmod(m_fd, S_IRUSR | S_IWUSR);
+}
+
+// A file system with the names of Windows (FAT, exFAT, NTFS) refuses some characters, and
+// some of its drivers drop a dot or a space at the end of a name, saying nothing. Such a name
+// is refused before anything is written where the folder's file system refuses what no name
+// of that rule can have: a ':' after the temporary's name. Only a file system without
+// unnamed temporaries can be one of them.
+void SafeFileWriter::Implementation::RequireNameTaken()
+{
+    const std::string fault = WindowsNameFault(m_name);
+    if (fault.empty())
+        return;
+    char tried[temporaryNameSize + 1];
+    std::snprintf(tried, sizeof tried, "%s:", m_temporaryName);
+    const HeldSignals held;
+    if (renameat(m_folderFd, m_temporaryName, m_folderFd, tried) != 0) {
+        if (errno != EINVAL && errno != EPERM && errno != ENOENT && errno != EILSEQ)
+            Fail(errno);
+        Fail(EINVAL, "the file system does not accept a name with " + fault);
+    }
+    if (renameat(m_folderFd, tried, m_folderFd, m_temporaryName) != 0) {
+        const int error = errno;
+        unlinkat(m_folderFd, tried, 0);
+        Fail(error);
+    }
 }
 
 void SafeFileWriter::Implementation::NoteNewFileMode()
@@ -276,8 +366,8 @@ void SafeFileWriter::Implementation::TakeOverAttributes()
     if (replacing) {
         if (const int error = CopyAttributes((m_folder + '/' + m_name).c_str(), old, m_fd))
             Fail(error);
-    } else if (fchmod(m_fd, m_newFileMode) != 0) {
-        Fail(errno);
+    } else if (const int error = SetMode(m_fd, m_newFileMode)) {
+        Fail(error);
     }
 }
 
@@ -285,7 +375,7 @@ void SafeFileWriter::Implementation::Publish()
 {
     if (!HasTemporaryName() && m_existing == ExistingTarget::Refuse) {
         if (const int error = LinkOpenFile(m_fd, m_folderFd, m_name.c_str()))
-            Fail(error);
+            FailToPlace(error);
         return;
     }
     if (!HasTemporaryName()) // a link cannot replace: the rename below does
@@ -318,7 +408,7 @@ void SafeFileWriter::Implementation::RenameNamed()
         ? (renameat(m_folderFd, m_temporaryName, m_folderFd, m_name.c_str()) == 0 ? 0 : errno)
         : RenameWithoutReplacing(m_folderFd, m_temporaryName, m_name.c_str());
     if (error)
-        Fail(error);
+        FailToPlace(error);
     ForgetTemporaryName();
 }
 

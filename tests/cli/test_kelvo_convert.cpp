@@ -667,7 +667,7 @@ void TestKelvoConvert::failingFlushFailsAndKeepsTheFile()
     Put("out.txt", "old");
     const TRun run = Run({"-f", "-o", "out.txt", "a.txt"}, {}, {"LD_PRELOAD=" FAILING_SYNC});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: cannot save: Input/output error\n"));
+    QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: cannot save: Input/output error; the file is as it was before the save\n"));
     QCOMPARE(Contents("out.txt"), QByteArray("old"));
     QCOMPARE(Listing(), (QStringList{"a.txt", "out.txt"}));
 }

@@ -1,0 +1,110 @@
+#include "LockedTemporary.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo::platform {
+
+namespace {
+
+constexpr std::string_view prefix = ".kelvo-";
+constexpr std::size_t digits = 8;
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether name in the folder is still the file open as fd.
+bool StillNamed(int folderFd, const char* name, int fd)
+{
+    struct stat open {}, named {};
+    return fstat(fd, &open) == 0 && fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && SameFile(open, named);
+}
+
+void RemoveIfAbandoned(int folderFd, const char* name)
+{
+    // Neither a link followed nor a FIFO waited on: only a regular file of that name is ours.
+    const int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat file {};
+    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0
+        && StillNamed(folderFd, name, fd))
+        unlinkat(folderFd, name, 0);
+    close(fd);
+}
+
+} // namespace
+
+void MakeTemporaryName(char (&name)[temporaryNameSize])
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::snprintf(name, sizeof name, ".kelvo-%08x", unsigned(random()));
+}
+
+bool IsTemporaryName(std::string_view name)
+{
+    if (!name.starts_with(prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    if (name.size() == digits + 1 && name.back() == ':')
+        name.remove_suffix(1);
+    if (name.size() != digits)
+        return false;
+    for (const char c : name)
+        if (!IsHexDigit(c))
+            return false;
+    return true;
+}
+
+void LockTemporary(int fd)
+{
+    flock(fd, LOCK_EX | LOCK_NB);
+}
+
+int CreateLockedTemporary(int folderFd, const char* name, int flags)
+{
+    const int fd = openat(folderFd, name, flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0)
+        return -errno;
+    // Between the creation and the lock, a save cleaning the folder may have taken it for
+    // abandoned: then its lock is held, or the name is gone or another file's already. A
+    // file system without locks leaves it unlocked, and never taken for abandoned either.
+    const bool heldByAnother = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!heldByAnother && StillNamed(folderFd, name, fd))
+        return fd;
+    close(fd);
+    return -EEXIST;
+}
+
+void RemoveAbandonedTemporaries(int folderFd)
+{
+    const int listed = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* folder = fdopendir(listed);
+    if (!folder) {
+        close(listed);
+        return;
+    }
+    while (const dirent* entry = readdir(folder))
+        if (IsTemporaryName(entry->d_name))
+            RemoveIfAbandoned(folderFd, entry->d_name);
+    closedir(folder);
+}
+
+} // namespace kelvo::platform

@@ -1,0 +1,32 @@
+#pragma once
+// The named temporaries of saves: ".kelvo-" and eight hexadecimal digits in the target's
+// folder. Each is locked (flock) on its own descriptor for as long as its save goes on; the
+// system drops the lock when the process ends in any way, SIGKILL and a crash included, so
+// a temporary whose lock is free has been abandoned and is removed by the next save there.
+
+#include <cstddef>
+#include <string_view>
+
+namespace kelvo::platform {
+
+constexpr std::size_t temporaryNameSize = 32;
+
+// A fresh name, its digits random.
+void MakeTemporaryName(char (&name)[temporaryNameSize]);
+// Whether name is one of ours; a ':' after the digits is the name of one being used to try
+// which names the folder's file system takes.
+bool IsTemporaryName(std::string_view name);
+
+// Creates the file name in the folder exclusively and locks it; gives the descriptor or
+// -errno. -EEXIST also when a cleaning save got hold of it first, so that the caller tries
+// another name.
+int CreateLockedTemporary(int folderFd, const char* name, int flags);
+// Locks an open file (an unnamed temporary, before it gets a name), where the file system
+// has locks.
+void LockTemporary(int fd);
+
+// Removes the temporaries in the folder whose lock is free. Failures are left alone: what
+// cannot be removed now is tried again by the next save.
+void RemoveAbandonedTemporaries(int folderFd);
+
+} // namespace kelvo::platform
