@@ -54,6 +54,7 @@ struct TBlock {
     std::size_t end = 0;
     TStreamStart start;
     bool last = false; // the input ends with it
+    bool endsInsideLine = false; // its last line, which its head decides, goes on in the next block
     ByteString output;
     std::optional<std::uint64_t> nul;
     bool converted = false;
@@ -106,7 +107,7 @@ public:
         TStreamStart start;
         for (std::uint64_t index = 0;; ++index) {
             TBlock& block = WaitUntilFree(index);
-            Fill(block, carried);
+            Fill(block, carried, start.insideDecidedLine);
             block.start = start;
             {
                 const std::lock_guard lock(mutex_);
@@ -115,7 +116,8 @@ public:
             filledOne_.notify_one();
             if (block.last)
                 break;
-            start = {start.offset + block.end, EndsWithBlankLine(block.Lines())};
+            start = {start.offset + block.end, !block.endsInsideLine && EndsWithBlankLine(block),
+                     block.endsInsideLine};
             carried = block.Rest(); // this block's buffer is filled again only a whole ring later
         }
         std::unique_lock lock(mutex_);
@@ -143,11 +145,26 @@ private:
         return Slot(index);
     }
 
+    // Whether the block's last line is blank: not when it began in a block before, whose
+    // head decided it.
+    static bool EndsWithBlankLine(const TBlock& block)
+    {
+        const std::string_view lines = block.Lines();
+        if (block.start.insideDecidedLine) {
+            const std::size_t lineEnd = lines.find_first_of("\r\n");
+            if (lineEnd == lines.npos || lineEnd + 1 + std::size_t(lines.substr(lineEnd, 2) == "\r\n") == lines.size())
+                return false; // its one line began before it
+        }
+        return kelvo::EndsWithBlankLine(lines);
+    }
+
     // The block holds what was carried over, read on up to blockSize_ bytes, and its lines end
-    // at the last line break in them; a line longer than that is read on to its end. What was
-    // carried over may be longer than a block already (what was read before the conversion):
-    // it is cut into blocks all the same, so that all workers have work from the start.
-    void Fill(TBlock& block, std::string_view carried)
+    // at the last line break in them. A longer line ends the block there when its first block
+    // of bytes decides it (or the block starts inside it), and goes on in the next; else it is
+    // read on to its end. What was carried over may be longer than a block already (what was
+    // read before the conversion): it is cut into blocks all the same, so that all workers
+    // have work from the start.
+    void Fill(TBlock& block, std::string_view carried, bool startsInsideLine)
     {
         block.input.Assign(carried);
         std::size_t goal = blockSize_;
@@ -164,6 +181,11 @@ private:
             block.last = ended_ && bytes.size() <= goal;
             // A break before the goal, and the byte after it, which tells a CR LF.
             block.end = block.last ? bytes.size() : LinesEnd(bytes.substr(0, goal + 1), unsearched);
+            // Unless its last byte, which LinesEnd leaves out without the next, is a break.
+            block.endsInsideLine = block.end == 0 && !block.last && unsearched == 0 && !IsBreak(bytes[goal - 1])
+                                   && (startsInsideLine || lineDecider_.DecidesLine(bytes.substr(0, goal)));
+            if (block.endsInsideLine)
+                block.end = goal;
             if (block.end > 0 || block.last)
                 return;
             unsearched = std::min(bytes.size(), goal + 1) - 1;
@@ -210,6 +232,8 @@ private:
             converter.Feed(block.Lines(), block.output);
             if (converter.NulOffset())
                 converter.Finish({}, block.output);
+            else if (block.endsInsideLine)
+                converter.FlushDecidedLine(block.output);
         }
         block.nul = converter.NulOffset();
     }
@@ -282,6 +306,7 @@ private:
     const TBlockReader& read_;
     const TBlockWriter& write_;
     const TConvertOptions& options_;
+    const TStreamConverter lineDecider_{options_}; // the reader's, for DecidesLine alone
     const std::size_t blockSize_;
     bool ended_ = false;                 // of the input, as the reader found it
     std::atomic<bool> textEnded_{false}; // the writer wrote the block with the NUL

@@ -129,6 +129,8 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
         {"leading spaces and tabs", "  one\r\n  two\n\n\r\tthree\rfour"s},
         {"a line longer than a block", "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s},
         {"one line, no break", std::string(200, 'q') + "\tr"s},
+        // Cut inside: the blocks after the first hold the line's tail alone.
+        {"a long line ending in blanks, then blank lines", "x\t"s + std::string(200, 'y') + std::string(30, ' ') + "\t\r\n\r\n \r\nz"},
         {"NUL in the first line", "ab\0c\r\nd\r\n"s},
         {"NUL in a later block", "one\r\ntwo\r\n\r\nthree four\r\nfi\0ve\r\nsix\0\r\n"s},
         {"NUL right after a break", "a\r\n\r\n\0b\r\n"s},
