@@ -64,8 +64,9 @@ void Write(const std::string& output, std::string_view bytes, documents::TextFor
         }
     }
     if (replaced > 0)
-        settings.warn(ShownName(output) + ": warning: " + std::to_string(replaced)
-                      + " characters that code page 949 lacks were written as look-alikes or \"?\" (--encoding=utf-8 keeps them)");
+        settings.warn(ShownName(output == standardStream ? "standard output" : output) + ": warning: "
+                      + std::to_string(replaced) + (replaced == 1 ? " character that code page 949 lacks was" : " characters that code page 949 lacks were")
+                      + " written as a look-alike or \"?\" (--encoding=utf-8 keeps them)");
 }
 
 // What messages call the input.
