@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -218,6 +220,9 @@ private slots:
     void dialogsAreSetUpAsStated();
     void dialogsKeepOnlyConfirmedChoices();
     void allFilesTypeListsEveryFileAndKeepsTheName();
+    void sideBarListsThePlacesThatExist();
+    void removableVolumes_data();
+    void removableVolumes();
 
     void openConvertSave_data();
     void openConvertSave();
@@ -392,6 +397,59 @@ void TestDocumentCommands::allFilesTypeListsEveryFileAndKeepsTheName()
     QVERIFY(!readmeAmongText);
     QVERIFY(readmeAmongAll);
     QCOMPARE(nameAfterSwitch, QStringLiteral("b.txt"));
+}
+
+// Home and its usual folders where they exist (mounted readers are read from the mount table);
+// the columns of the detail view as wide as what they show.
+void TestDocumentCommands::sideBarListsThePlacesThatExist()
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(FFolder->path()));
+    for (const char* folder : {"Documents", "Downloads"})
+        QVERIFY(QDir(FFolder->path()).mkdir(folder));
+    WriteFile(Path("a document with a long name, longer than the column starts.txt"), "a");
+    QList<QUrl> places;
+    bool columnsFit = false;
+    TOpenDialog& open = FForm->OpenDialog1();
+    open.SetInitialDir(FFolder->path());
+    OnFileDialog([&](QFileDialog& dialog) {
+        places = dialog.sidebarUrls();
+        dialog.setViewMode(QFileDialog::Detail);
+        auto* view = dialog.findChild<QTreeView*>("treeView");
+        QTRY_VERIFY(Lists(dialog, "Documents"));
+        const auto fits = [view] {
+            for (int column = 0; column < view->header()->count(); ++column)
+                if (view->columnWidth(column) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(fits());
+        columnsFit = true;
+    });
+    QVERIFY(!open.Execute());
+    qputenv("HOME", home);
+    QVERIFY(places.contains(QUrl::fromLocalFile(FFolder->path())));
+    QVERIFY(places.contains(QUrl::fromLocalFile(Path("Documents"))));
+    QVERIFY(places.contains(QUrl::fromLocalFile(Path("Downloads"))));
+    QVERIFY(!places.contains(QUrl::fromLocalFile(Path("Desktop"))));
+    QVERIFY(columnsFit);
+}
+
+void TestDocumentCommands::removableVolumes_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("removable");
+    QTest::newRow("a reader under /media") << "/media/user/KOBOeReader" << true;
+    QTest::newRow("under /run/media") << "/run/media/user/SD CARD" << true;
+    QTest::newRow("the root") << "/" << false;
+    QTest::newRow("a system mount") << "/boot/efi" << false;
+    QTest::newRow("another drive") << "E:/" << true;
+}
+
+void TestDocumentCommands::removableVolumes()
+{
+    QFETCH(QString, root);
+    QTEST(IsRemovableVolume(root), "removable");
 }
 
 void TestDocumentCommands::openConvertSave_data()

@@ -10,6 +10,9 @@ class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
 
+// Whether a volume mounted at rootPath is removable media, as e-book readers are.
+bool IsRemovableVolume(const QString& rootPath);
+
 class TFileDialog : public QFileDialog {
     Q_OBJECT
 
@@ -30,9 +33,11 @@ public:
 protected:
     TFileDialog(QWidget* parent, AcceptMode mode);
     QString TypedName() const;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void HideCompletions();
+    void FitColumns();
     void UseFileType(int index);
     void ShowFileName();
 
