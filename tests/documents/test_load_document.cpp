@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace kelvo::documents;
 using namespace std::string_literals;
@@ -83,6 +85,8 @@ TEST_CASE("loading")
     }
 }
 
+// The system's own files and refusals, as POSIX systems have them.
+#if !defined(_WIN32)
 TEST_CASE("a file that cannot be opened")
 {
     TestFolder folder;
@@ -148,3 +152,4 @@ TEST_CASE("a file longer than its size")
     CHECK(!document.text.empty());
     CHECK(document.text == TestFolder::read(path));
 }
+#endif
