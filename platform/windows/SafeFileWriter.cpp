@@ -16,7 +16,9 @@ namespace kelvo::platform {
 // commit. Commit flushes it to the disk, makes it an ordinary file that stays, and puts it in
 // place: by ReplaceFileW over an existing target, which keeps the target's ACLs, attributes
 // and named streams, else by a move that does not replace, written through to the disk.
-// Windows has no unnamed files, so the temporary kind makes no difference here.
+// Windows has no unnamed files, so the temporary kind makes no difference here. A temporary
+// left over all the same (its program ended in the moment between the two) is removed by the
+// next save into its folder.
 class SafeFileWriter::Implementation {
 public:
     Implementation(const FilePath& target, ExistingTarget existing);
@@ -31,6 +33,7 @@ private:
     [[noreturn]] void Refuse(int code, DWORD error);
     void ResolveTarget();
     void RequireWritable();
+    void RemoveStrayTemporaries() noexcept;
     void OpenTemporary();
     bool SetRemovedOnClose(bool removed);
     void Publish();
@@ -47,10 +50,12 @@ private:
 
 namespace {
 
+constexpr std::size_t temporaryNameLength = 15; // ".kelvo-" and eight hexadecimal digits
+
 std::wstring MakeTemporaryName()
 {
     thread_local std::mt19937 random{std::random_device{}()};
-    wchar_t name[32];
+    wchar_t name[temporaryNameLength + 1];
     std::swprintf(name, std::size(name), L".kelvo-%08x", unsigned(random()));
     return name;
 }
@@ -78,6 +83,7 @@ SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingT
 {
     ResolveTarget();
     RequireWritable();
+    RemoveStrayTemporaries();
     OpenTemporary();
 }
 
@@ -170,6 +176,28 @@ void SafeFileWriter::Implementation::RequireWritable()
         throw DocumentError("Cannot save file " + m_reported.ForMessages(), "not a regular file");
     }
     m_replacing = true;
+}
+
+// A temporary of a save in progress is open without letting others remove it, and one that is
+// being put in place is seconds old at most: what is neither is left over, and removed.
+void SafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((m_folder + L".kelvo-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) { return ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart; };
+    constexpr unsigned long long minute = 60ull * 10'000'000; // in the 100 ns ticks of FILETIME
+    do {
+        const std::wstring_view name = found.cFileName;
+        const bool ours = name.size() == temporaryNameLength && name.find_first_not_of(L"0123456789abcdef", 7) == name.npos
+            && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (ours && ticks(found.ftLastWriteTime) + minute < ticks(now))
+            DeleteFileW((m_folder + std::wstring(name)).c_str()); // refused while it is open
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 void SafeFileWriter::Implementation::OpenTemporary()

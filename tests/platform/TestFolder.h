@@ -29,6 +29,29 @@ inline std::string Utf8Path(const std::filesystem::path& path)
 
 } // namespace testing
 
+// Lists of names and snapshots shown in failed checks.
+template <>
+struct doctest::StringMaker<std::vector<std::string>> {
+    static doctest::String convert(const std::vector<std::string>& names)
+    {
+        std::string shown = "{";
+        for (const std::string& name : names)
+            shown += " \"" + name + "\"";
+        return (shown + " }").c_str();
+    }
+};
+
+template <>
+struct doctest::StringMaker<std::map<std::string, std::string>> {
+    static doctest::String convert(const std::map<std::string, std::string>& entries)
+    {
+        std::string shown = "{";
+        for (const auto& [name, bytes] : entries)
+            shown += " \"" + name + "\": " + std::to_string(bytes.size()) + " bytes";
+        return (shown + " }").c_str();
+    }
+};
+
 class TestFolder {
 public:
     TestFolder()

@@ -102,6 +102,28 @@ TEST_CASE("a save whose program dies midway leaves no temporary behind")
     CHECK(folder.snapshot() == before);
 }
 
+TEST_CASE("a save removes the temporaries left over in its folder, never one in use or just made")
+{
+    TestFolder folder;
+    const auto temporary = [&](const char* name, bool old) {
+        const HANDLE file = CreateFileW(Wide(folder.path(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        REQUIRE(file != INVALID_HANDLE_VALUE);
+        const FILETIME longAgo{0, 0x01d00000}; // 2014
+        if (old)
+            REQUIRE(SetFileTime(file, nullptr, nullptr, &longAgo));
+        return file;
+    };
+    CloseHandle(temporary(".kelvo-0badf00d", true));
+    CloseHandle(temporary(".kelvo-00c0ffee", false));
+    const HANDLE inUse = temporary(".kelvo-0000beef", true);
+    CloseHandle(temporary(".kelvo-notebook", true));
+
+    SaveThrough(TemporaryKind::Unnamed, folder.path("a.txt"), ExistingTarget::Refuse, "new");
+    CloseHandle(inUse);
+    CHECK(folder.entries() == Entries{".kelvo-0000beef", ".kelvo-00c0ffee", ".kelvo-notebook", "a.txt"});
+}
+
 TEST_CASE("the child: a save in progress when its program is ended")
 {
     const char* target = std::getenv("KELVO_TEST_CHILD_TARGET");
