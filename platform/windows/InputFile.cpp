@@ -57,7 +57,7 @@ std::optional<std::uint64_t> InputFile::SizeLeft() const
 InputFile OpenForReading(const FilePath& path, Openable openable)
 {
     const std::string cannotOpen = "Cannot open file " + path.ForMessages();
-    const std::wstring name = WideFromUtf8(path.Bytes());
+    const std::wstring name = SystemPath(path.Bytes());
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw DocumentError(cannotOpen, EISDIR, SystemMessage(errorIsFolder));

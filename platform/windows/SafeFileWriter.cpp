@@ -141,8 +141,8 @@ void SafeFileWriter::Implementation::ResolveTarget()
         Refuse(EISDIR, errorIsFolder);
     }
     const std::string_view folder = FolderPart(path, PathStyle::Windows);
-    m_target = WideFromUtf8(path);
-    m_folder = WideFromUtf8(folder);
+    m_target = SystemPath(path);
+    m_folder = SystemPath(folder);
     if (!folder.empty() && !EndsInSeparator(folder))
         m_folder += L'\\';
 }

@@ -3,6 +3,7 @@
 #include "DocumentError.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -12,6 +13,13 @@ std::wstring WideFromUtf8(std::string_view utf8)
 {
     const std::u16string text = Utf16FromUtf8(utf8);
     return std::wstring(text.begin(), text.end());
+}
+
+std::wstring SystemPath(std::string_view utf8)
+{
+    std::wstring path = WideFromUtf8(utf8);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
 }
 
 std::string Utf8FromWide(std::wstring_view wide)

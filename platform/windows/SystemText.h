@@ -12,6 +12,9 @@ namespace kelvo::platform {
 inline constexpr DWORD errorIsFolder = 336;
 
 std::wstring WideFromUtf8(std::string_view utf8);
+// A path as the system's functions take it: UTF-16, with '\' for each '/', which some of them
+// (ReplaceFileW under Wine) do not take as a separator.
+std::wstring SystemPath(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 
 // The errno value closest to a Windows error, for callers that tell failures apart.

@@ -78,18 +78,30 @@ TEST_CASE("a target that another program holds without letting others write is r
     CHECK(folder.snapshot() == (std::map<std::string, std::string>{{"a.txt", "old"}}));
 }
 
-TEST_CASE("paths with backslashes and Korean names are written, read and parted")
+TEST_CASE("paths with backslashes or slashes and Korean names are written, replaced, read and parted")
 {
     TestFolder folder;
     folder.makeFolder("문서");
-    const std::string target = WithBackslashes(folder.path("문서/[변환] 소설.txt"));
+    const std::string slashed = folder.path("문서/[변환] 소설.txt");
+    const std::string target = WithBackslashes(slashed);
     CHECK(FolderPart(target) == WithBackslashes(folder.path("문서")));
     CHECK(FileNamePart(target) == "[변환] 소설.txt");
-    for (const ExistingTarget existing : {ExistingTarget::Refuse, ExistingTarget::Replace}) {
-        SaveThrough(TemporaryKind::Unnamed, target, existing, "\xb0\xa1\x1a\r\n");
-        InputFile file = OpenForReading(FilePath(target));
-        CHECK(ReadToEnd(file) == "\xb0\xa1\x1a\r\n");
+    const struct {
+        std::string path;
+        ExistingTarget existing;
+    } saves[] = {{target, ExistingTarget::Refuse},
+                 {target, ExistingTarget::Replace},
+                 {slashed, ExistingTarget::Replace},
+                 {"문서/[변환] 소설.txt", ExistingTarget::Replace}}; // from the folder
+    REQUIRE(SetCurrentDirectoryW(Wide(folder.root()).c_str()));
+    for (const auto& save : saves) {
+        INFO(save.path);
+        const std::string bytes = "\xb0\xa1\x1a\r\n" + save.path;
+        SaveThrough(TemporaryKind::Unnamed, save.path, save.existing, bytes);
+        InputFile file = OpenForReading(FilePath(save.path));
+        CHECK(ReadToEnd(file) == bytes);
     }
+    SetCurrentDirectoryW(Wide(folder.root() + "/..").c_str()); // for the folder to be removed
     CHECK(folder.entries("문서") == Entries{"[변환] 소설.txt"});
 }
 
