@@ -17,9 +17,9 @@ double Luminance(const QColor& colour)
     return 0.2126 * Linear(rgb.redF()) + 0.7152 * Linear(rgb.greenF()) + 0.0722 * Linear(rgb.blueF());
 }
 
-// The grey nearest to the backgrounds that keeps DisabledTextContrast against each of them:
-// darker than all of them where they are light, lighter where they are dark.
-QColor ReadableGrey(std::initializer_list<QColor> backgrounds)
+// The grey nearest to the backgrounds that keeps contrast against each of them: darker than
+// all of them where they are light, lighter where they are dark.
+QColor ReadableGrey(std::initializer_list<QColor> backgrounds, double contrast)
 {
     double darkest = 1, lightest = 0, sum = 0;
     for (const QColor& background : backgrounds) {
@@ -33,8 +33,8 @@ QColor ReadableGrey(std::initializer_list<QColor> backgrounds)
     for (int step = 0; step <= 255; ++step) {
         const int level = light ? 255 - step : step;
         const double luminance = Luminance(QColor(level, level, level));
-        const bool readable = light ? darkest + 0.05 >= DisabledTextContrast * (luminance + 0.05)
-                                    : luminance + 0.05 >= DisabledTextContrast * (lightest + 0.05);
+        const bool readable = light ? darkest + 0.05 >= contrast * (luminance + 0.05)
+                                    : luminance + 0.05 >= contrast * (lightest + 0.05);
         if (readable)
             return QColor(level, level, level);
     }
@@ -54,8 +54,15 @@ QPalette WithReadableDisabledText(QPalette palette)
 {
     const QColor grey = ReadableGrey({palette.color(QPalette::Disabled, QPalette::Window),
                                       palette.color(QPalette::Disabled, QPalette::Button),
-                                      palette.color(QPalette::Disabled, QPalette::Base)});
+                                      palette.color(QPalette::Disabled, QPalette::Base)},
+                                     DisabledTextContrast);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, grey);
     return palette;
+}
+
+QColor EdgeColour(const QPalette& palette)
+{
+    return ReadableGrey({palette.color(QPalette::Window), palette.color(QPalette::Button), palette.color(QPalette::Base)},
+                        EdgeContrast);
 }

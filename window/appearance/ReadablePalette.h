@@ -18,3 +18,11 @@ inline constexpr double DisabledTextContrast = 4.5;
 // the backgrounds (the disabled window, button and base colours) that keeps
 // DisabledTextContrast against each of them.
 QPalette WithReadableDisabledText(QPalette palette);
+
+// The least contrast a control's edge keeps against what it stands on, and what it holds, so
+// that a control can be seen (an unticked box among disabled ones, a field on the window).
+inline constexpr double EdgeContrast = 3.0;
+
+// The grey nearest to palette's window, button and base colours (of its current group) that
+// keeps EdgeContrast against each of them.
+QColor EdgeColour(const QPalette& palette);

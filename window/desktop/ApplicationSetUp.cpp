@@ -1,6 +1,7 @@
 #include "desktop/ApplicationSetUp.h"
 
 #include "appearance/ImageList.h"
+#include "appearance/ReadableStyle.h"
 #include "appearance/WindowFont.h"
 #include "desktop/ToolkitTranslation.h"
 #include "dialogs/ErrorReport.h"
@@ -14,5 +15,6 @@ void SetUpApplication()
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(ApplicationIcon());
     QApplication::setFont(WindowFont());
+    QApplication::setStyle(new TReadableStyle);
     InstallToolkitTranslation();
 }
