@@ -19,17 +19,13 @@ std::int32_t ValueToCount(double value)
     return static_cast<std::int32_t>(std::trunc(std::clamp(value, lowest, highest)));
 }
 
-namespace {
-
 // Most texts come out about as long as they went in; the room grows when one does not.
-std::size_t ResultRoom(std::string_view text) { return text.size() + text.size() / 8 + 4096; }
-
-} // namespace
+std::size_t ConvertedRoom(std::string_view text) { return text.size() + text.size() / 8 + 4096; }
 
 ByteString ConvertText(std::string_view text, const TConvertOptions& options)
 {
     ByteString result;
-    result.reserve(ResultRoom(text));
+    result.reserve(ConvertedRoom(text));
     PreferHugePages(result.data(), result.capacity());
     ConvertTextInto(text, options, result);
     return result;
@@ -38,7 +34,7 @@ ByteString ConvertText(std::string_view text, const TConvertOptions& options)
 void ConvertTextInto(std::string_view text, const TConvertOptions& options, ByteString& out)
 {
     out.clear();
-    out.reserve(ResultRoom(text));
+    out.reserve(ConvertedRoom(text));
     TStreamConverter(options).Finish(text, out);
 }
 

@@ -37,5 +37,7 @@ ByteString ConvertText(std::string_view text, const TConvertOptions& options);
 // The same into out, emptied first: its memory is used again where it is large enough, so a
 // caller that converts again and again takes no new memory each time.
 void ConvertTextInto(std::string_view text, const TConvertOptions& options, ByteString& out);
+// The room ConvertTextInto makes in out before it starts.
+std::size_t ConvertedRoom(std::string_view text);
 
 } // namespace kelvo

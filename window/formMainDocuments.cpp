@@ -124,7 +124,8 @@ void TMainForm::ToolButton3Click()
         const kelvo::TConvertOptions options = ReadOptions();
         // The converted bytes are written into the converted view's own memory, and shown and
         // saved in the encoding of the document they came from.
-        RxRichEdit2->RewriteText([&](std::string& out) { kelvo::ConvertTextInto(source, options, out); },
+        RxRichEdit2->RewriteText(kelvo::ConvertedRoom(source),
+                                 [&](std::string& out) { kelvo::ConvertTextInto(source, options, out); },
                                  RxRichEdit1->Format());
         nul = source.find('\0');
         PageControl1->setCurrentIndex(ConvertedPage);

@@ -168,7 +168,8 @@ private slots:
         QCOMPARE(Canvas(view).Line(0), QString(100000, u'b'));
     }
 
-    // A text written again goes into the memory of the one shown; a failed writing empties the view.
+    // A text written again goes into the memory of the one shown where that has the room asked
+    // for, else into new memory; a failed writing empties the view only where its memory went.
     void rewritesIntoItsOwnMemory()
     {
         TDocumentView view;
@@ -177,26 +178,38 @@ private slots:
         const char* memory = first.data();
         view.AdoptText(std::move(first), {});
         const auto write = [](std::string text) { return [text](std::string& bytes) { bytes += text; }; };
-        view.RewriteText(write("new\r\ntext"), {TextEncoding::Utf8, false});
+        const auto fail = [](std::string& bytes) {
+            bytes += "part";
+            throw std::bad_alloc();
+        };
+        view.RewriteText(200000, write("new\r\ntext"), {TextEncoding::Utf8, false});
         QCOMPARE(view.Text(), "new\r\ntext");
         QCOMPARE(view.Text().data(), memory);
         QCOMPARE(Shown(view), "new\ntext");
         QVERIFY(view.Format() == (TextFormat{TextEncoding::Utf8, false}));
-        view.RewriteText(write(std::string(150000, 'b')), {});
+        view.RewriteText(150000, write(std::string(150000, 'b')), {});
         QCOMPARE(view.Text().data(), memory);
         QCOMPARE(Canvas(view).Line(0), QString(150000, u'b'));
 
-        view.SetText("loaded", {}); // not the view's std::string: new memory
-        view.RewriteText(write("converted"), {});
-        QCOMPARE(view.Text(), "converted");
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, view.RewriteText(300000, fail, {TextEncoding::Utf8, false}));
+        QCOMPARE(view.Text().data(), memory); // new memory was asked for: the text stays
+        QCOMPARE(Canvas(view).Line(0), QString(150000, u'b'));
+        QVERIFY(view.Format() == TextFormat{});
 
-        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, view.RewriteText([](std::string& bytes) {
-            bytes += "part";
-            throw std::bad_alloc();
-        }, {}));
+        view.RewriteText(300000, write("larger"), {});
+        QCOMPARE(view.Text(), "larger");
+        const char* larger = view.Text().data();
+        QVERIFY(larger != memory);
+        view.RewriteText(300000, write("again"), {});
+        QCOMPARE(view.Text().data(), larger);
+
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, view.RewriteText(10, fail, {}));
         QCOMPARE(view.Text(), "");
-        QCOMPARE(Canvas(view).LineCount(), 1);
         QCOMPARE(Shown(view), "");
+
+        view.SetText("loaded", {}); // not the view's std::string: new memory
+        view.RewriteText(0, write("converted"), {});
+        QCOMPARE(view.Text(), "converted");
     }
 
     void clearEmptiesTextAndFormat()

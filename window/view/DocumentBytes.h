@@ -15,6 +15,8 @@ public:
     explicit TDocumentBytes(QByteArray bytes) : FArray(std::move(bytes)) {}
     explicit TDocumentBytes(std::string&& bytes) : FString(std::make_unique<std::string>(std::move(bytes))) {}
 
+    // The room of the bytes' memory when they are a std::string, else 0.
+    std::size_t StringCapacity() const { return FString ? FString->capacity() : 0; }
     // The bytes' memory when they are a std::string, else an empty one; this holds none after.
     std::string TakeString()
     {

@@ -39,16 +39,20 @@ void TDocumentView::AdoptText(std::string&& bytes, TextFormat format)
     Show(TDocumentBytes(std::move(bytes)), format);
 }
 
-void TDocumentView::RewriteText(const std::function<void(std::string&)>& write, TextFormat format)
+void TDocumentView::RewriteText(std::size_t room, const std::function<void(std::string&)>& write, TextFormat format)
 {
-    // The canvas shows these bytes until the new ones are in: nothing is drawn meanwhile, and
-    // a failure empties the view before their memory can go.
-    std::string bytes = FText.TakeString();
+    const bool reused = FText.StringCapacity() >= room;
+    std::string bytes;
+    if (reused)
+        bytes = FText.TakeString(); // still shown until the new bytes are in; nothing is drawn meanwhile
+    else
+        bytes.reserve(room);
     bytes.clear();
     try {
         write(bytes);
     } catch (...) {
-        Clear();
+        if (reused) // the canvas must not show them once they are gone
+            Clear();
         throw;
     }
     AdoptText(std::move(bytes), format);

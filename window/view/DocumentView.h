@@ -30,10 +30,13 @@ public:
     // takes the bytes over without copying them.
     void SetText(QByteArray bytes, kelvo::documents::TextFormat format);
     void AdoptText(std::string&& bytes, kelvo::documents::TextFormat format);
-    // Replaces the whole text by what write puts into the bytes it is given: the memory of the
-    // text shown when the view took it over as a std::string, emptied, so that writing a new
-    // text again and again takes no new memory each time. If write throws, the view is empty.
-    void RewriteText(const std::function<void(std::string& bytes)>& write, kelvo::documents::TextFormat format);
+    // Replaces the whole text by what write puts into the bytes it is given, empty with room
+    // for at least room bytes: the memory of the text shown when the view took it over as a
+    // std::string of that room, so that writing a new text again and again takes no new memory
+    // each time, else new memory. If write throws, the view is empty where its memory was
+    // taken and as it was otherwise.
+    void RewriteText(std::size_t room, const std::function<void(std::string& bytes)>& write,
+                     kelvo::documents::TextFormat format);
 
     // Loads through kelvo::documents::LoadDocument, like SetText. Throws DocumentError;
     // on failure the view stays as it was.
