@@ -139,7 +139,8 @@ void FatMount::Mount()
             m_why = "fusefat is not installed (scripts/install-deps)";
             return;
         }
-        driver = {fusefat, "-f", "-o", "rw+", m_image, m_root};
+        // One thread: the driver's own locking is not to be relied on.
+        driver = {fusefat, "-f", "-s", "-o", "rw+", m_image, m_root};
     } else {
         const std::string exfat = FindTool("mount.exfat-fuse");
         const std::string losetup = FindTool("losetup");
@@ -188,10 +189,20 @@ void FatMount::Pull()
 void FatMount::Unmount()
 {
     if (m_driver > 0) {
-        // A driver still running leaves when unmounted; a pulled one is already gone.
-        if (umount2(m_root.c_str(), 0) != 0)
-            umount2(m_root.c_str(), MNT_DETACH);
-        waitpid(m_driver, nullptr, 0);
+        // A driver still running writes out what it holds and leaves when unmounted; a pulled
+        // one is already gone. One that hangs is ended after a while, so that no test waits
+        // for ever (fusefat has been seen to hang on an image a pulled driver left).
+        umount2(m_root.c_str(), MNT_DETACH);
+        bool ended = false;
+        for (int wait = 0; wait < 1000 && !ended; ++wait) {
+            ended = waitpid(m_driver, nullptr, WNOHANG) == m_driver;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            kill(m_driver, SIGKILL);
+            waitpid(m_driver, nullptr, 0);
+        }
         m_driver = -1;
     }
     if (!m_loop.empty()) {
