@@ -100,6 +100,7 @@ public:
     {
         const TSwitches on{rules_};
         const TRegionLines lines = *this;
+        const std::uint64_t* const words = masks_.words;
         // Up to here a line's windows and copies stay inside the region and its masks.
         const std::size_t fastEnd = size_ > 4 * blockSize ? size_ - 4 * blockSize : 0;
         const std::size_t windowsUpTo = Marked || fastEnd < markedUpTo_ - blockSize ? fastEnd : markedUpTo_ - blockSize;
@@ -112,14 +113,14 @@ public:
                     break;
             }
             if (fast && at.start < windowsUpTo) {
-                const TWindow window = WindowAt(lines.masks_, at.start);
+                const TWindow window = WindowAt(words, at.start);
                 Prefetch<true>(at.out, writeAhead);
                 if (window.breakEnds != 0) {
                     at = BeginsWithShortLines(window.breakEnds) ? lines.template ConvertWindowLines<true>(window, at, on)
                                                                 : lines.template ConvertWindowLines<false>(window, at, on);
                     continue;
                 }
-                const TWindow second = WindowAt(lines.masks_, at.start + blockSize);
+                const TWindow second = WindowAt(words, at.start + blockSize);
                 if (second.breakEnds != 0) {
                     at = lines.ConvertTwoWindowLine(window, second, at, on);
                     continue;
@@ -174,9 +175,9 @@ private:
             const bool runGoesOn = on.Has(collapsesBlankLines) & blank & at.blankRunOpen;
             // Where lines are that short, most are: a narrower move for each.
             if (ShortLines && size < denseLine)
-                at = EmitLine<denseLine>(at, base, lineStart + drop, lineEnd, blank, {tabs, 0}, on);
+                at = EmitLine<denseLine>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             else
-                at = EmitLine<blockSize>(at, base, lineStart + drop, lineEnd, blank, {tabs, 0}, on);
+                at = EmitLine<blockSize>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             lineStart = breakEnd + 1;
             if (runGoesOn)
                 break; // the rest of a run of blank lines is skipped at once
@@ -198,7 +199,7 @@ private:
         const std::uint64_t noTabs = !on.Has(expandsTabs) ? 0 : ~std::uint64_t{0};
         const std::size_t next = at.start + breakEnd + 1;
         at = EmitLine<2 * blockSize>(at, text_ + at.start, drop, size, blank,
-                                     {first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}, on);
+                                     {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}}, on);
         at.start = next;
         return at;
     }
@@ -209,7 +210,7 @@ private:
     // when pass 3 drops it.
     template <std::size_t Bytes>
     [[gnu::always_inline]] TProgress EmitLine(TProgress at, const char* base, std::size_t from, std::size_t end,
-                                              bool blank, const std::uint64_t (&tabs)[2], const TSwitches on) const
+                                              bool blank, const TTabWords<2> tabs, const TSwitches on) const
     {
         const TLine line{static_cast<std::size_t>(base - text_) + from, end - from};
         bool breaks = blank | rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
@@ -232,16 +233,15 @@ private:
     // whose run's spaces fit in Bytes takes no branch on its tabs.
     template <std::size_t Bytes>
     [[gnu::always_inline]] char* WriteTabbed(char* out, const char* base, std::size_t from, std::size_t end,
-                                             const std::uint64_t (&tabs)[2], const TSwitches on) const
+                                             const TTabWords<2> tabs, const TSwitches on) const
     {
         if (!on.Has(expandsTabs))
             return CopyWhole<Bytes>(out, base + from, end - from);
         if constexpr (Bytes <= blockSize) {
-            const TTabRun run = FirstTabRun(tabs[0], std::uint64_t{1} << end);
+            const TTabRun run = FirstTabRun(tabs.of[0], std::uint64_t{1} << end);
             if (run.single & ((run.end - run.start) * tabWidth_ <= Bytes))
                 return WriteOneTabRun<Bytes>(out, base, from, end, run, tabWidth_);
-            const std::uint64_t words[1] = {tabs[0]};
-            return WriteTabRuns(out, base, from, end, words, tabWidth_, wholeMoves<blockSize>);
+            return WriteTabRuns(out, base, from, end, TTabWords<1>{{tabs.of[0]}}, tabWidth_, wholeMoves<blockSize>);
         } else {
             return WriteTabRuns(out, base, from, end, tabs, tabWidth_, wholeMoves<Bytes>);
         }
@@ -403,10 +403,10 @@ private:
     {
         const char* from = text_ + line.start;
         if (line.size <= 2 * blockSize && end_ - from >= static_cast<std::ptrdiff_t>(4 * blockSize)) {
-            const std::uint64_t tabs[2] = {
+            const TTabWords<2> tabs{{
                 tabWidth_ == 0 ? 0 : Bits(tabBytes, line.start) & LowBits(line.size),
                 tabWidth_ == 0 || line.size <= blockSize ? 0
-                    : Bits(tabBytes, line.start + blockSize) & LowBits(line.size - blockSize)};
+                    : Bits(tabBytes, line.start + blockSize) & LowBits(line.size - blockSize)}};
             return WriteTabRuns(out, from, 0, line.size, tabs, tabWidth_, wholeMoves<2 * blockSize>);
         }
         if (tabWidth_ == 0) {
@@ -419,8 +419,8 @@ private:
         };
         for (std::size_t at = 0;; at += blockSize) {
             const std::size_t here = line.size - at < blockSize ? line.size - at : blockSize;
-            const std::uint64_t tabs[1] = {Bits(tabBytes, line.start + at) & LowBits(here)};
-            out = WriteTabRuns(out, from + at, 0, here, tabs, tabWidth_, inRegion);
+            out = WriteTabRuns(out, from + at, 0, here, TTabWords<1>{{Bits(tabBytes, line.start + at) & LowBits(here)}},
+                               tabWidth_, inRegion);
             if (at + here == line.size)
                 return out;
         }

@@ -141,12 +141,16 @@ inline std::size_t CountTabs(const char* from, const char* to, TVector::V& lowes
     return count;
 }
 
-// 64 bits of a mask from position at on (inside the marked part).
-inline std::uint64_t BitsFrom(const TMasks& masks, TMaskKind kind, std::size_t at)
+// 64 bits of a mask from bit on of the words of a block (near) and the next.
+[[gnu::always_inline]] inline std::uint64_t BitsFrom(const std::uint64_t* near, std::size_t bit, TMaskKind kind)
 {
-    const std::uint64_t* near = masks.Of(at / blockSize);
-    const std::size_t bit = at % blockSize;
     return near[kind] >> bit | (near[maskKinds + kind] << 1) << (63 - bit);
+}
+
+// 64 bits of a mask from position at on (inside the marked part).
+[[gnu::always_inline]] inline std::uint64_t BitsFrom(const TMasks& masks, TMaskKind kind, std::size_t at)
+{
+    return BitsFrom(masks.Of(at / blockSize), at % blockSize, kind);
 }
 
 // The masks of the 64 bytes from a position on, bit i for the byte i after it.
@@ -154,10 +158,13 @@ struct TWindow {
     std::uint64_t lineEnds, breakEnds, tabs, spaces, blanks;
 };
 
-inline TWindow WindowAt(const TMasks& masks, std::size_t at) // inside the marked part
+// Inside the marked part; words are the masks' words.
+[[gnu::always_inline]] inline TWindow WindowAt(const std::uint64_t* words, std::size_t at)
 {
-    return {BitsFrom(masks, lineEnds, at), BitsFrom(masks, breakEnds, at), BitsFrom(masks, tabBytes, at),
-            BitsFrom(masks, spaceBytes, at), BitsFrom(masks, blankBytes, at)};
+    const std::uint64_t* near = words + at / blockSize * maskKinds;
+    const std::size_t bit = at % blockSize;
+    return {BitsFrom(near, bit, lineEnds), BitsFrom(near, bit, breakEnds), BitsFrom(near, bit, tabBytes),
+            BitsFrom(near, bit, spaceBytes), BitsFrom(near, bit, blankBytes)};
 }
 
 // The masks of the region's marked part, the number of tabs in the whole region and its first

@@ -44,16 +44,22 @@ char* CopyBefore(const char* limit, char* out, const char* from, std::size_t cou
     return CopyWhole<Bytes>(out, from, count);
 }
 
+// The tabs of Words blocks, a word per block. Passed by value: its words stay in registers.
+template <std::size_t Words>
+struct TTabWords {
+    std::uint64_t of[Words];
+};
+
 // The bytes [base + done, base + end), at most Words blocks from base, with every run of tabs
-// among them as tabWidth spaces a tab: tabs holds their bits from base on, a word per block.
+// among them as tabWidth spaces a tab: tabs holds their bits from base on.
 // copy(out, from, count) moves each piece between runs and returns its end.
 template <std::size_t Words, class Copy>
 [[gnu::always_inline]] inline char* WriteTabRuns(char* out, const char* base, std::size_t done, std::size_t end,
-                                                 const std::uint64_t (&tabs)[Words], std::size_t tabWidth, Copy copy)
+                                                 const TTabWords<Words> tabs, std::size_t tabWidth, Copy copy)
 {
     for (std::size_t word = 0; word < Words; ++word) {
         const std::size_t offset = word * blockSize;
-        for (std::uint64_t left = tabs[word]; left != 0; left &= ~LowBits(done - offset)) {
+        for (std::uint64_t left = tabs.of[word]; left != 0; left &= ~LowBits(done - offset)) {
             const std::size_t tab = offset + LowestBit(left);
             const std::size_t run = TrailingOnes(left >> (tab - offset));
             out = copy(out, base + done, tab - done);
@@ -133,8 +139,7 @@ template <std::size_t Gap>
             return ExpandLoneTabs<TVector::width>(bytes, here, out, tabWidth, tabs);
         return ExpandLoneTabs<blockSize>(bytes, here, out, tabWidth, tabs);
     }
-    const std::uint64_t words[1] = {tabs};
-    return WriteTabRuns(out, bytes, 0, here, words, tabWidth, wholeMoves<blockSize>);
+    return WriteTabRuns(out, bytes, 0, here, TTabWords<1>{{tabs}}, tabWidth, wholeMoves<blockSize>);
 }
 
 // Pass 2 on its own, on a region's output that the other passes made: every tab of [begin,
