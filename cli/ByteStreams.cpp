@@ -101,12 +101,22 @@ void TOutputStream::Write(std::string_view bytes)
     }
 }
 
-void TOutputStream::Commit()
+void TOutputStream::Flush()
+{
+    try {
+        if (file_)
+            file_->Flush();
+    } catch (const platform::DocumentError& error) {
+        FailToSave(name_, error, force_);
+    }
+}
+
+void TOutputStream::Commit(platform::FolderFlush folder)
 {
     if (!file_)
         return;
     try {
-        file_->Commit();
+        file_->Commit(folder);
     } catch (const platform::DocumentError& error) {
         FailToSave(name_, error, force_); // EEXIST: it appeared while the input was converted
     }

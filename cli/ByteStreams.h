@@ -62,8 +62,12 @@ public:
 
     // Writes all of bytes. Throws JobError.
     void Write(std::string_view bytes);
+    // A file's content made durable (SafeFileWriter::Flush), from any thread. Throws JobError.
+    void Flush();
     // A file is put in place. Throws JobError.
-    void Commit();
+    void Commit(platform::FolderFlush folder = platform::FolderFlush::Now);
+    // The folder a file goes into, for FlushFolder after Commit(FolderFlush::Later).
+    platform::FilePath Folder() const { return file_->Folder(); }
     bool IsFile() const { return file_ != nullptr; }
 
 private:

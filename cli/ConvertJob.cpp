@@ -4,6 +4,7 @@
 #include "ByteStreams.h"
 #include "CommandLine.h"
 #include "DocumentFile.h"
+#include "FileReading.h"
 #include "FileStatus.h"
 #include "PathParts.h"
 #include "Quoting.h"
@@ -76,11 +77,16 @@ std::string InputName(const std::string& input)
 }
 
 // The passes end the text at its first NUL byte.
+std::string NulWarning(const std::string& input, std::uint64_t nul)
+{
+    return ShownName(InputName(input)) + ": warning: NUL byte at offset " + std::to_string(nul)
+           + " of the text; nothing from there on is converted";
+}
+
 void WarnOfNul(const std::string& input, std::optional<std::uint64_t> nul, const TWarn& warn)
 {
     if (nul)
-        warn(ShownName(InputName(input)) + ": warning: NUL byte at offset "
-             + std::to_string(*nul) + " of the text; nothing from there on is converted");
+        warn(NulWarning(input, *nul));
 }
 
 std::optional<std::uint64_t> NulOffset(std::string_view text)
@@ -218,6 +224,70 @@ void ConvertStreamed(const std::string& input, TInputStream& in, std::string_vie
 }
 
 } // namespace
+
+namespace {
+
+// A regular file read whole, as TInputStream reads one.
+std::string ReadWhole(const std::string& input)
+{
+    platform::InputFile file = [&] {
+        try {
+            return platform::OpenForReading(PathOf(input));
+        } catch (const DocumentError& error) {
+            FailJob(input, "cannot open: " + error.Reason());
+        }
+    }();
+    try {
+        return platform::ReadToEnd(file);
+    } catch (const DocumentError& error) {
+        FailJob(input, "cannot read: " + error.Reason());
+    }
+}
+
+// Converts input into save.file, flushed. Throws JobError.
+void ConvertInto(TPreparedSave& save, const std::string& input, const std::string& output, const PlainTextStart& start,
+                 std::string_view text, const TConvertSettings& settings)
+{
+    TConvertOptions options = settings.options;
+    options.SkipPrefixes = settings.prefixes.Strings(start.format.encoding);
+    if (const std::optional<std::uint64_t> nul = NulOffset(text))
+        save.warnings.push_back(NulWarning(input, *nul));
+    save.file = std::make_unique<TOutputStream>(output, settings.force);
+    save.file->Write(documents::PlainTextFileMark(start.format, settings.encoding));
+    save.file->Write(ConvertText(text, options));
+    save.file->Flush();
+}
+
+} // namespace
+
+std::optional<TPreparedSave> PrepareSave(const std::string& input, const std::string& output,
+                                         const TConvertSettings& settings)
+{
+    if (input == standardStream || IsRichTextName(input) || IsStreamOutput(output) || IsRichTextName(output))
+        return std::nullopt;
+    const std::optional<std::uint64_t> size = platform::SizeOf(PathOf(input));
+    if (!size || *size >= blockSize)
+        return std::nullopt;
+    TPreparedSave save;
+    try {
+        CheckOutput(output, settings.force);
+        const std::string bytes = ReadWhole(input);
+        // Decoded text (UTF-16, or code page 949 to be written as UTF-8) goes the long way.
+        const std::optional<PlainTextStart> start = documents::PlainTextStartOf(bytes);
+        if (!start || (settings.encoding == documents::FileEncoding::Utf8 && start->format.encoding == documents::TextEncoding::Cp949))
+            return std::nullopt;
+        save.encoding = start->format.encoding;
+        save.bytes = bytes.size();
+        ConvertInto(save, input, output, *start, std::string_view(bytes).substr(start->markSize), settings);
+    } catch (const JobError& error) {
+        save.file.reset(); // what it wrote is removed
+        save.failure = error.what();
+    } catch (const std::bad_alloc&) {
+        save.file.reset();
+        save.failure = ShownName(input) + ": not enough memory";
+    }
+    return save;
+}
 
 void ConvertOne(const std::string& input, const std::string& output, TConvertSettings& settings)
 {

@@ -4,13 +4,16 @@
 
 #include "ConvertText.h"
 #include "DocumentFile.h"
+#include "ByteStreams.h"
 #include "JobError.h"
 #include "SkipPrefixes.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvo::cli {
 
@@ -31,6 +34,22 @@ struct TConvertSettings {
     documents::FileEncoding encoding = documents::FileEncoding::BySaveRule; // of plain-text outputs
     std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {}; // told of the input read, for progress
 };
+
+// A small plain-text file converted and written into its output, flushed to the disk but not
+// yet put in place: the part of a conversion that may run on any thread, many at once.
+struct TPreparedSave {
+    std::unique_ptr<TOutputStream> file; // none when it failed
+    std::string failure;                 // the JobError's message then
+    std::vector<std::string> warnings;   // the conversion's, in order
+    std::optional<documents::TextEncoding> encoding; // of the input, for its start strings' warnings
+    std::uint64_t bytes = 0;             // read
+};
+
+// Nothing when the input is not one for it (standard input, a stream, Rich Text Format,
+// UTF-16, a file of a block or more, an output that is a stream or Rich Text Format...):
+// ConvertOne converts those. settings is only read.
+std::optional<TPreparedSave> PrepareSave(const std::string& input, const std::string& output,
+                                         const TConvertSettings& settings);
 
 // input and output are paths as bytes, or "-" for the standard streams. Named files are read
 // and written through the document module, so their format follows the extension. An input

@@ -38,22 +38,29 @@ TSkipPrefixes::TSkipPrefixes(const std::vector<ByteString>& arguments)
 
 std::vector<ByteString> TSkipPrefixes::For(documents::TextEncoding encoding, const TWarn& warn)
 {
+    Report(encoding, warn);
+    return Strings(encoding);
+}
+
+std::vector<ByteString> TSkipPrefixes::Strings(documents::TextEncoding encoding) const
+{
     std::vector<ByteString> strings;
     strings.reserve(m_entries.size());
-    for (TEntry& entry : m_entries) {
-        if (!entry.text) {
-            strings.push_back(entry.given);
-            continue;
-        }
-        const std::optional<std::string> bytes = EncodedExactly(*entry.text, encoding);
-        strings.push_back(bytes.value_or(std::string()));
-        if (!bytes && std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) == entry.reportedFor.end()) {
-            entry.reportedFor.push_back(encoding);
-            warn("warning: start string " + QuotedText(entry.given) + " cannot be written in " + std::string(EncodingName(encoding))
-                 + ", so it starts no line of such an input");
-        }
-    }
+    for (const TEntry& entry : m_entries)
+        strings.push_back(entry.text ? EncodedExactly(*entry.text, encoding).value_or(std::string()) : entry.given);
     return strings;
+}
+
+void TSkipPrefixes::Report(documents::TextEncoding encoding, const TWarn& warn)
+{
+    for (TEntry& entry : m_entries) {
+        if (!entry.text || EncodedExactly(*entry.text, encoding)
+            || std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) != entry.reportedFor.end())
+            continue;
+        entry.reportedFor.push_back(encoding);
+        warn("warning: start string " + QuotedText(entry.given) + " cannot be written in " + std::string(EncodingName(encoding))
+             + ", so it starts no line of such an input");
+    }
 }
 
 } // namespace kelvo::cli

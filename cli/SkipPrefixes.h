@@ -26,6 +26,10 @@ public:
     // cannot hold becomes empty, which never matches, and is reported through warn once in
     // the run for each encoding.
     std::vector<ByteString> For(documents::TextEncoding encoding, const TWarn& warn);
+    // The same in two steps, the first of which may run on any thread: the strings, and the
+    // warnings that For gives.
+    std::vector<ByteString> Strings(documents::TextEncoding encoding) const;
+    void Report(documents::TextEncoding encoding, const TWarn& warn);
 
 private:
     struct TEntry {

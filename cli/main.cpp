@@ -1,5 +1,6 @@
 // kelvo-convert: the conversion of the window program, for batch work and scripts.
 
+#include "BatchConversion.h"
 #include "CommandLine.h"
 #include "ConvertJob.h"
 #include "DocumentError.h"
@@ -71,20 +72,18 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
             return 1;
         }
     }
-    int status = 0;
+    std::vector<TBatchJob> jobs;
     for (const std::string& input : inputs) {
+        TBatchJob& job = jobs.emplace_back(TBatchJob{input, {}, {}});
         try {
-            const std::string output = line.output ? *line.output
-                                       : input == standardStream ? std::string(standardStream)
-                                                                 : DefaultOutputPath(input, line.outputFolder);
-            ConvertOne(input, output, settings);
+            job.output = line.output ? *line.output
+                         : input == standardStream ? std::string(standardStream)
+                                                   : DefaultOutputPath(input, line.outputFolder);
         } catch (const JobError& error) {
-            complain(error.what());
-            status = 1;
+            job.failure = error.what();
         }
-        progress.FileDone();
     }
-    return status;
+    return ConvertBatch(jobs, settings, progress, complain);
 }
 
 // As every output, a failed write fails the run (--help >/dev/full).

@@ -44,6 +44,10 @@ public:
     using DocumentError::DocumentError;
 };
 
+// When Commit flushes the folder that the file is put in: at once, or, for many saves into
+// a few folders, once for all of them by FlushFolder.
+enum class FolderFlush { Now, Later };
+
 // Unnamed is tried first and falls back to Named where the file system has no unnamed
 // temporaries; Named alone is for covering that case on a file system that has them.
 enum class TemporaryKind { Unnamed, Named };
@@ -56,11 +60,27 @@ public:
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     void Write(std::string_view bytes);
-    void Commit();
+    // Makes what was written durable, so that Commit only puts it in place; many writers
+    // flushed from several threads share the disk's flushes. Commit does it when it was not
+    // done.
+    void Flush();
+    void Commit(FolderFlush folder = FolderFlush::Now);
+    // The folder the file goes into (a symbolic link as target followed), for FlushFolder.
+    FilePath Folder() const;
 
 private:
     class Implementation; // the system's
     std::unique_ptr<Implementation> m_implementation;
 };
+
+// Starts the disk on everything written into the file system that holds folder and waits
+// for it (syncfs), so that the Flush of each of many files written there finds little left to
+// do: their flushes grouped into one. A failure shows in each file's own Flush, which still
+// follows; nothing is done where the system has no such call.
+void FlushFileSystem(const FilePath& folder) noexcept;
+
+// What Commit(FolderFlush::Later) left to do: the folder's entries flushed to the disk.
+// Throws FolderFlushError: the files put in place may not survive a crash.
+void FlushFolder(const FilePath& folder);
 
 } // namespace kelvo::platform

@@ -26,7 +26,9 @@ public:
     ~Implementation();
 
     void Write(std::string_view bytes);
-    void Commit();
+    void Flush();
+    void Commit(FolderFlush folder);
+    FilePath Folder() const { return FilePath(m_folder); }
 
 private:
     [[noreturn]] void Fail(int code);
@@ -65,6 +67,7 @@ private:
     off_t m_written = 0;           // bytes written to the temporary
     off_t m_writebackStart = 0;    // the disk has been set to work on the bytes before
     bool m_renameUnsure = false;   // the storage failed while the rename was under way
+    bool m_flushed = false;        // since the last Write
 };
 
 namespace {
@@ -148,7 +151,11 @@ SafeFileWriter::~SafeFileWriter() = default;
 
 void SafeFileWriter::Write(std::string_view bytes) { m_implementation->Write(bytes); }
 
-void SafeFileWriter::Commit() { m_implementation->Commit(); }
+void SafeFileWriter::Flush() { m_implementation->Flush(); }
+
+void SafeFileWriter::Commit(FolderFlush folder) { m_implementation->Commit(folder); }
+
+FilePath SafeFileWriter::Folder() const { return m_implementation->Folder(); }
 
 SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing, TemporaryKind kind)
     : m_reported(target), m_existing(existing)
@@ -167,6 +174,7 @@ SafeFileWriter::Implementation::~Implementation() { Discard(); }
 
 void SafeFileWriter::Implementation::Write(std::string_view bytes)
 {
+    m_flushed = false;
     if (m_fd < 0)
         Fail(EBADF); // after a failure or the commit
     const char* next = bytes.data();
@@ -199,17 +207,23 @@ void SafeFileWriter::Implementation::StartWriteback()
     m_writebackStart = m_written;
 }
 
-void SafeFileWriter::Implementation::Commit()
+void SafeFileWriter::Implementation::Flush()
 {
     if (m_fd < 0)
         Fail(EBADF);
     TakeOverAttributes();
     if (fsync(m_fd) != 0)
         Fail(errno);
+    m_flushed = true;
+}
+
+void SafeFileWriter::Implementation::Commit(FolderFlush folder)
+{
+    if (!m_flushed)
+        Flush();
     Publish();
-    // The new name is on the disk only once the folder is. A folder that cannot be flushed
-    // (EINVAL) is on a file system that has nothing to flush.
-    if (fsync(m_folderFd) != 0 && errno != EINVAL) {
+    // The new name is on the disk only once the folder is.
+    if (folder == FolderFlush::Now && fsync(m_folderFd) != 0 && errno != EINVAL) {
         const int code = errno;
         Discard();
         throw FolderFlushError("Cannot save file " + m_reported.ForMessages(), code);
@@ -431,6 +445,26 @@ void SafeFileWriter::Implementation::Discard() noexcept
     if (m_folderFd >= 0)
         close(m_folderFd);
     m_fd = m_folderFd = -1;
+}
+
+void FlushFileSystem(const FilePath& folder) noexcept
+{
+    const int fd = open(folder.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    syncfs(fd);
+    close(fd);
+}
+
+void FlushFolder(const FilePath& folder)
+{
+    // A folder that cannot be flushed (EINVAL) is on a file system that has nothing to flush.
+    const int fd = open(folder.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int code = fd < 0 ? errno : fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+    if (fd >= 0)
+        close(fd);
+    if (code != 0)
+        throw FolderFlushError("Cannot flush folder " + folder.ForMessages(), code);
 }
 
 } // namespace kelvo::platform

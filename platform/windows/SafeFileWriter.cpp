@@ -25,7 +25,9 @@ public:
     ~Implementation();
 
     void Write(std::string_view bytes);
+    void Flush();
     void Commit();
+    FilePath Folder() const { return FilePath(Utf8FromWide(m_folder)); }
 
 private:
     [[noreturn]] void Fail(DWORD error);
@@ -76,7 +78,16 @@ SafeFileWriter::~SafeFileWriter() = default;
 
 void SafeFileWriter::Write(std::string_view bytes) { m_implementation->Write(bytes); }
 
-void SafeFileWriter::Commit() { m_implementation->Commit(); }
+void SafeFileWriter::Flush() { m_implementation->Flush(); }
+
+// The move into place is written through; there is no folder to flush apart.
+void SafeFileWriter::Commit(FolderFlush) { m_implementation->Commit(); }
+
+FilePath SafeFileWriter::Folder() const { return m_implementation->Folder(); }
+
+void FlushFileSystem(const FilePath&) noexcept {} // each file's FlushFileBuffers does it
+
+void FlushFolder(const FilePath&) {}
 
 SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing)
     : m_reported(target), m_existing(existing)
@@ -101,12 +112,17 @@ void SafeFileWriter::Implementation::Write(std::string_view bytes)
     }
 }
 
-void SafeFileWriter::Implementation::Commit()
+void SafeFileWriter::Implementation::Flush()
 {
     if (m_file == INVALID_HANDLE_VALUE)
         Fail(ERROR_INVALID_HANDLE);
     if (!FlushFileBuffers(m_file))
         Fail(GetLastError());
+}
+
+void SafeFileWriter::Implementation::Commit()
+{
+    Flush(); // again when Flush was called: little is left to write then
     // No longer hidden, and kept when the handle closes. Should the program end between this
     // and the move, the temporary stays: a moment, against the whole writing.
     FILE_BASIC_INFO basic{};

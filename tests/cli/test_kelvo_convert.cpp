@@ -34,6 +34,8 @@ private slots:
     void writesNextToEachInput();
     void writesToTheGivenOutput();
     void writesIntoTheOutputFolder();
+    void batchKeepsOrderAndEverySave_data();
+    void batchKeepsOrderAndEverySave();
     void outputFolderMustExist();
     void refusesToReplaceWithoutForce();
     void replacesWithForce();
@@ -426,6 +428,57 @@ void TestKelvoConvert::writesIntoTheOutputFolder()
     run = Run(allPasses + QStringList{"-d", "out"}, paragraphs); // standard input still goes to standard output
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, converted);
+}
+
+void TestKelvoConvert::batchKeepsOrderAndEverySave_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("saved") << QStringList{};
+    QTest::newRow("every flush failing") << QStringList{"LD_PRELOAD=" FAILING_SYNC};
+}
+
+// Hundreds of small files, several groups of them, some failing among them: each output is
+// that file's own conversion, the messages come in the order of the inputs, and with
+// flushes failing nothing is put in place and no temporary stays.
+void TestKelvoConvert::batchKeepsOrderAndEverySave()
+{
+    QFETCH(QStringList, environment);
+    const bool flushesFail = !environment.isEmpty();
+    QVERIFY(QDir(folder_->path()).mkdir("out"));
+    QStringList args = allPasses + QStringList{"-d", "out"};
+    QByteArray expectedErr;
+    QStringList expectedOutputs;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QString::asprintf("f%03d.txt", i);
+        args << name;
+        if (i % 97 == 5) { // missing
+            expectedErr += "kelvo-convert: " + name.toUtf8() + ": cannot open: No such file or directory\n";
+            continue;
+        }
+        Put(name, i % 101 == 7 ? QByteArray("one\ntwo\0x", 9) : paragraphs + QByteArray::number(i));
+        if (i % 101 == 7)
+            expectedErr += "kelvo-convert: " + name.toUtf8() + ": warning: NUL byte at offset 7 of the text; nothing from "
+                           "there on is converted\n";
+        if (i == 150) {
+            Put("out/[변환] " + name, "old");
+            expectedErr += "kelvo-convert: out/[변환] " + name.toUtf8() + ": exists; use --force to replace it\n";
+            continue;
+        }
+        if (flushesFail)
+            expectedErr += "kelvo-convert: out/[변환] " + name.toUtf8()
+                           + ": cannot save: Input/output error; the file is as it was before the save\n";
+        else
+            expectedOutputs << "[변환] " + name;
+    }
+    const TRun run = Run(args, {}, environment);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, expectedErr);
+    QCOMPARE(Contents("out/[변환] f150.txt"), QByteArray("old"));
+    QStringList listing = QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden);
+    listing.removeOne("[변환] f150.txt");
+    QCOMPARE(listing, expectedOutputs);
+    for (const QString& output : expectedOutputs)
+        QCOMPARE(Contents("out/" + output), Run(QStringList{"-o", "-"} + allPasses + QStringList{output.mid(5)}).out);
 }
 
 void TestKelvoConvert::outputFolderMustExist()

@@ -1,0 +1,43 @@
+#pragma once
+// Threads made once and given work many times: the caller hands over a count of tasks, the
+// threads and the caller take them one after the other, and the call returns when all are
+// done. A hand-off wakes each thread once per call, not once per task.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelvo::cli {
+
+class TWorkerPool {
+public:
+    // threads besides the caller's
+    explicit TWorkerPool(unsigned threads);
+    ~TWorkerPool();
+    TWorkerPool(const TWorkerPool&) = delete;
+    TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+    // Runs task(i) for every i below count. task must not throw.
+    void ForEach(std::size_t count, const std::function<void(std::size_t)>& task);
+
+private:
+    void Stop();
+    void Serve();
+    void TakeTasks(std::unique_lock<std::mutex>& lock);
+
+    std::mutex mutex_;
+    std::condition_variable started_;  // the threads wait on it for work
+    std::condition_variable finished_; // the caller, for the last task to end
+    const std::function<void(std::size_t)>* task_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t next_ = 0; // the first task not yet taken
+    std::size_t done_ = 0;
+    std::size_t round_ = 0; // of ForEach calls, so that a thread takes part once in each
+    bool stopping_ = false;
+    std::vector<std::thread> threads_; // last: they start once everything else is there
+};
+
+} // namespace kelvo::cli
