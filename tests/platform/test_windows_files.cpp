@@ -89,10 +89,12 @@ TEST_CASE("paths with backslashes or slashes and Korean names are written, repla
     const struct {
         std::string path;
         ExistingTarget existing;
-    } saves[] = {{target, ExistingTarget::Refuse},
+    } saves[] = {{target, ExistingTarget::Refuse}, // a drive path: C:\...
                  {target, ExistingTarget::Replace},
                  {slashed, ExistingTarget::Replace},
+                 {"\\\\?\\" + target, ExistingTarget::Replace}, // the form without a length limit
                  {"문서/[변환] 소설.txt", ExistingTarget::Replace}}; // from the folder
+    REQUIRE(target.substr(1, 2) == ":\\");
     REQUIRE(SetCurrentDirectoryW(Wide(folder.root()).c_str()));
     for (const auto& save : saves) {
         INFO(save.path);
