@@ -20,6 +20,14 @@ constexpr std::size_t groupSize = 128;
 // journal serve together.
 constexpr unsigned threadsPerProcessor = 4;
 
+// Threads besides the caller's, none for a single input: starting them takes longer than a
+// small file's conversion.
+unsigned PoolThreads(std::size_t jobs)
+{
+    const unsigned most = std::clamp(threadsPerProcessor * std::thread::hardware_concurrency(), threadsPerProcessor, 64u);
+    return unsigned(std::min<std::size_t>(most, std::min(jobs, groupSize)) - 1);
+}
+
 struct TCommitted {
     std::size_t job;
     platform::FilePath folder;
@@ -29,7 +37,7 @@ class TBatchRun {
 public:
     TBatchRun(const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
         : jobs_(jobs), settings_(settings), progress_(progress), complain_(complain),
-          pool_(std::clamp(threadsPerProcessor * std::thread::hardware_concurrency(), threadsPerProcessor, 64u) - 1)
+          pool_(PoolThreads(jobs.size()))
     {
     }
 
