@@ -15,8 +15,8 @@
 // How, on POSIX systems: the bytes go to a temporary file in the target's folder, an unnamed one where the file
 // system has them (O_TMPFILE), else a short name (".kelvo-XXXXXX", so that any target name
 // up to the file system's limit can be replaced), removed also when SIGINT, SIGTERM or SIGHUP
-// ends the program, and locked while it is written, so that the next save into the folder
-// removes it when the program was killed. Commit flushes it to the disk, gives it the
+// ends the program, and locked while it is written, so that a later process's first save
+// into the folder removes it when the program was killed. Commit flushes it to the disk, gives it the
 // replaced file's owner, group, extended attributes (POSIX ACLs among them) and mode, puts it
 // in place by one rename (one that refuses an existing target under Refuse; where there is
 // none, over a placeholder created exclusively) and flushes the folder. Other hard links of a

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -48,6 +50,26 @@ void RemoveIfAbandoned(int folderFd, const char* name)
     close(fd);
 }
 
+// Every temporary in the folder whose lock is free.
+void RemoveAll(int folderFd)
+{
+    const int listed = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* folder = fdopendir(listed);
+    if (!folder) {
+        close(listed);
+        return;
+    }
+    while (const dirent* entry = readdir(folder))
+        if (IsTemporaryName(entry->d_name))
+            RemoveIfAbandoned(folderFd, entry->d_name);
+    closedir(folder);
+}
+
+std::mutex cleanedMutex;
+std::set<FolderKey> cleaned; // the folders cleaned by this process
+
 } // namespace
 
 void MakeTemporaryName(char (&name)[temporaryNameSize])
@@ -91,20 +113,25 @@ int CreateLockedTemporary(int folderFd, const char* name, int flags)
     return -EEXIST;
 }
 
-void RemoveAbandonedTemporaries(int folderFd)
+FolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path)
 {
-    const int listed = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR* folder = fdopendir(listed);
-    if (!folder) {
-        close(listed);
-        return;
+    struct stat status {};
+    if (fstat(folderFd, &status) != 0)
+        return {};
+    FolderKey key{status.st_dev, status.st_ino, path};
+    {
+        const std::lock_guard lock(cleanedMutex);
+        if (!cleaned.insert(key).second)
+            return key;
     }
-    while (const dirent* entry = readdir(folder))
-        if (IsTemporaryName(entry->d_name))
-            RemoveIfAbandoned(folderFd, entry->d_name);
-    closedir(folder);
+    RemoveAll(folderFd);
+    return key;
+}
+
+void ForgetCleaned(const FolderKey& folder)
+{
+    const std::lock_guard lock(cleanedMutex);
+    cleaned.erase(folder);
 }
 
 } // namespace kelvo::platform

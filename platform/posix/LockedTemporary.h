@@ -4,8 +4,12 @@
 // system drops the lock when the process ends in any way, SIGKILL and a crash included, so
 // a temporary whose lock is free has been abandoned and is removed by the next save there.
 
+#include <compare>
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace kelvo::platform {
 
@@ -25,8 +29,21 @@ int CreateLockedTemporary(int folderFd, const char* name, int flags);
 // has locks.
 void LockTemporary(int fd);
 
-// Removes the temporaries in the folder whose lock is free. Failures are left alone: what
-// cannot be removed now is tried again by the next save.
-void RemoveAbandonedTemporaries(int folderFd);
+// A folder as the cleaning below remembers it.
+struct FolderKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path; // inode numbers come again: of a removed folder, of a card's root
+    auto operator<=>(const FolderKey&) const = default;
+};
+
+// Removes the temporaries in the folder whose lock is free, once for each folder in the
+// process: a batch of thousands of saves into one folder would read through the folder at
+// every one of them. Failures are left alone: what cannot be removed now is tried again by
+// the next process that saves there. Gives the folder's key for ForgetCleaned.
+FolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path);
+// A temporary of this process could not be removed from the folder (its storage went away):
+// the next save there looks again.
+void ForgetCleaned(const FolderKey& folder);
 
 } // namespace kelvo::platform

@@ -67,6 +67,7 @@ private:
     off_t m_written = 0;           // bytes written to the temporary
     off_t m_writebackStart = 0;    // the disk has been set to work on the bytes before
     bool m_renameUnsure = false;   // the storage failed while the rename was under way
+    FolderKey m_folderKey;         // for the cleaning of abandoned temporaries
     bool m_flushed = false;        // since the last Write
 };
 
@@ -165,7 +166,7 @@ SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingT
     if (m_folderFd < 0)
         Fail(errno);
     RequireWritable();
-    RemoveAbandonedTemporaries(m_folderFd);
+    m_folderKey = RemoveAbandonedTemporaries(m_folderFd, m_folder);
     if (kind == TemporaryKind::Named || !OpenUnnamed())
         OpenNamed();
 }
@@ -437,7 +438,8 @@ void SafeFileWriter::Implementation::Discard() noexcept
 {
     if (HasTemporaryName()) {
         const HeldSignals held;
-        unlinkat(m_folderFd, m_temporaryName, 0);
+        if (unlinkat(m_folderFd, m_temporaryName, 0) != 0 && errno != ENOENT)
+            ForgetCleaned(m_folderKey);
         ForgetTemporaryName();
     }
     if (m_fd >= 0)
