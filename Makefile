@@ -76,16 +76,17 @@ test-windows: build windows
 
 # The tests of the engine, the platform layer, the documents and the converter under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the block pipeline's under
-# ThreadSanitizer, in builds of their own; any report fails the run. Some converter tests
-# preload a module that makes the disk fail, ahead of ASan's runtime; TSan's shadow memory
-# needs the address space laid out without randomisation (setarch -R).
+# ThreadSanitizer, in builds of their own (of those tests and what they run, not the
+# window); any report fails the run. Some converter tests preload a module that makes the
+# disk fail, ahead of ASan's runtime; TSan's shadow memory needs the address space laid out
+# without randomisation (setarch -R).
 SANITIZED_TESTS = platform engine documents cli
 SANITIZE_FLAGS = -fno-omit-frame-pointer -fno-sanitize-recover=all
 
 sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_BENCH=OFF \
+	cmake -S . -B $(ASAN_BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_BENCH=OFF \
 	      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined $(SANITIZE_FLAGS)"
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	for tests in $(SANITIZED_TESTS); do $(MAKE) -C $(ASAN_BUILD)/tests/$$tests -j $(JOBS) || exit 1; done
 	for tests in $(SANITIZED_TESTS); do \
 	    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=verify_asan_link_order=0 ctest --test-dir $(ASAN_BUILD)/tests/$$tests --output-on-failure -j $(JOBS) || exit 1; \
 	done
