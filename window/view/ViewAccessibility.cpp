@@ -1,5 +1,6 @@
 #include "view/ViewAccessibility.h"
 
+#include "view/DocumentView.h"
 #include "view/TextCanvas.h"
 
 #include <QAccessibleWidget>
@@ -212,13 +213,13 @@ bool IsViewport(const QObject* object)
     return canvas && canvas->viewport() == object;
 }
 
-QAccessibleInterface* ViewFactory(const QString& className, QObject* object)
+QAccessibleInterface* ViewFactory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
-    if (className == QLatin1String("TTextCanvas"))
-        return new TViewAccessible(static_cast<TTextCanvas*>(object));
-    if (className == QLatin1String("TDocumentView") || IsViewport(object))
+    if (auto* canvas = qobject_cast<TTextCanvas*>(object))
+        return new TViewAccessible(canvas);
+    if (qobject_cast<TDocumentView*>(object) || IsViewport(object))
         return new TFocusPassingAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
