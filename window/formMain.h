@@ -120,6 +120,7 @@ private:
     // Tells assistive technology of the converted text.
     void AnnounceConversion();
     // Save is offered only for a result converted from the document now open.
+    void EnableConvert(bool enabled);
     void EnableSave(bool enabled);
 
     TOpenDialog* FOpenDialog = nullptr;

@@ -81,10 +81,8 @@ void TMainForm::ToolButton4Click()
     ResetOptions();
     FDocumentPath.clear();
     RxRichEdit1->Clear();
-    ToolButton3->setEnabled(false);
-    ToolButton2->setEnabled(false);
-    N9->setEnabled(false);
-    C1->setEnabled(false);
+    EnableConvert(false);
+    EnableSave(false);
     setWindowTitle(InitialCaption);
 }
 
@@ -104,8 +102,14 @@ void TMainForm::OpenDocument(const QString& path)
     PageControl1->setCurrentIndex(SourcePage);
     RxRichEdit1->LoadFromFile(FDocumentPath);
     setWindowTitle(FileNamePart(FDocumentPath));
-    C1->setEnabled(true);
-    ToolButton3->setEnabled(true);
+    EnableConvert(true);
+}
+
+// The menu entry and the tool button of each command go together.
+void TMainForm::EnableConvert(bool enabled)
+{
+    C1->setEnabled(enabled);
+    ToolButton3->setEnabled(enabled);
 }
 
 void TMainForm::EnableSave(bool enabled)
