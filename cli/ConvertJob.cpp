@@ -132,8 +132,7 @@ std::string DefaultOutputPath(const std::string& input, const std::optional<std:
     if (!folder && platform::KindOf(PathOf(input)) == platform::FileKind::Stream)
         FailJob(input, "not a regular file, so no output is named after it; give one with -o");
     const FilePath path = PathOf(input);
-    const std::string name = "[변환] " + path.FileName().Bytes(); // the prefix in UTF-8, the name as it is
-    return InFolder(folder ? *folder : path.Folder().Bytes(), name);
+    return InFolder(folder ? *folder : path.Folder().Bytes(), documents::ConvertedFileName(path.FileName().Bytes()));
 }
 
 void RequireFolder(const std::string& folder)

@@ -37,6 +37,11 @@ bool IsRichTextPath(const FilePath& path)
                               [](char a, char b) { return Lower(a) == b; });
 }
 
+std::string ConvertedFileName(std::string_view fileName)
+{
+    return "[변환] " + std::string(fileName);
+}
+
 std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes, bool whole)
 {
     // Of UTF-16 without a mark, an odd number of first bytes would tell nothing.

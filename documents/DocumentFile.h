@@ -48,6 +48,10 @@ TextDocument LoadDocument(const FilePath& path);
 // Whether the name ends in ".rtf", in any letter case: such a file is Rich Text Format.
 bool IsRichTextPath(const FilePath& path);
 
+// The name that a document converted from the file named fileName is given: "[변환] " (in
+// UTF-8) followed by that name as it is.
+std::string ConvertedFileName(std::string_view fileName);
+
 // A plain-text file read in blocks, as LoadDocument would take it, told from its first
 // bytes (whole: all of it): the format, and the size of the mark in front of the text.
 // Nothing when LoadDocument would decode it (UTF-16) instead of adopting its bytes: such a

@@ -1,6 +1,7 @@
 #include "formMain.h"
 
 #include "DocumentError.h"
+#include "DocumentFile.h"
 #include "PathParts.h"
 #include "TextEncoding.h"
 #include "desktop/Notice.h"
@@ -28,6 +29,13 @@ QString FolderPart(const QString& path)
     const std::string bytes = path.toStdString();
     const std::string_view part = kelvo::platform::FolderPart(bytes);
     return QString::fromUtf8(part.data(), qsizetype(part.size()));
+}
+
+// The name proposed for the document converted from the one at path.
+QString ConvertedFileName(const QString& path)
+{
+    const std::string bytes = path.toStdString();
+    return QString::fromStdString(kelvo::documents::ConvertedFileName(kelvo::platform::FileNamePart(bytes)));
 }
 
 constexpr int SourcePage = 0;
@@ -158,7 +166,7 @@ void TMainForm::ToolButton2Click()
 {
     TSaveDialog& dialog = SaveDialog1();
     dialog.SetInitialDir(FolderPart(FDocumentPath));
-    dialog.SetFileName(QStringLiteral("[변환] ") + FileNamePart(FDocumentPath));
+    dialog.SetFileName(ConvertedFileName(FDocumentPath));
     if (!dialog.Execute())
         return;
     std::size_t replaced = 0;
