@@ -50,11 +50,8 @@ void Write(const std::string& output, std::string_view bytes, documents::TextFor
 {
     std::size_t replaced = 0;
     if (IsStreamOutput(output)) {
-        const documents::PlainTextFile file(bytes, format, settings.encoding);
         TOutputStream out(output, settings.force);
-        out.Write(file.Mark());
-        out.Write(file.Body());
-        replaced = file.Replaced();
+        replaced = documents::PlainTextFile(bytes, format, settings.encoding).WriteTo(out);
     } else {
         try {
             replaced = documents::SaveDocument(PathOf(output), bytes, format,

@@ -70,14 +70,10 @@ std::size_t SaveDocument(const FilePath& path, std::string_view text, TextFormat
 {
     platform::SafeFileWriter file(path, existing);
     std::size_t replaced = 0;
-    if (IsRichTextPath(path)) {
+    if (IsRichTextPath(path))
         file.Write(WriteRichText(DecodeText(text, format.encoding)));
-    } else {
-        const PlainTextFile plain(text, format, encoding);
-        file.Write(plain.Mark());
-        file.Write(plain.Body());
-        replaced = plain.Replaced();
-    }
+    else
+        replaced = PlainTextFile(text, format, encoding).WriteTo(file);
     file.Commit();
     return replaced;
 }

@@ -61,6 +61,16 @@ public:
     std::string_view Body() const { return m_converted ? std::string_view(*m_converted) : m_text; }
     std::size_t Replaced() const { return m_replaced; }
 
+    // The whole file, through the sink's Write(std::string_view) (a file being saved, an output
+    // stream); gives Replaced().
+    template <class TSink>
+    std::size_t WriteTo(TSink& sink) const
+    {
+        sink.Write(Mark());
+        sink.Write(Body());
+        return Replaced();
+    }
+
 private:
     std::string_view m_mark;
     std::string_view m_text;
