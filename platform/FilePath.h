@@ -16,7 +16,6 @@ public:
 
     const std::string& Bytes() const { return m_bytes; }
     const char* CString() const { return m_bytes.c_str(); }
-    bool IsEmpty() const { return m_bytes.empty(); }
     // For messages, UTF-8; bytes that form no character show as U+FFFD.
     std::string ForMessages() const;
 

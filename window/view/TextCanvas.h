@@ -55,7 +55,8 @@ public:
     // break apart.
     TTextPos Beside(TTextPos place, bool forward) const;
 
-    // The rows of the whole text; these lay out every line.
+    // The rows of the whole text; these lay out every line. Only the tests call them: they are
+    // how a test sees where the lines wrap.
     qsizetype RowCount() const;
     QString Row(qsizetype row) const;
 
