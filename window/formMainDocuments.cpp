@@ -3,6 +3,7 @@
 #include "DocumentError.h"
 #include "DocumentFile.h"
 #include "PathParts.h"
+#include "SafeFileWriter.h"
 #include "TextEncoding.h"
 #include "desktop/Notice.h"
 #include "dialogs/ErrorReport.h"
@@ -42,6 +43,9 @@ constexpr int SourcePage = 0;
 constexpr int ConvertedPage = 1;
 
 const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
+// The file is wholly in place; only its folder's entry may not have reached the disk.
+const QString SavedFolderNotFlushed =
+    QStringLiteral("저장했습니다. 다만 폴더의 항목이 아직 디스크에 기록되지 않았을 수 있습니다.");
 
 // What a notice of a conversion reads out: the converted text's first lines, as many as fit.
 constexpr std::size_t NoticeBytes = 1000;
@@ -172,6 +176,8 @@ void TMainForm::ToolButton2Click()
     std::size_t replaced = 0;
     try {
         replaced = RxRichEdit2->SaveToFile(dialog.FileName());
+    } catch (const kelvo::platform::FolderFlushError& error) {
+        return ShowMessage(WithReason(SavedFolderNotFlushed, QString::fromStdString(error.Reason())));
     } catch (const kelvo::documents::DocumentError& error) {
         return ShowMessage(WithReason(SaveFailed, QString::fromStdString(error.Reason())));
     } catch (...) {

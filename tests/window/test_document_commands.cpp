@@ -245,6 +245,7 @@ private slots:
     void saveOntoReadOnlyFileShowsOnlyTheMessage();
     void saveOntoFullDiskKeepsTheOldFile_data();
     void saveOntoFullDiskKeepsTheOldFile();
+    void saveWithFolderFlushFailingSaysSaved();
     void saveWaitsForAConversionOfTheDocumentNowOpen();
     void saveProposal_data();
     void saveProposal();
@@ -843,6 +844,25 @@ void TestDocumentCommands::saveOntoFullDiskKeepsTheOldFile()
     QCOMPARE(QDir(disk.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{"fill", "t.txt"}));
     QCOMPARE(StateOf(*FForm), before);
+}
+
+// Run by itself with the folder's flush made to fail (see CMakeLists.txt): the file is in
+// place, so the user is told it was saved, with the warning and its reason, never "failed".
+void TestDocumentCommands::saveWithFolderFlushFailingSaysSaved()
+{
+    if (qEnvironmentVariableIsEmpty("KELVO_FOLDER_FLUSH_FAILS"))
+        QSKIP("needs the folder's flush to fail (test_document_commands_folder_flush)");
+    OpenDocument("novel.txt", "a\r\nb");
+    FForm->ToolButton3Click();
+    const QString target = Path("out.txt");
+    WriteFile(target, "old");
+
+    OnFileDialog(ChooseExisting(target, QMessageBox::Yes));
+    FForm->ToolButton2->click();
+    QCOMPARE(FMessages, QStringList{QStringLiteral("저장했습니다. 다만 폴더의 항목이 아직 디스크에 기록되지 않았을 수 있습니다.")
+                                    + "\n" + Reason(EIO)});
+    QCOMPARE(FReports, QStringList{});
+    QCOMPARE(ReadFile(target), QByteArray("a\r\nb\r\n"));
 }
 
 // Unlike the old program's, which saved whatever the converted view held: an empty file right
