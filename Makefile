@@ -93,7 +93,7 @@ sanitize: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_BENCH=OFF \
 	      -DCMAKE_CXX_FLAGS="-fsanitize=thread $(SANITIZE_FLAGS)"
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_block_conversion
-	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir $(TSAN_BUILD) -R '^test_block_conversion$$' --output-on-failure
+	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir $(TSAN_BUILD) -R '^test_block_conversion' --output-on-failure
 
 clean:
 	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
