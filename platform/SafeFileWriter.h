@@ -73,12 +73,6 @@ private:
     std::unique_ptr<Implementation> m_implementation;
 };
 
-// Starts the disk on everything written into the file system that holds folder and waits
-// for it (syncfs), so that the Flush of each of many files written there finds little left to
-// do: their flushes grouped into one. A failure shows in each file's own Flush, which still
-// follows; nothing is done where the system has no such call.
-void FlushFileSystem(const FilePath& folder) noexcept;
-
 // What Commit(FolderFlush::Later) left to do: the folder's entries flushed to the disk.
 // Throws FolderFlushError: the files put in place may not survive a crash.
 void FlushFolder(const FilePath& folder);

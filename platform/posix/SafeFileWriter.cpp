@@ -449,15 +449,6 @@ void SafeFileWriter::Implementation::Discard() noexcept
     m_fd = m_folderFd = -1;
 }
 
-void FlushFileSystem(const FilePath& folder) noexcept
-{
-    const int fd = open(folder.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    syncfs(fd);
-    close(fd);
-}
-
 void FlushFolder(const FilePath& folder)
 {
     // A folder that cannot be flushed (EINVAL) is on a file system that has nothing to flush.

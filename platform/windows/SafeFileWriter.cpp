@@ -85,8 +85,6 @@ void SafeFileWriter::Commit(FolderFlush) { m_implementation->Commit(); }
 
 FilePath SafeFileWriter::Folder() const { return m_implementation->Folder(); }
 
-void FlushFileSystem(const FilePath&) noexcept {} // each file's FlushFileBuffers does it
-
 void FlushFolder(const FilePath&) {}
 
 SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing)
