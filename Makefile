@@ -8,7 +8,7 @@ JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test bench install package windows test-windows sanitize clean
+.PHONY: all deps configure build run test bench install package windows test-windows sanitize lint clean
 
 all: build
 
@@ -95,5 +95,9 @@ sanitize: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_block_conversion
 	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir $(TSAN_BUILD) -R '^test_block_conversion' --output-on-failure
 
+# The format and the naming rule of CONTRIBUTING.md, on the files of scripts/lint-files.
+lint: deps
+	scripts/lint
+
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-lint
