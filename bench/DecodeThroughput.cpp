@@ -37,15 +37,16 @@ double Best(const std::function<void()>& work)
 }
 
 void DecodeRows(const char* name, const std::string& bytes, TextEncoding encoding, const char* libraryName,
-                const std::function<QString(QByteArrayView)>& library)
+    const std::function<QString(QByteArrayView)>& library)
 {
     std::size_t sink = 0;
     const double ours = Best([&] { sink += DecodeText(bytes, encoding).size(); });
-    const double theirs = Best([&] { sink += std::size_t(library(QByteArrayView(bytes.data(), qsizetype(bytes.size()))).size()); });
+    const double theirs
+        = Best([&] { sink += std::size_t(library(QByteArrayView(bytes.data(), qsizetype(bytes.size()))).size()); });
     const double mb = bytes.size() / 1e6;
     std::printf("  decode %-6s DecodeText                  %7.3f s %7.0f MB/s\n", name, ours, mb / ours);
     std::printf("  decode %-6s %-27s %7.3f s %7.0f MB/s   DecodeText %.2fx faster\n", name, libraryName, theirs,
-                mb / theirs, theirs / ours);
+        mb / theirs, theirs / ours);
     if (sink == 1)
         std::abort();
 }
@@ -58,8 +59,8 @@ void ChoiceRow(const char* name, const FilePath& path, const std::string& bytes)
         sink ^= Utf16ByteOrder(bytes).has_value();
         sink ^= ByteTextEncoding(bytes) == TextEncoding::Utf8;
     });
-    std::printf("  load %-6s LoadDocument %7.3f s, the encoding's choice in it %7.4f s = %5.2f %% %s\n", name,
-                load, choice, 100 * choice / load, choice <= 0.01 * load ? "(target <= 1 %: met)" : "(target <= 1 %: MISSED)");
+    std::printf("  load %-6s LoadDocument %7.3f s, the encoding's choice in it %7.4f s = %5.2f %% %s\n", name, load,
+        choice, 100 * choice / load, choice <= 0.01 * load ? "(target <= 1 %: met)" : "(target <= 1 %: MISSED)");
     if (sink && bytes.empty())
         std::abort();
 }
@@ -82,15 +83,15 @@ int main(int argc, char** argv)
         return 1;
     utf8File.close();
 
-    std::printf("text decoding and encoding choice: %.1f MB code-page-949 document, %.1f MB in UTF-8, best of %d runs\n\n",
-                cp949.size() / 1e6, utf8.size() / 1e6, Runs);
+    std::printf(
+        "text decoding and encoding choice: %.1f MB code-page-949 document, %.1f MB in UTF-8, best of %d runs\n\n",
+        cp949.size() / 1e6, utf8.size() / 1e6, Runs);
     DecodeRows("cp949", cp949, TextEncoding::Cp949, "QStringDecoder windows-949", [](QByteArrayView bytes) {
         QStringDecoder decoder("windows-949");
         return QString(decoder.decode(bytes));
     });
-    DecodeRows("utf-8", utf8, TextEncoding::Utf8, "QString::fromUtf8", [](QByteArrayView bytes) {
-        return QString::fromUtf8(bytes);
-    });
+    DecodeRows("utf-8", utf8, TextEncoding::Utf8, "QString::fromUtf8",
+        [](QByteArrayView bytes) { return QString::fromUtf8(bytes); });
     std::printf("\n");
     ChoiceRow("cp949", cp949Path, cp949);
     ChoiceRow("utf-8", utf8Path, utf8);

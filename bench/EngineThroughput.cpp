@@ -39,8 +39,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    const kelvo::cli::TCommandLine line =
-        kelvo::cli::ParseCommandLine(std::vector<std::string_view>(argv + 2, argv + argc));
+    const kelvo::cli::TCommandLine line
+        = kelvo::cli::ParseCommandLine(std::vector<std::string_view>(argv + 2, argv + argc));
     std::ifstream file(line.files.at(0), std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();

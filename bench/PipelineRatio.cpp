@@ -49,9 +49,9 @@ int main(int argc, char** argv)
     std::size_t sink = 0;
     const double engine = BestSeconds(runs, [&] { sink += kelvo::ConvertText(text, line.options).size(); });
     TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), true,
-                              [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
+        [](const std::string& warning) { std::fprintf(stderr, "%s\n", warning.c_str()); }};
     const double converter = BestSeconds(runs, [&] { ConvertOne(document, output, settings); });
     std::printf("all passes on %.1f MB, best of %d: the converter %.3f s, the engine alone %.3f s: %.2fx the engine\n",
-                text.size() / 1e6, runs, converter, engine, converter / engine);
+        text.size() / 1e6, runs, converter, engine, converter / engine);
     return sink == 0 && !text.empty(); // the engine's result is used
 }

@@ -31,7 +31,8 @@ struct TShape {
 
 std::string Replaced(std::string text, const std::string& bytes, char by)
 {
-    std::replace_if(text.begin(), text.end(), [&bytes](char c) { return bytes.find(c) != std::string::npos; }, by);
+    std::replace_if(
+        text.begin(), text.end(), [&bytes](char c) { return bytes.find(c) != std::string::npos; }, by);
     return text;
 }
 
@@ -117,7 +118,8 @@ struct TCell {
     double smallMBs, largeMBs, growth;
 };
 
-void PrintTable(const char* title, const std::vector<std::vector<TCell>>& cells, double TCell::*field, const char* format)
+void PrintTable(
+    const char* title, const std::vector<std::vector<TCell>>& cells, double TCell::*field, const char* format)
 {
     std::printf("\n  %-20s", title);
     for (const TPasses& p : passes)
@@ -154,12 +156,13 @@ int main(int argc, char** argv)
         }
     }
     std::printf("The engine by shape of text, best of %d runs at 2 MB and %d at 20 MB (MB/s; growth: time at 20 MB / "
-                "time at 2 MB), instruction set %s\n", 4 * runs, runs, kelvo::engine::ActiveInstructions().name);
+                "time at 2 MB), instruction set %s\n",
+        4 * runs, runs, kelvo::engine::ActiveInstructions().name);
     PrintTable("MB/s at 2 MB", cells, &TCell::smallMBs, " %10.0f");
     PrintTable("MB/s at 20 MB", cells, &TCell::largeMBs, " %10.0f");
     PrintTable("growth 2 -> 20 MB", cells, &TCell::growth, " %9.1fx");
     std::printf("\n  target: every growth <= 12x                        %6.1fx  %s\n", worstGrowth,
-                worstGrowth <= 12 ? "met" : "MISSED");
+        worstGrowth <= 12 ? "met" : "MISSED");
     std::printf("  target: >= 1000 MB/s at 20 MB on every shape but only CRs %6.0f  %s\n", slowest,
-                slowest >= 1000 ? "met" : "MISSED");
+        slowest >= 1000 ? "met" : "MISSED");
 }

@@ -49,8 +49,7 @@ namespace {
 QByteArray MakeDocument(qsizetype bytes, bool lineBreaks)
 {
     const QByteArray sentence = QByteArray::fromStdString(kelvo::documents::EncodeText(
-        u"가난한 사람들의 이야기는 언제나 조용히 시작된다. 그는 창밖을 오래 바라보았다. ",
-        TextEncoding::Cp949));
+        u"가난한 사람들의 이야기는 언제나 조용히 시작된다. 그는 창밖을 오래 바라보았다. ", TextEncoding::Cp949));
     QByteArray text;
     text.reserve(bytes + sentence.size() + 2);
     for (int n = 1; text.size() < bytes; ++n) {
@@ -112,7 +111,7 @@ long PeakKiB()
 void TickEveryOption(TMainForm& form)
 {
     for (QCheckBox* box : {form.CheckBox2, form.CheckBox4, form.CheckBox6, form.CheckBox8, form.CheckBox9,
-                           form.CheckBox10, form.CheckBox11, form.CheckBox12, form.CheckBox13, form.CheckBox14})
+             form.CheckBox10, form.CheckBox11, form.CheckBox12, form.CheckBox13, form.CheckBox14})
         box->setChecked(true);
     form.RxSpinEdit1->SetValue(2);
     form.RxSpinEdit2->SetValue(4);
@@ -134,7 +133,7 @@ int WindowOpenAndConvert(const QString& path, bool wrap, bool convert)
     const double first = converted();
     const double again = converted();
     std::printf("%.3f %.3f %.3f %ld %lld\n", open, first, again, PeakKiB(),
-                static_cast<long long>(form.RxRichEdit1->Text().size()));
+        static_cast<long long>(form.RxRichEdit1->Text().size()));
     return 0;
 }
 
@@ -168,8 +167,8 @@ std::unique_ptr<QMainWindow> StockWidgetsWindow()
         column->addLayout(row);
     }
     for (const char* option : {"연속된 공백,탭을 공백1개로 변환", "연속된 빈줄을 1개의 빈줄로 변환", "줄 붙이기",
-                               "공백 시작줄 줄 붙이기 제외", "숫자 시작줄 줄 붙이기 제외", "기호 시작줄 줄 붙이기 제외",
-                               "줄 붙일때 줄 끝에 공백추가", "시작 문자열 줄붙이기 제외"})
+             "공백 시작줄 줄 붙이기 제외", "숫자 시작줄 줄 붙이기 제외", "기호 시작줄 줄 붙이기 제외",
+             "줄 붙일때 줄 끝에 공백추가", "시작 문자열 줄붙이기 제외"})
         column->addWidget(new QCheckBox(QString::fromUtf8(option)));
     window->setCentralWidget(client);
     window->setStatusBar(new QStatusBar);
@@ -242,14 +241,14 @@ int Accessible(qsizetype bytes)
     std::printf("  character count, again          %8.4f\n", Timed([&] { count = text.characterCount(); }));
     const int middle = count / 2;
     std::printf("  word at the middle              %8.4f\n",
-                Timed([&] { text.textAtOffset(middle, QAccessible::WordBoundary, &start, &end); }));
+        Timed([&] { text.textAtOffset(middle, QAccessible::WordBoundary, &start, &end); }));
     std::printf("  100 characters at the middle    %8.4f\n", Timed([&] { text.text(middle, middle + 100); }));
     std::printf("  caret to the middle             %8.4f\n", Timed([&] { text.setCursorPosition(middle); }));
     std::printf("  rectangle of the caret          %8.4f\n", Timed([&] { text.characterRect(middle); }));
     std::printf("  character after the caret       %8.4f\n",
-                Timed([&] { text.textAfterOffset(middle, QAccessible::CharBoundary, &start, &end); }));
+        Timed([&] { text.textAfterOffset(middle, QAccessible::CharBoundary, &start, &end); }));
     std::printf("  line at the end                 %8.4f\n",
-                Timed([&] { text.textAtOffset(count - 1, QAccessible::LineBoundary, &start, &end); }));
+        Timed([&] { text.textAtOffset(count - 1, QAccessible::LineBoundary, &start, &end); }));
     return 0;
 }
 
@@ -261,8 +260,8 @@ int main(int argc, char* argv[])
         return StartUp(argc, argv, argv[2]);
     QApplication app(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--window") == 0)
-        return WindowOpenAndConvert(QString::fromLocal8Bit(argv[2]), argc > 3 && std::strcmp(argv[3], "wrap") == 0,
-                                    true);
+        return WindowOpenAndConvert(
+            QString::fromLocal8Bit(argv[2]), argc > 3 && std::strcmp(argv[3], "wrap") == 0, true);
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0)
         return WindowOpenAndConvert(QString::fromLocal8Bit(argv[2]), false, false);
     if (argc > 2 && std::strcmp(argv[1], "--accessible") == 0)

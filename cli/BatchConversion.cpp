@@ -24,7 +24,8 @@ constexpr unsigned threadsPerProcessor = 4;
 // small file's conversion.
 unsigned PoolThreads(std::size_t jobs)
 {
-    const unsigned most = std::clamp(threadsPerProcessor * std::thread::hardware_concurrency(), threadsPerProcessor, 64u);
+    const unsigned most
+        = std::clamp(threadsPerProcessor * std::thread::hardware_concurrency(), threadsPerProcessor, 64u);
     return unsigned(std::min<std::size_t>(most, std::min(jobs, groupSize)) - 1);
 }
 
@@ -35,9 +36,9 @@ struct TCommitted {
 
 class TBatchRun {
 public:
-    TBatchRun(const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
-        : jobs_(jobs), settings_(settings), progress_(progress), complain_(complain),
-          pool_(PoolThreads(jobs.size()))
+    TBatchRun(
+        const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
+        : jobs_(jobs), settings_(settings), progress_(progress), complain_(complain), pool_(PoolThreads(jobs.size()))
     {
     }
 
@@ -101,8 +102,10 @@ private:
             } catch (const platform::FolderFlushError& error) {
                 for (const TCommitted& in : committed)
                     if (in.folder == file.folder)
-                        Fail(ShownName(jobs_[in.job].output) + ": warning: saved, but the folder's entry for it may not be "
-                             "on the disk yet: " + error.Reason());
+                        Fail(ShownName(jobs_[in.job].output)
+                            + ": warning: saved, but the folder's entry for it may not be "
+                              "on the disk yet: "
+                            + error.Reason());
             }
         }
     }
@@ -123,8 +126,8 @@ private:
 
 } // namespace
 
-int ConvertBatch(const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress,
-                 const TWarn& complain)
+int ConvertBatch(
+    const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
 {
     return TBatchRun(jobs, settings, progress, complain).Run();
 }

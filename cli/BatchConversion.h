@@ -22,7 +22,7 @@ struct TBatchJob {
 };
 
 // Gives the exit status: 0 when every job succeeded, 1 otherwise. complain takes each error.
-int ConvertBatch(const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress,
-                 const TWarn& complain);
+int ConvertBatch(
+    const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain);
 
 } // namespace kelvo::cli

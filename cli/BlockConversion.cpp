@@ -28,7 +28,8 @@ public:
     {
         size_ = 0;
         Reserve(bytes.size());
-        std::copy_n(bytes.data(), bytes.size(), bytes_.get()); // copy_n, unlike memcpy, takes the empty buffer's null pointer
+        std::copy_n(
+            bytes.data(), bytes.size(), bytes_.get()); // copy_n, unlike memcpy, takes the empty buffer's null pointer
         size_ = bytes.size();
     }
 
@@ -53,7 +54,7 @@ struct TBlock {
     TByteBuffer input; // the block's lines, then the start of the next block's first line
     std::size_t end = 0;
     TStreamStart start;
-    bool last = false; // the input ends with it
+    bool last = false;           // the input ends with it
     bool endsInsideLine = false; // its last line, which its head decides, goes on in the next block
     ByteString output;
     std::optional<std::uint64_t> nul;
@@ -80,8 +81,8 @@ std::size_t LinesEnd(std::string_view text, std::size_t from)
 
 class TBlockPipeline {
 public:
-    TBlockPipeline(const TBlockReader& read, const TBlockWriter& write, const TConvertOptions& options,
-                   const TBlockLayout& layout)
+    TBlockPipeline(
+        const TBlockReader& read, const TBlockWriter& write, const TConvertOptions& options, const TBlockLayout& layout)
         : read_(read), write_(write), options_(options), blockSize_(std::max<std::size_t>(layout.blockSize, 1)),
           blocks_(std::size_t(std::max(layout.workers, 1u)) + 2)
     {
@@ -116,8 +117,7 @@ public:
             filledOne_.notify_one();
             if (block.last)
                 break;
-            start = {start.offset + block.end, !block.endsInsideLine && EndsWithBlankLine(block),
-                     block.endsInsideLine};
+            start = {start.offset + block.end, !block.endsInsideLine && EndsWithBlankLine(block), block.endsInsideLine};
             carried = block.Rest(); // this block's buffer is filled again only a whole ring later
         }
         std::unique_lock lock(mutex_);
@@ -183,7 +183,7 @@ private:
             block.end = block.last ? bytes.size() : LinesEnd(bytes.substr(0, goal + 1), unsearched);
             // Unless its last byte, which LinesEnd leaves out without the next, is a break.
             block.endsInsideLine = block.end == 0 && !block.last && unsearched == 0 && !IsBreak(bytes[goal - 1])
-                                   && (startsInsideLine || lineDecider_.DecidesLine(bytes.substr(0, goal)));
+                && (startsInsideLine || lineDecider_.DecidesLine(bytes.substr(0, goal)));
             if (block.endsInsideLine)
                 block.end = goal;
             if (block.end > 0 || block.last)
@@ -316,11 +316,11 @@ private:
     std::condition_variable filledOne_;    // the workers wait on it
     std::condition_variable convertedOne_; // the writer
     std::condition_variable freedOne_;     // the reader
-    std::vector<TBlock> blocks_; // a ring: block i in blocks_[i % size]
-    std::uint64_t filled_ = 0;   // blocks handed over by the reader
-    std::uint64_t taken_ = 0;    // blocks taken by a worker
-    std::uint64_t written_ = 0;  // blocks the writer is done with
-    bool readerWaits_ = false;   // for half the ring to be free
+    std::vector<TBlock> blocks_;           // a ring: block i in blocks_[i % size]
+    std::uint64_t filled_ = 0;             // blocks handed over by the reader
+    std::uint64_t taken_ = 0;              // blocks taken by a worker
+    std::uint64_t written_ = 0;            // blocks the writer is done with
+    bool readerWaits_ = false;             // for half the ring to be free
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> threads_; // last: they start once everything else is there
@@ -329,8 +329,7 @@ private:
 } // namespace
 
 std::optional<std::uint64_t> ConvertInBlocks(std::string_view first, const TBlockReader& read,
-                                             const TBlockWriter& write, const TConvertOptions& options,
-                                             const TBlockLayout& layout)
+    const TBlockWriter& write, const TConvertOptions& options, const TBlockLayout& layout)
 {
     TBlockPipeline pipeline(read, write, options, layout);
     return pipeline.Run(first);

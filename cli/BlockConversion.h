@@ -18,7 +18,7 @@ namespace kelvo::cli {
 
 struct TBlockLayout {
     std::size_t blockSize = std::size_t{1} << 20; // bytes read for a block
-    unsigned workers = 1;                          // threads converting, at least one
+    unsigned workers = 1;                         // threads converting, at least one
 };
 
 // Reads size bytes into into, fewer only at the input's end.
@@ -31,7 +31,6 @@ using TBlockWriter = std::function<void(std::string_view bytes)>;
 // same. Returns where that NUL is, counted from the text's start. Throws what read or write
 // threw, or std::bad_alloc; what was written by then stays written.
 std::optional<std::uint64_t> ConvertInBlocks(std::string_view first, const TBlockReader& read,
-                                             const TBlockWriter& write, const TConvertOptions& options,
-                                             const TBlockLayout& layout);
+    const TBlockWriter& write, const TConvertOptions& options, const TBlockLayout& layout);
 
 } // namespace kelvo::cli

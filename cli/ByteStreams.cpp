@@ -27,8 +27,7 @@ platform::InputFile OpenInput(const std::string& input)
 
 TInputStream::TInputStream(const std::string& input, std::size_t blockSize)
     : name_(input == "-" ? "standard input" : input), input_(OpenInput(input)),
-      block_(static_cast<char*>(::operator new(blockSize, pageAlignment))),
-      blockSize_(blockSize)
+      block_(static_cast<char*>(::operator new(blockSize, pageAlignment))), blockSize_(blockSize)
 {
 }
 

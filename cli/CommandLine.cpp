@@ -45,27 +45,51 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
         o.ExpandTabs = true;
         o.TabSpaceCount = ParseCount(spelling, value);
         break;
-    case TOptionId::CollapseBlankLines: o.CollapseBlankLines = true; break;
-    case TOptionId::JoinLines: o.JoinLines = true; break;
-    case TOptionId::SkipSpaceStart: o.JoinSkipSpaceStart = true; break;
-    case TOptionId::SkipDigitStart: o.JoinSkipDigitStart = true; break;
-    case TOptionId::SkipSymbolStart: o.JoinSkipSymbolStart = true; break;
-    case TOptionId::AddSpace: o.JoinAddSpace = true; break;
+    case TOptionId::CollapseBlankLines:
+        o.CollapseBlankLines = true;
+        break;
+    case TOptionId::JoinLines:
+        o.JoinLines = true;
+        break;
+    case TOptionId::SkipSpaceStart:
+        o.JoinSkipSpaceStart = true;
+        break;
+    case TOptionId::SkipDigitStart:
+        o.JoinSkipDigitStart = true;
+        break;
+    case TOptionId::SkipSymbolStart:
+        o.JoinSkipSymbolStart = true;
+        break;
+    case TOptionId::AddSpace:
+        o.JoinAddSpace = true;
+        break;
     case TOptionId::SkipPrefix:
         o.JoinSkipPrefixes = true;
         o.SkipPrefixes.emplace_back(value);
         break;
-    case TOptionId::Output: line.output = std::string(value); break;
-    case TOptionId::OutputFolder: line.outputFolder = std::string(value); break;
-    case TOptionId::Force: line.force = true; break;
+    case TOptionId::Output:
+        line.output = std::string(value);
+        break;
+    case TOptionId::OutputFolder:
+        line.outputFolder = std::string(value);
+        break;
+    case TOptionId::Force:
+        line.force = true;
+        break;
     case TOptionId::Encoding:
         if (value != "utf-8" && value != "UTF-8")
             throw UsageError(std::string(spelling) + " takes utf-8, not " + QuotedText(value));
         line.utf8Output = true;
         break;
-    case TOptionId::Quiet: line.quiet = true; break;
-    case TOptionId::Help: line.help = true; break;
-    case TOptionId::Version: line.version = true; break;
+    case TOptionId::Quiet:
+        line.quiet = true;
+        break;
+    case TOptionId::Help:
+        line.help = true;
+        break;
+    case TOptionId::Version:
+        line.version = true;
+        break;
     }
 }
 
@@ -193,7 +217,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 
 namespace {
 
-constexpr std::size_t helpWidth = 79;      // columns
+constexpr std::size_t helpWidth = 79; // columns
 constexpr std::size_t descriptionColumn = 33;
 
 // words laid out in lines of at most helpWidth columns, the first going on after start (of

@@ -17,7 +17,7 @@ inline constexpr std::string_view standardStream = "-";
 
 struct TCommandLine {
     TConvertOptions options;
-    std::vector<std::string> files;    // in order; none means standard input
+    std::vector<std::string> files;          // in order; none means standard input
     std::optional<std::string> output;       // replaces the name made from the input
     std::optional<std::string> outputFolder; // holds the outputs instead of the inputs' folders
     bool force = false;

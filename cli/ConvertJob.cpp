@@ -46,7 +46,8 @@ TextDocument LoadFile(const std::string& input)
 }
 
 // A stream gets the bytes a plain-text file would get, its mark included.
-void Write(const std::string& output, std::string_view bytes, documents::TextFormat format, const TConvertSettings& settings)
+void Write(
+    const std::string& output, std::string_view bytes, documents::TextFormat format, const TConvertSettings& settings)
 {
     std::size_t replaced = 0;
     if (IsStreamOutput(output)) {
@@ -55,16 +56,17 @@ void Write(const std::string& output, std::string_view bytes, documents::TextFor
     } else {
         try {
             replaced = documents::SaveDocument(PathOf(output), bytes, format,
-                                               settings.force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse,
-                                               settings.encoding);
+                settings.force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse,
+                settings.encoding);
         } catch (const DocumentError& error) {
             FailToSave(output, error, settings.force); // EEXIST: it appeared while the input was converted
         }
     }
     if (replaced > 0)
-        settings.warn(ShownName(output == standardStream ? "standard output" : output) + ": warning: "
-                      + std::to_string(replaced) + (replaced == 1 ? " character that code page 949 lacks was" : " characters that code page 949 lacks were")
-                      + " written as a look-alike or \"?\" (--encoding=utf-8 keeps them)");
+        settings.warn(ShownName(output == standardStream ? "standard output" : output)
+            + ": warning: " + std::to_string(replaced)
+            + (replaced == 1 ? " character that code page 949 lacks was" : " characters that code page 949 lacks were")
+            + " written as a look-alike or \"?\" (--encoding=utf-8 keeps them)");
 }
 
 // What messages call the input.
@@ -77,7 +79,7 @@ std::string InputName(const std::string& input)
 std::string NulWarning(const std::string& input, std::uint64_t nul)
 {
     return ShownName(InputName(input)) + ": warning: NUL byte at offset " + std::to_string(nul)
-           + " of the text; nothing from there on is converted";
+        + " of the text; nothing from there on is converted";
 }
 
 void WarnOfNul(const std::string& input, std::optional<std::uint64_t> nul, const TWarn& warn)
@@ -144,7 +146,8 @@ void RequireFolder(const std::string& folder)
 namespace {
 
 // Converted whole: Rich Text Format in or out, and text that is decoded when loaded (UTF-16).
-void ConvertWhole(const std::string& input, TextDocument document, const std::string& output, TConvertSettings& settings)
+void ConvertWhole(
+    const std::string& input, TextDocument document, const std::string& output, TConvertSettings& settings)
 {
     WarnOfNul(input, NulOffset(document.text), settings.warn);
     TConvertOptions options = settings.options;
@@ -193,7 +196,7 @@ TBlockLayout LayoutFor(const TConvertOptions& options)
 
 // block holds the input's first bytes; start says how they are taken.
 void ConvertStreamed(const std::string& input, TInputStream& in, std::string_view block, const PlainTextStart& start,
-                     const std::string& output, TConvertSettings& settings)
+    const std::string& output, TConvertSettings& settings)
 {
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
@@ -242,7 +245,7 @@ std::string ReadWhole(const std::string& input)
 
 // Converts input into save.file, flushed. Throws JobError.
 void ConvertInto(TPreparedSave& save, const std::string& input, const std::string& output, const PlainTextStart& start,
-                 std::string_view text, const TConvertSettings& settings)
+    std::string_view text, const TConvertSettings& settings)
 {
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.Strings(start.format.encoding);
@@ -256,8 +259,8 @@ void ConvertInto(TPreparedSave& save, const std::string& input, const std::strin
 
 } // namespace
 
-std::optional<TPreparedSave> PrepareSave(const std::string& input, const std::string& output,
-                                         const TConvertSettings& settings)
+std::optional<TPreparedSave> PrepareSave(
+    const std::string& input, const std::string& output, const TConvertSettings& settings)
 {
     if (input == standardStream || IsRichTextName(input) || IsStreamOutput(output) || IsRichTextName(output))
         return std::nullopt;
@@ -270,7 +273,9 @@ std::optional<TPreparedSave> PrepareSave(const std::string& input, const std::st
         const std::string bytes = ReadWhole(input);
         // Decoded text (UTF-16, or code page 949 to be written as UTF-8) goes the long way.
         const std::optional<PlainTextStart> start = documents::PlainTextStartOf(bytes);
-        if (!start || (settings.encoding == documents::FileEncoding::Utf8 && start->format.encoding == documents::TextEncoding::Cp949))
+        if (!start
+            || (settings.encoding == documents::FileEncoding::Utf8
+                && start->format.encoding == documents::TextEncoding::Cp949))
             return std::nullopt;
         save.encoding = start->format.encoding;
         save.bytes = bytes.size();
@@ -305,7 +310,7 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
             // the whole input then tells, as it does in the window.
             const std::optional<PlainTextStart> start = StreamStart(block);
             const bool recoded = settings.encoding == documents::FileEncoding::Utf8 && start
-                              && start->format.encoding == documents::TextEncoding::Cp949;
+                && start->format.encoding == documents::TextEncoding::Cp949;
             const bool unsettled = start && !start->settled && EncodingShapesOutput(settings);
             if (start && !recoded && !unsettled)
                 return ConvertStreamed(input, in, block, *start, output, settings);

@@ -2,9 +2,9 @@
 // One conversion of kelvo-convert: an input file or standard input to an output file or
 // standard output.
 
+#include "ByteStreams.h"
 #include "ConvertText.h"
 #include "DocumentFile.h"
-#include "ByteStreams.h"
 #include "JobError.h"
 #include "SkipPrefixes.h"
 
@@ -29,27 +29,27 @@ void RequireFolder(const std::string& folder);
 struct TConvertSettings {
     TConvertOptions options; // its start strings come from prefixes, for each input
     TSkipPrefixes prefixes;
-    bool force = false;   // an output file that exists is replaced
-    TWarn warn;           // what the run goes on after
+    bool force = false;                                                     // an output file that exists is replaced
+    TWarn warn;                                                             // what the run goes on after
     documents::FileEncoding encoding = documents::FileEncoding::BySaveRule; // of plain-text outputs
-    std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {}; // told of the input read, for progress
+    std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {};   // told of the input read, for progress
 };
 
 // A small plain-text file converted and written into its output, flushed to the disk but not
 // yet put in place: the part of a conversion that may run on any thread, many at once.
 struct TPreparedSave {
-    std::unique_ptr<TOutputStream> file; // none when it failed
-    std::string failure;                 // the JobError's message then
-    std::vector<std::string> warnings;   // the conversion's, in order
+    std::unique_ptr<TOutputStream> file;             // none when it failed
+    std::string failure;                             // the JobError's message then
+    std::vector<std::string> warnings;               // the conversion's, in order
     std::optional<documents::TextEncoding> encoding; // of the input, for its start strings' warnings
-    std::uint64_t bytes = 0;             // read
+    std::uint64_t bytes = 0;                         // read
 };
 
 // Nothing when the input is not one for it (standard input, a stream, Rich Text Format,
 // UTF-16, a file of a block or more, an output that is a stream or Rich Text Format...):
 // ConvertOne converts those. settings is only read.
-std::optional<TPreparedSave> PrepareSave(const std::string& input, const std::string& output,
-                                         const TConvertSettings& settings);
+std::optional<TPreparedSave> PrepareSave(
+    const std::string& input, const std::string& output, const TConvertSettings& settings);
 
 // input and output are paths as bytes, or "-" for the standard streams. Named files are read
 // and written through the document module, so their format follows the extension. An input

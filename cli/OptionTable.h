@@ -9,8 +9,22 @@
 namespace kelvo::cli {
 
 enum class TOptionId {
-    RemoveLeadingSpaces, ExpandTabs, CollapseBlankLines, JoinLines, SkipSpaceStart, SkipDigitStart,
-    SkipSymbolStart, AddSpace, SkipPrefix, Output, OutputFolder, Force, Encoding, Quiet, Help, Version,
+    RemoveLeadingSpaces,
+    ExpandTabs,
+    CollapseBlankLines,
+    JoinLines,
+    SkipSpaceStart,
+    SkipDigitStart,
+    SkipSymbolStart,
+    AddSpace,
+    SkipPrefix,
+    Output,
+    OutputFolder,
+    Force,
+    Encoding,
+    Quiet,
+    Help,
+    Version,
 };
 
 struct TOptionEntry {
@@ -24,27 +38,31 @@ struct TOptionEntry {
 
 inline constexpr TOptionEntry optionTable[] = {
     {'l', "remove-leading-spaces", "N", false, TOptionId::RemoveLeadingSpaces,
-     "remove exactly N leading spaces from each line that begins with them (N from 0 to 100)"},
+        "remove exactly N leading spaces from each line that begins with them (N from 0 to 100)"},
     {'t', "expand-tabs", "N", false, TOptionId::ExpandTabs, "put N spaces in place of each tab (0 to 100)"},
-    {'b', "collapse-blank-lines", "", false, TOptionId::CollapseBlankLines, "shrink each run of blank lines to its first"},
+    {'b', "collapse-blank-lines", "", false, TOptionId::CollapseBlankLines,
+        "shrink each run of blank lines to its first"},
     {'j', "join-lines", "", false, TOptionId::JoinLines, "join the lines of each paragraph into one"},
-    {'\0', "skip-space-start", "", true, TOptionId::SkipSpaceStart, "with -j, do not join a line that begins with a space"},
-    {'\0', "skip-digit-start", "", true, TOptionId::SkipDigitStart, "with -j, do not join a line that begins with a digit"},
+    {'\0', "skip-space-start", "", true, TOptionId::SkipSpaceStart,
+        "with -j, do not join a line that begins with a space"},
+    {'\0', "skip-digit-start", "", true, TOptionId::SkipDigitStart,
+        "with -j, do not join a line that begins with a digit"},
     {'\0', "skip-symbol-start", "", true, TOptionId::SkipSymbolStart,
-     "with -j, do not join a line that begins with a control byte or an ASCII symbol"},
+        "with -j, do not join a line that begins with a control byte or an ASCII symbol"},
     {'\0', "add-space", "", true, TOptionId::AddSpace, "with -j, put one space before each joined line"},
     {'p', "skip-prefix", "STR", true, TOptionId::SkipPrefix,
-     "with -j, do not join a line that begins with STR, text in the locale's encoding, matched in each input's "
-     "encoding (repeatable)"},
+        "with -j, do not join a line that begins with STR, text in the locale's encoding, matched in each input's "
+        "encoding (repeatable)"},
     {'o', "output", "PATH", false, TOptionId::Output, "write here instead (only with one FILE); - is standard output"},
     {'d', "output-dir", "DIR", false, TOptionId::OutputFolder,
-     "write each output in the folder DIR, which must exist, under the name it would get beside its input"},
+        "write each output in the folder DIR, which must exist, under the name it would get beside its input"},
     {'f', "force", "", false, TOptionId::Force, "replace an output file that exists"},
     {'\0', "encoding", "NAME", false, TOptionId::Encoding,
-     "with NAME utf-8, write plain-text outputs in UTF-8 with a byte-order mark; without it, text read as bytes keeps "
-     "them and text read as characters (Rich Text Format, UTF-16) is written in code page 949"},
+        "with NAME utf-8, write plain-text outputs in UTF-8 with a byte-order mark; without it, text read as bytes "
+        "keeps "
+        "them and text read as characters (Rich Text Format, UTF-16) is written in code page 949"},
     {'q', "quiet", "", false, TOptionId::Quiet,
-     "show no warnings, nor the progress that a long run shows on a terminal"},
+        "show no warnings, nor the progress that a long run shows on a terminal"},
     {'h', "help", "", false, TOptionId::Help, "show the help and exit"},
     {'\0', "version", "", false, TOptionId::Version, "show the version and exit"},
 };

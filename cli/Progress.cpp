@@ -8,7 +8,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto quietStart = 1s;   // shorter work shows nothing
+constexpr auto quietStart = 1s; // shorter work shows nothing
 constexpr auto updateEvery = 200ms;
 
 std::string Megabytes(double bytes)
@@ -67,7 +67,8 @@ std::string TProgress::Line(TClock::time_point now) const
 {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? double(bytesRead_) / seconds : 0;
-    std::string line = std::to_string(filesDone_) + " of " + std::to_string(files_) + " files, " + Megabytes(double(bytesRead_));
+    std::string line
+        = std::to_string(filesDone_) + " of " + std::to_string(files_) + " files, " + Megabytes(double(bytesRead_));
     if (bytes_)
         line += " of " + Megabytes(double(*bytes_));
     line += ", " + Megabytes(rate) + "/s";

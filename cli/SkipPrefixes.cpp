@@ -58,8 +58,8 @@ void TSkipPrefixes::Report(documents::TextEncoding encoding, const TWarn& warn)
             || std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) != entry.reportedFor.end())
             continue;
         entry.reportedFor.push_back(encoding);
-        warn("warning: start string " + QuotedText(entry.given) + " cannot be written in " + std::string(EncodingName(encoding))
-             + ", so it starts no line of such an input");
+        warn("warning: start string " + QuotedText(entry.given) + " cannot be written in "
+            + std::string(EncodingName(encoding)) + ", so it starts no line of such an input");
     }
 }
 

@@ -49,12 +49,12 @@ std::optional<std::uint64_t> TotalSize(const std::vector<std::string>& inputs)
 int ConvertAll(const kelvo::cli::TCommandLine& line)
 {
     using namespace kelvo::cli;
-    const std::vector<std::string> inputs = line.files.empty() ? std::vector<std::string>{std::string(standardStream)}
-                                                               : line.files;
+    const std::vector<std::string> inputs
+        = line.files.empty() ? std::vector<std::string>{std::string(standardStream)} : line.files;
     // Progress on a terminal only, where it updates in place; a file or a pipe gets nothing.
     const bool showProgress = !line.quiet && kelvo::platform::IsConsole(StandardStream::Error);
     TProgress progress(inputs.size(), showProgress ? TotalSize(inputs) : std::nullopt,
-                       showProgress ? TProgress::TDraw([](std::string_view text) { Say(std::string(text)); }) : nullptr);
+        showProgress ? TProgress::TDraw([](std::string_view text) { Say(std::string(text)); }) : nullptr);
     const auto complain = [&progress](const std::string& message) {
         progress.Clear();
         Complain(message);
@@ -76,9 +76,9 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
     for (const std::string& input : inputs) {
         TBatchJob& job = jobs.emplace_back(TBatchJob{input, {}, {}});
         try {
-            job.output = line.output ? *line.output
-                         : input == standardStream ? std::string(standardStream)
-                                                   : DefaultOutputPath(input, line.outputFolder);
+            job.output = line.output      ? *line.output
+                : input == standardStream ? std::string(standardStream)
+                                          : DefaultOutputPath(input, line.outputFolder);
         } catch (const JobError& error) {
             job.failure = error.what();
         }
@@ -115,8 +115,8 @@ int main(int argc, char** argv)
     }
     if (line.help || line.version)
         return PrintInformation(line.help ? std::string(UsageText())
-                                          : std::string(programName) + " " KELVO_VERSION "\ninstruction set: "
-                                                + kelvo::engine::ActiveInstructions().name + "\n");
+                                          : std::string(programName)
+                    + " " KELVO_VERSION "\ninstruction set: " + kelvo::engine::ActiveInstructions().name + "\n");
     std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given (ArgumentText)
     return ConvertAll(line);
 }

@@ -39,7 +39,7 @@ private:
 
     std::array<char16_t, 256> m_single{};
     std::array<char16_t, 256 * 256> m_units{}; // by the two bytes as a big-endian number, rows by the first
-    std::array<Code, 0x10000> m_codes{};      // by character
+    std::array<Code, 0x10000> m_codes{};       // by character
     bool m_commonPairsWhole = true;
 };
 

@@ -34,7 +34,7 @@ bool IsRichTextPath(const FilePath& path)
     const std::size_t period = name.rfind('.');
     return period != std::string::npos
         && std::ranges::equal(std::string_view(name).substr(period + 1), std::string_view("rtf"),
-                              [](char a, char b) { return Lower(a) == b; });
+            [](char a, char b) { return Lower(a) == b; });
 }
 
 std::string ConvertedFileName(std::string_view fileName)
@@ -65,8 +65,8 @@ TextDocument LoadDocument(const FilePath& path)
     return PlainTextDocument(std::move(bytes));
 }
 
-std::size_t SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing,
-                         FileEncoding encoding)
+std::size_t SaveDocument(
+    const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing, FileEncoding encoding)
 {
     platform::SafeFileWriter file(path, existing);
     std::size_t replaced = 0;

@@ -72,6 +72,6 @@ std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes, bool
 // file. Throws DocumentError("Cannot save file <path>") on failure, leaving the target as
 // it was; with ExistingTarget::Refuse, a target that exists fails with Code() EEXIST.
 std::size_t SaveDocument(const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing,
-                         FileEncoding encoding = FileEncoding::BySaveRule);
+    FileEncoding encoding = FileEncoding::BySaveRule);
 
 } // namespace kelvo::documents

@@ -113,8 +113,8 @@ std::u16string Utf16Units(std::string_view bytes, std::endian byteOrder)
     const int high = byteOrder == std::endian::little ? 1 : 0;
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
-        units[i] = char16_t(static_cast<unsigned char>(bytes[2 * i + high]) << 8
-                            | static_cast<unsigned char>(bytes[2 * i + 1 - high]));
+        units[i] = char16_t(
+            static_cast<unsigned char>(bytes[2 * i + high]) << 8 | static_cast<unsigned char>(bytes[2 * i + 1 - high]));
     }
     return units;
 }
@@ -161,9 +161,8 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
     // Mostly: more than half of the code units have a NUL high byte, and the low bytes are
     // NUL at most a quarter as often (Hangul has 가, 대, 발, ... at U+xx00).
     const std::size_t units = sample.size() / 2;
-    const auto highBytesAt = [&](int parity) {
-        return 2 * nuls[parity] > units && 4 * nuls[1 - parity] <= nuls[parity];
-    };
+    const auto highBytesAt
+        = [&](int parity) { return 2 * nuls[parity] > units && 4 * nuls[1 - parity] <= nuls[parity]; };
     if (highBytesAt(1))
         return std::endian::little;
     if (highBytesAt(0))

@@ -17,8 +17,8 @@ struct ModelCharacter {
 #include "EncodingModelTable.inc"
 
 static_assert(std::is_sorted(ModelCharacters.begin(), ModelCharacters.end(),
-                             [](const ModelCharacter& a, const ModelCharacter& b) { return a.code < b.code; }),
-              "Find() searches the table by halves");
+                  [](const ModelCharacter& a, const ModelCharacter& b) { return a.code < b.code; }),
+    "Find() searches the table by halves");
 
 constexpr char32_t HangulFirst = 0xAC00;
 constexpr char32_t Replacement = 0xFFFD;
@@ -35,7 +35,7 @@ bool IsHangulSyllable(char32_t c)
 const ModelCharacter* Find(char32_t c)
 {
     const auto found = std::lower_bound(ModelCharacters.begin(), ModelCharacters.end(), c,
-                                        [](const ModelCharacter& entry, char32_t code) { return entry.code < code; });
+        [](const ModelCharacter& entry, char32_t code) { return entry.code < code; });
     return found != ModelCharacters.end() && found->code == c ? &*found : nullptr;
 }
 

@@ -20,17 +20,32 @@ struct CharsetCodePage {
 // Windows' character sets and the code pages of their bytes. The default character set (1)
 // is the system's, which the document states as its own code page.
 constexpr std::array CharsetCodePages = {
-    CharsetCodePage{0, 1252},   CharsetCodePage{2, 1252},   CharsetCodePage{128, 932},
-    CharsetCodePage{129, 949},  CharsetCodePage{134, 936},  CharsetCodePage{136, 950},
-    CharsetCodePage{161, 1253}, CharsetCodePage{162, 1254}, CharsetCodePage{163, 1258},
-    CharsetCodePage{177, 1255}, CharsetCodePage{178, 1256}, CharsetCodePage{186, 1257},
-    CharsetCodePage{204, 1251}, CharsetCodePage{222, 874},  CharsetCodePage{238, 1250},
+    CharsetCodePage{0, 1252},
+    CharsetCodePage{2, 1252},
+    CharsetCodePage{128, 932},
+    CharsetCodePage{129, 949},
+    CharsetCodePage{134, 936},
+    CharsetCodePage{136, 950},
+    CharsetCodePage{161, 1253},
+    CharsetCodePage{162, 1254},
+    CharsetCodePage{163, 1258},
+    CharsetCodePage{177, 1255},
+    CharsetCodePage{178, 1256},
+    CharsetCodePage{186, 1257},
+    CharsetCodePage{204, 1251},
+    CharsetCodePage{222, 874},
+    CharsetCodePage{238, 1250},
 };
 
 // Fonts of pictures that documents name without marking them with the symbol character set;
 // in lower case, since names are matched without regard to case.
 constexpr std::array SymbolFontNames = {
-    "symbol"sv, "wingdings"sv, "webdings"sv, "zapf dingbats"sv, "zapfdingbats"sv, "marlett"sv,
+    "symbol"sv,
+    "wingdings"sv,
+    "webdings"sv,
+    "zapf dingbats"sv,
+    "zapfdingbats"sv,
+    "marlett"sv,
 };
 
 // The name without the white space around it, in lower case.
@@ -92,9 +107,8 @@ bool RichTextFonts::isSymbol(int font) const
     const Font* entry = find(font);
     return entry
         && (entry->charset == SymbolCharset
-            || std::ranges::any_of(SymbolFontNames, [name = Normalized(entry->name)](std::string_view symbol) {
-                   return name.starts_with(symbol);
-               }));
+            || std::ranges::any_of(SymbolFontNames,
+                [name = Normalized(entry->name)](std::string_view symbol) { return name.starts_with(symbol); }));
 }
 
 const RichTextFonts::Font* RichTextFonts::find(int font) const

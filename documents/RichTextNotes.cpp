@@ -13,9 +13,12 @@ struct StyleWord {
 };
 
 constexpr std::array StyleWords = {
-    StyleWord{"ar", NumberStyle::Decimal},      StyleWord{"alc", NumberStyle::LowerLetter},
-    StyleWord{"auc", NumberStyle::UpperLetter}, StyleWord{"rlc", NumberStyle::LowerRoman},
-    StyleWord{"ruc", NumberStyle::UpperRoman},  StyleWord{"chi", NumberStyle::Symbols},
+    StyleWord{"ar", NumberStyle::Decimal},
+    StyleWord{"alc", NumberStyle::LowerLetter},
+    StyleWord{"auc", NumberStyle::UpperLetter},
+    StyleWord{"rlc", NumberStyle::LowerRoman},
+    StyleWord{"ruc", NumberStyle::UpperRoman},
+    StyleWord{"chi", NumberStyle::Symbols},
 };
 
 } // namespace

@@ -15,9 +15,19 @@ std::u16string Roman(std::int64_t number)
         const char* text;
     };
     constexpr std::array digits = {
-        Digit{1000, "m"}, Digit{900, "cm"}, Digit{500, "d"}, Digit{400, "cd"}, Digit{100, "c"},
-        Digit{90, "xc"},  Digit{50, "l"},   Digit{40, "xl"}, Digit{10, "x"},   Digit{9, "ix"},
-        Digit{5, "v"},    Digit{4, "iv"},   Digit{1, "i"},
+        Digit{1000, "m"},
+        Digit{900, "cm"},
+        Digit{500, "d"},
+        Digit{400, "cd"},
+        Digit{100, "c"},
+        Digit{90, "xc"},
+        Digit{50, "l"},
+        Digit{40, "xl"},
+        Digit{10, "x"},
+        Digit{9, "ix"},
+        Digit{5, "v"},
+        Digit{4, "iv"},
+        Digit{1, "i"},
     };
     std::u16string text;
     for (const Digit& digit : digits) {
@@ -49,7 +59,8 @@ std::u16string UpperCase(std::u16string text)
 
 bool IsWhiteSpace(char16_t c)
 {
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0' || c == u'\u3000' || (c >= u'\u2000' && c <= u'\u200A');
+    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0' || c == u'\u3000'
+        || (c >= u'\u2000' && c <= u'\u200A');
 }
 
 } // namespace
@@ -72,8 +83,10 @@ void RichTextNumbering::applyWord(std::string_view name, std::optional<int> valu
         NumberStyle style;
     };
     static constexpr std::array styleWords = {
-        StyleWord{"pndec", NumberStyle::Decimal},       StyleWord{"pnucrm", NumberStyle::UpperRoman},
-        StyleWord{"pnlcrm", NumberStyle::LowerRoman},   StyleWord{"pnucltr", NumberStyle::UpperLetter},
+        StyleWord{"pndec", NumberStyle::Decimal},
+        StyleWord{"pnucrm", NumberStyle::UpperRoman},
+        StyleWord{"pnlcrm", NumberStyle::LowerRoman},
+        StyleWord{"pnucltr", NumberStyle::UpperLetter},
         StyleWord{"pnlcltr", NumberStyle::LowerLetter},
     };
     m_paragraph.given = true;

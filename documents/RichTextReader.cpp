@@ -30,7 +30,10 @@ struct CharsetWord {
     int codePage;
 };
 constexpr std::array CharsetWords = {
-    CharsetWord{"ansi", 1252}, CharsetWord{"mac", 10000}, CharsetWord{"pc", 437}, CharsetWord{"pca", 850},
+    CharsetWord{"ansi", 1252},
+    CharsetWord{"mac", 10000},
+    CharsetWord{"pc", 437},
+    CharsetWord{"pca", 850},
 };
 
 constexpr int NoFont = -1;
@@ -38,12 +41,32 @@ constexpr int NoFont = -1;
 // Destinations whose content is not body text: tables, metadata, pictures, page furniture,
 // field instructions; the notes are skipped too (their marks stay).
 constexpr std::array SkippedDestinations = {
-    "colorschememapping"sv, "colortbl"sv, "comment"sv, "datastore"sv, "filetbl"sv,
-    "fldinst"sv, "footer"sv, "footerf"sv, "footerl"sv, "footerr"sv,
-    "generator"sv, "header"sv, "headerf"sv, "headerl"sv, "headerr"sv,
-    "info"sv, "latentstyles"sv, "listoverridetable"sv, "listtable"sv,
-    "object"sv, "pict"sv, "revtbl"sv, "rsidtbl"sv, "stylesheet"sv,
-    "themedata"sv, "xmlnstbl"sv,
+    "colorschememapping"sv,
+    "colortbl"sv,
+    "comment"sv,
+    "datastore"sv,
+    "filetbl"sv,
+    "fldinst"sv,
+    "footer"sv,
+    "footerf"sv,
+    "footerl"sv,
+    "footerr"sv,
+    "generator"sv,
+    "header"sv,
+    "headerf"sv,
+    "headerl"sv,
+    "headerr"sv,
+    "info"sv,
+    "latentstyles"sv,
+    "listoverridetable"sv,
+    "listtable"sv,
+    "object"sv,
+    "pict"sv,
+    "revtbl"sv,
+    "rsidtbl"sv,
+    "stylesheet"sv,
+    "themedata"sv,
+    "xmlnstbl"sv,
 };
 static_assert(std::ranges::is_sorted(SkippedDestinations));
 
@@ -53,12 +76,22 @@ struct TextWord {
 };
 
 constexpr std::array TextWords = {
-    TextWord{"par", u"\r\n"},        TextWord{"line", u"\r\n"},       TextWord{"tab", u"\t"},
-    TextWord{"sect", u"\r\n"},       TextWord{"page", u"\r\n"},       TextWord{"row", u"\r\n"},
-    TextWord{"cell", u"\t"},         TextWord{"emdash", u"\u2014"},   TextWord{"endash", u"\u2013"},
-    TextWord{"emspace", u"\u2003"},  TextWord{"enspace", u"\u2002"},  TextWord{"bullet", u"\u2022"},
-    TextWord{"lquote", u"\u2018"},   TextWord{"rquote", u"\u2019"},
-    TextWord{"ldblquote", u"\u201C"}, TextWord{"rdblquote", u"\u201D"},
+    TextWord{"par", u"\r\n"},
+    TextWord{"line", u"\r\n"},
+    TextWord{"tab", u"\t"},
+    TextWord{"sect", u"\r\n"},
+    TextWord{"page", u"\r\n"},
+    TextWord{"row", u"\r\n"},
+    TextWord{"cell", u"\t"},
+    TextWord{"emdash", u"\u2014"},
+    TextWord{"endash", u"\u2013"},
+    TextWord{"emspace", u"\u2003"},
+    TextWord{"enspace", u"\u2002"},
+    TextWord{"bullet", u"\u2022"},
+    TextWord{"lquote", u"\u2018"},
+    TextWord{"rquote", u"\u2019"},
+    TextWord{"ldblquote", u"\u201C"},
+    TextWord{"rdblquote", u"\u201D"},
 };
 
 struct ControlWord {
@@ -73,7 +106,7 @@ enum class Destination {
     NumberBefore,    // the text before the number, in {\pntxtb ...}
     NumberAfter,     // the text after it, in {\pntxta ...}
     FontTable,
-    Skipped,         // no body text
+    Skipped, // no body text
 };
 
 // Where a list item's number or bullet went in the text.
@@ -84,15 +117,15 @@ struct TextSpan {
 
 struct GroupState {
     Destination destination = Destination::Body;
-    bool starred = false;   // \*: a destination that may be skipped when not known
+    bool starred = false;                      // \*: a destination that may be skipped when not known
     Destination unstarred = Destination::Body; // where the text went before the \*
-    bool note = false;      // in {\*\footnote ...}, a footnote or (with \ftnalt) an endnote
-    bool upr = false;       // {\upr{ANSI text}{\*\ud{Unicode text}}}: its parts are groups
-    bool uprPart = false;   // one of those parts, skipped unless it is \ud
-    Destination uprText = Destination::Body; // where \ud's text goes
-    int fallbackLength = 1; // items after \uN that stand in for it, set by \ucN
-    int font = NoFont;      // set by \fN; the default font until then
-    bool doubleByte = false; // after \dbch, until \loch or \hich: the text's characters are double-byte
+    bool note = false;                         // in {\*\footnote ...}, a footnote or (with \ftnalt) an endnote
+    bool upr = false;                          // {\upr{ANSI text}{\*\ud{Unicode text}}}: its parts are groups
+    bool uprPart = false;                      // one of those parts, skipped unless it is \ud
+    Destination uprText = Destination::Body;   // where \ud's text goes
+    int fallbackLength = 1;                    // items after \uN that stand in for it, set by \ucN
+    int font = NoFont;                         // set by \fN; the default font until then
+    bool doubleByte = false;     // after \dbch, until \loch or \hich: the text's characters are double-byte
     int doubleByteFont = NoFont; // set by \afN after \dbch
 };
 
@@ -212,8 +245,7 @@ private:
             group().unstarred = group().destination;
             group().destination = Destination::Skipped;
             group().starred = true;
-        }
-        else if (!consumesFallback())
+        } else if (!consumesFallback())
             applySymbol(symbol);
         return true;
     }
@@ -364,10 +396,11 @@ private:
     bool applyNumberingWord(const ControlWord& word)
     {
         const Destination destination = group().destination;
-        const bool inDescription = destination == Destination::ParagraphNumber || destination == Destination::NumberBefore
-                                || destination == Destination::NumberAfter;
+        const bool inDescription = destination == Destination::ParagraphNumber
+            || destination == Destination::NumberBefore || destination == Destination::NumberAfter;
         if (word.name == "pn") {
-            const bool inBody = group().starred ? parentDestination() == Destination::Body : destination == Destination::Body;
+            const bool inBody
+                = group().starred ? parentDestination() == Destination::Body : destination == Destination::Body;
             if (inBody)
                 group().destination = Destination::ParagraphNumber;
             return inBody;
@@ -449,8 +482,7 @@ private:
         if (name == "ansicpg") {
             m_documentCodePage = value;
             m_codePageGiven = true;
-        }
-        else if (name == "ls" && group().destination == Destination::Body)
+        } else if (name == "ls" && group().destination == Destination::Body)
             m_numbering.setList(value);
         else if (name == "deff")
             m_defaultFont = value;
@@ -588,8 +620,8 @@ private:
     bool m_codePageGiven = false; // by \ansicpgN, which a character set's word does not change
     RichTextNotes m_notes;
     std::optional<std::size_t> m_noteMarkAt; // where the last note's number goes, until it is known
-    bool m_endnoteMark = false;               // that note is an endnote
-    std::string m_bytes; // code-page bytes not decoded yet, since a character may span several
+    bool m_endnoteMark = false;              // that note is an endnote
+    std::string m_bytes;                     // code-page bytes not decoded yet, since a character may span several
     int m_bytesCodePage = DefaultCodePage;
     std::u16string m_text;
 };

@@ -11,8 +11,8 @@ namespace {
 
 // Code page 949, with the Korean font 굴림 (its name in code page 949 bytes) as the default.
 constexpr std::string_view Header = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1042"
-                                  "{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}\r\n"
-                                  "\\uc1\\pard\\plain\\f0\\fs20 ";
+                                    "{\\fonttbl{\\f0\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}\r\n"
+                                    "\\uc1\\pard\\plain\\f0\\fs20 ";
 constexpr std::string_view ParagraphMark = "\\par\r\n";
 
 // A character written as \uN followed by its code-page-949 bytes for readers without

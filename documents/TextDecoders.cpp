@@ -43,7 +43,8 @@ unsigned BytesIn(const unsigned char* in, unsigned char low, unsigned char high)
 {
 #if defined(__SSE2__)
     // Signed comparisons on values shifted by 80 compare them unsigned.
-    const __m128i shifted = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_set1_epi8(char(0x80)));
+    const __m128i shifted
+        = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_set1_epi8(char(0x80)));
     const __m128i above = _mm_cmpgt_epi8(shifted, _mm_set1_epi8(char((low - 1) ^ 0x80)));
     const __m128i below = _mm_cmplt_epi8(shifted, _mm_set1_epi8(char((high + 1) ^ 0x80)));
     return unsigned(_mm_movemask_epi8(_mm_and_si128(above, below)));
@@ -141,8 +142,8 @@ bool IsSurrogate(char32_t code)
     if (lead < 0xF5) {
         if (left < 4 || !IsContinuation(in[1]) || !IsContinuation(in[2]) || !IsContinuation(in[3]))
             return std::nullopt;
-        const char32_t code = char32_t(lead & 0x07) << 18 | char32_t(in[1] & 0x3F) << 12
-                              | char32_t(in[2] & 0x3F) << 6 | (in[3] & 0x3F);
+        const char32_t code
+            = char32_t(lead & 0x07) << 18 | char32_t(in[1] & 0x3F) << 12 | char32_t(in[2] & 0x3F) << 6 | (in[3] & 0x3F);
         if (code < 0x10000 || code > 0x10FFFF)
             return std::nullopt;
         return Utf8Sequence{code, 4};
@@ -219,10 +220,10 @@ void ThreeByteCandidates(const unsigned char* in, char16_t* candidates)
     const __m128i zero = _mm_setzero_si128();
     const auto half = [&](auto widen, char16_t* to) {
         const __m128i lead = widen(first, zero);
-        const __m128i code = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x0F)), 12),
-                         _mm_slli_epi16(_mm_and_si128(widen(second, zero), _mm_set1_epi16(0x3F)), 6)),
-            _mm_and_si128(widen(third, zero), _mm_set1_epi16(0x3F)));
+        const __m128i code
+            = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x0F)), 12),
+                               _mm_slli_epi16(_mm_and_si128(widen(second, zero), _mm_set1_epi16(0x3F)), 6)),
+                _mm_and_si128(widen(third, zero), _mm_set1_epi16(0x3F)));
         const __m128i isLead = _mm_cmpgt_epi16(lead, _mm_set1_epi16(0x7F));
         const __m128i chosen = _mm_or_si128(_mm_and_si128(isLead, code), _mm_andnot_si128(isLead, lead));
         _mm_store_si128(reinterpret_cast<__m128i*>(to), chosen);
@@ -232,8 +233,9 @@ void ThreeByteCandidates(const unsigned char* in, char16_t* candidates)
 #else
     for (int at = 0; at < BlockSize; ++at) {
         const unsigned lead = in[at];
-        candidates[at] = lead < AsciiEnd ? char16_t(lead)
-                                         : char16_t((lead & 0x0F) << 12 | (in[at + 1] & 0x3Fu) << 6 | (in[at + 2] & 0x3Fu));
+        candidates[at] = lead < AsciiEnd
+            ? char16_t(lead)
+            : char16_t((lead & 0x0F) << 12 | (in[at + 1] & 0x3Fu) << 6 | (in[at + 2] & 0x3Fu));
     }
 #endif
 }
@@ -260,10 +262,8 @@ UnitRead DecodeUtf8Block(const unsigned char* in, char16_t* out)
     const unsigned upperContinuations = BytesMatching(in, 0xE0, 0xA0);
     const unsigned shortestFormMissed = ((BytesMatching(in, 0xFF, 0xE0) & leadsRead) << 1) & ~upperContinuations;
     const unsigned surrogates = ((BytesMatching(in, 0xFF, 0xED) & leadsRead) << 1) & upperContinuations;
-    if ((high & inBlock) != ((leads | continuations) & inBlock)
-        || (continuations & inBlock) != (wanted & inBlock)
-        || (wanted & ~continuations) != 0
-        || (shortestFormMissed | surrogates) != 0)
+    if ((high & inBlock) != ((leads | continuations) & inBlock) || (continuations & inBlock) != (wanted & inBlock)
+        || (wanted & ~continuations) != 0 || (shortestFormMissed | surrogates) != 0)
         return {0, 0};
     alignas(16) char16_t candidates[BlockSize];
     ThreeByteCandidates(in, candidates);
@@ -322,8 +322,9 @@ std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out)
 std::size_t DecodeUtf8Into(std::string_view bytes, char16_t* out)
 {
     // Lambdas rather than the functions themselves, so that the calls are inlined.
-    return Decode(bytes, out, [](const unsigned char* in, char16_t* out) { return DecodeUtf8Block(in, out); },
-                  [](const unsigned char* in, const unsigned char* end, char16_t* out) { return DecodeUtf8Unit(in, end, out); });
+    return Decode(
+        bytes, out, [](const unsigned char* in, char16_t* out) { return DecodeUtf8Block(in, out); },
+        [](const unsigned char* in, const unsigned char* end, char16_t* out) { return DecodeUtf8Unit(in, end, out); });
 }
 
 std::u16string DecodeCp949(std::string_view bytes)

@@ -73,7 +73,7 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
     const int high = bigEndian ? 0 : 1;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         text[i / 2] = char16_t(unsigned(static_cast<unsigned char>(bytes[i + high])) << 8
-                               | static_cast<unsigned char>(bytes[i + 1 - high]));
+            | static_cast<unsigned char>(bytes[i + 1 - high]));
     return text;
 }
 
@@ -112,7 +112,8 @@ std::optional<std::string> EncodeCp949(std::u16string_view text)
     std::string bytes;
     bytes.reserve(text.size() * 2);
     bool complete = true;
-    ForEachCharacter(text, [&](char32_t character) { complete = complete && AppendCp949(bytes, character) == Cp949Result::Written; });
+    ForEachCharacter(text,
+        [&](char32_t character) { complete = complete && AppendCp949(bytes, character) == Cp949Result::Written; });
     if (!complete)
         return std::nullopt;
     return bytes;

@@ -20,7 +20,10 @@ std::int32_t ValueToCount(double value)
 }
 
 // Most texts come out about as long as they went in; the room grows when one does not.
-std::size_t ConvertedRoom(std::string_view text) { return text.size() + text.size() / 8 + 4096; }
+std::size_t ConvertedRoom(std::string_view text)
+{
+    return text.size() + text.size() / 8 + 4096;
+}
 
 ByteString ConvertText(std::string_view text, const TConvertOptions& options)
 {

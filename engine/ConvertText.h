@@ -12,12 +12,12 @@ namespace kelvo {
 using ByteString = std::string;
 
 struct TConvertOptions {
-    bool RemoveLeadingSpaces = false;   // pass 1
+    bool RemoveLeadingSpaces = false; // pass 1
     std::int32_t LeadingSpaceCount = 0;
-    bool ExpandTabs = false;            // pass 2
+    bool ExpandTabs = false; // pass 2
     std::int32_t TabSpaceCount = 0;
-    bool CollapseBlankLines = false;    // pass 3
-    bool JoinLines = false;             // pass 4 and its exclusions
+    bool CollapseBlankLines = false; // pass 3
+    bool JoinLines = false;          // pass 4 and its exclusions
     bool JoinSkipSpaceStart = false;
     bool JoinSkipDigitStart = false;
     bool JoinSkipSymbolStart = false;

@@ -16,7 +16,7 @@ bool ProcessorRunsAvx2()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-           && __builtin_cpu_supports("popcnt");
+        && __builtin_cpu_supports("popcnt");
 }
 #endif
 

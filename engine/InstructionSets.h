@@ -16,9 +16,15 @@ struct TInstructionSet {
 };
 
 // Each set's copy, built where the compiler targets the processor family (see CMakeLists.txt).
-namespace avx2 { const TInstructionSet& Instructions(); }
-namespace sse2 { const TInstructionSet& Instructions(); }
-namespace scalar { const TInstructionSet& Instructions(); }
+namespace avx2 {
+const TInstructionSet& Instructions();
+}
+namespace sse2 {
+const TInstructionSet& Instructions();
+}
+namespace scalar {
+const TInstructionSet& Instructions();
+}
 
 // The sets built into the program that the processor runs, fastest first; the last, scalar,
 // runs everywhere.

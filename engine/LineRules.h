@@ -41,8 +41,8 @@ std::size_t RegionScratchWords(std::size_t size);
 
 // What marking finds in a region besides its masks.
 struct TRegionMarks {
-    std::size_t tabs;      // the number of tabs
-    std::size_t firstNul;  // the offset of the first NUL, or the region's size when it holds none
+    std::size_t tabs;     // the number of tabs
+    std::size_t firstNul; // the offset of the first NUL, or the region's size when it holds none
 };
 
 // A region is converted in two steps on the same scratch memory. Its lines each end at a
@@ -53,7 +53,7 @@ struct TRegionMarks {
 // is not written: only the end of the text knows it.
 using TRegionMarker = TRegionMarks (*)(const char* begin, std::size_t size, std::uint64_t* scratch);
 using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
-                                   const TLineRules& rules, TLineState& state);
+    const TLineRules& rules, TLineState& state);
 // Pass 2 alone, on what the converter wrote with the other passes (rules with tabWidth 0 but
 // the first-byte rule of tabWidth): every tab becomes tabWidth spaces, so the bytes come out as
 // those of the four passes. Not for start strings of 2 bytes or more, which are tested against

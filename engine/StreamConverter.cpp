@@ -48,8 +48,8 @@ engine::TLineRules LineRules(const TConvertOptions& options)
         for (const ByteString& prefix : options.SkipPrefixes)
             if (prefix.size() == 1)
                 startString[static_cast<unsigned char>(prefix[0])] = true;
-    const bool classBreaks[byteClasses] = {false, options.JoinSkipSpaceStart, options.JoinSkipDigitStart,
-                                           options.JoinSkipSymbolStart};
+    const bool classBreaks[byteClasses]
+        = {false, options.JoinSkipSpaceStart, options.JoinSkipDigitStart, options.JoinSkipSymbolStart};
     static constexpr auto classOf = [] {
         std::array<TByteClass, 256> classes{};
         for (unsigned byte = 0; byte < 256; ++byte)
@@ -100,9 +100,8 @@ void AppendWritten(ByteString& bytes, std::size_t room, Write&& write)
         bytes.reserve(std::max(used + room, 2 * bytes.capacity()));
         PreferHugePages(bytes.data(), bytes.capacity());
     }
-    bytes.resize_and_overwrite(used + room, [&](char* data, std::size_t) {
-        return static_cast<std::size_t>(write(data + used) - data);
-    });
+    bytes.resize_and_overwrite(
+        used + room, [&](char* data, std::size_t) { return static_cast<std::size_t>(write(data + used) - data); });
 }
 
 bool IsBreak(char c)
@@ -237,7 +236,7 @@ bool TStreamConverter::DecidesLine(std::string_view lineHead) const
     // Pass 1 looks at its count of bytes, the start strings at as many after them, the class
     // at the first one; the line is not blank once one byte is above 0x20.
     return lineHead.size() >= rules_.leadingSpaces + longestPrefix_
-           && std::any_of(lineHead.begin(), lineHead.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; });
+        && std::any_of(lineHead.begin(), lineHead.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; });
 }
 
 bool TStreamConverter::FlushDecidedLine(ByteString& out)
@@ -269,7 +268,7 @@ void TStreamConverter::ContinueLine(std::string_view bytes, ByteString& out)
         return;
     }
     AppendWritten(out, bytes.size() + TabGrowth(bytes.size(), tabs, rules_.tabWidth) + engine::regionOutputSlack,
-                  [&](char* to) { return instructions_.expandTabs(bytes.data(), bytes.size(), to, rules_.tabWidth); });
+        [&](char* to) { return instructions_.expandTabs(bytes.data(), bytes.size(), to, rules_.tabWidth); });
 }
 
 void TStreamConverter::EndOpenLine(ByteString& out)
@@ -343,7 +342,9 @@ bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offs
     const std::size_t growth = TabGrowth(region.size(), tabs, rules_.tabWidth);
     const std::size_t withoutTabs = 2 * region.size() + 2 + engine::regionOutputSlack;
     const auto convertWith = [&](const engine::TLineRules& rules) {
-        return [&](char* to) { return instructions_.convert(region.data(), region.size(), scratch_.data(), to, rules, state_); };
+        return [&](char* to) {
+            return instructions_.convert(region.data(), region.size(), scratch_.data(), to, rules, state_);
+        };
     };
     // The line loop leaves pass 2 to a pass of its own, which costs less than the tabs' work on
     // every line: the other passes' output is written ahead, where the tabs' spaces will not

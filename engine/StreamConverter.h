@@ -83,10 +83,10 @@ private:
     engine::TLineState state_;
     const engine::TInstructionSet& instructions_;
     std::vector<std::uint64_t> scratch_; // the region converters' masks
-    std::size_t longestPrefix_ = 1; // at least the first byte, for pass 4's class
+    std::size_t longestPrefix_ = 1;      // at least the first byte, for pass 4's class
     ByteString openLine_;
     bool lineHeadWritten_ = false; // the open line's head is written: the rest of it only has its tabs expanded
-    bool crEndedPiece_ = false; // an LF at the next piece's start belongs to that CR's break
+    bool crEndedPiece_ = false;    // an LF at the next piece's start belongs to that CR's break
     std::uint64_t fed_ = 0;
     std::optional<std::uint64_t> nulOffset_;
 };

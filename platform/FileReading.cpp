@@ -27,7 +27,10 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
     return *this;
 }
 
-InputFile::~InputFile() { Close(); }
+InputFile::~InputFile()
+{
+    Close();
+}
 
 std::string ReadToEnd(InputFile& file, std::string_view first)
 {

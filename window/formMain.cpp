@@ -71,19 +71,17 @@ struct TToolButtonEntry {
 // The buttons left and right of the separator.
 const TToolButtonEntry DocumentButtons[] = {
     {&TMainForm::ToolButton4, "ToolButton4", 0, TToolImage::New, "새 작업", "새 작업", true,
-     &TMainForm::ToolButton4Click},
-    {&TMainForm::ToolButton1, "ToolButton1", 23, TToolImage::Open, "열기", "열기", true,
-     &TMainForm::ToolButton1Click},
+        &TMainForm::ToolButton4Click},
+    {&TMainForm::ToolButton1, "ToolButton1", 23, TToolImage::Open, "열기", "열기", true, &TMainForm::ToolButton1Click},
     {&TMainForm::ToolButton3, "ToolButton3", 46, TToolImage::Convert, "변환", "변환", false,
-     &TMainForm::ToolButton3Click},
-    {&TMainForm::ToolButton2, "ToolButton2", 69, TToolImage::Save, "저장", "저장", false,
-     &TMainForm::ToolButton2Click},
+        &TMainForm::ToolButton3Click},
+    {&TMainForm::ToolButton2, "ToolButton2", 69, TToolImage::Save, "저장", "저장", false, &TMainForm::ToolButton2Click},
 };
 const TToolButtonEntry ProgramButtons[] = {
     {&TMainForm::ToolButton6, "ToolButton6", 100, TToolImage::About, nullptr, "도움말", true,
-     &TMainForm::ToolButton6Click},
+        &TMainForm::ToolButton6Click},
     {&TMainForm::ToolButton7, "ToolButton7", 123, TToolImage::Exit, nullptr, "종료", true,
-     &TMainForm::ToolButton7Click},
+        &TMainForm::ToolButton7Click},
 };
 
 struct TMenuItemEntry {
@@ -180,8 +178,8 @@ void CreateMenu(TMainForm& form)
     form.H1 = AddMenu(form, "H1", "도움말(&H)", HelpMenuItems);
 }
 
-TDocumentView* AddPage(QTabWidget& pages, QWidget*& sheet, const char* sheetName, const char* caption,
-                       const char* viewName)
+TDocumentView* AddPage(
+    QTabWidget& pages, QWidget*& sheet, const char* sheetName, const char* caption, const char* viewName)
 {
     sheet = Named(new QWidget(&pages), sheetName);
     auto* view = Named(new TDocumentView(sheet), viewName);
@@ -286,13 +284,34 @@ void TMainForm::CheckBox112Click()
     RxRichEdit2->SetWordWrap(CheckBox112->isChecked());
 }
 
-void TMainForm::ToolButton6Click() { N7Click(); }
-void TMainForm::ToolButton7Click() { QCoreApplication::exit(0); }
-void TMainForm::N2Click() { ToolButton4Click(); }
-void TMainForm::N3Click() { ToolButton1Click(); }
-void TMainForm::N9Click() { ToolButton2Click(); }
-void TMainForm::C1Click() { ToolButton3Click(); }
-void TMainForm::N6Click() { QCoreApplication::exit(0); }
+void TMainForm::ToolButton6Click()
+{
+    N7Click();
+}
+void TMainForm::ToolButton7Click()
+{
+    QCoreApplication::exit(0);
+}
+void TMainForm::N2Click()
+{
+    ToolButton4Click();
+}
+void TMainForm::N3Click()
+{
+    ToolButton1Click();
+}
+void TMainForm::N9Click()
+{
+    ToolButton2Click();
+}
+void TMainForm::C1Click()
+{
+    ToolButton3Click();
+}
+void TMainForm::N6Click()
+{
+    QCoreApplication::exit(0);
+}
 
 void TMainForm::N7Click()
 {

@@ -115,7 +115,7 @@ public:
     void ResetOptions();
 
 private:
-    void CreateOptionPanel();     // formMainOptions.cpp: fills Panel2
+    void CreateOptionPanel(); // formMainOptions.cpp: fills Panel2
     void AddFocusKeys();
     // Tells assistive technology of the converted text.
     void AnnounceConversion();

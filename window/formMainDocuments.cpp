@@ -44,8 +44,8 @@ constexpr int ConvertedPage = 1;
 
 const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
 // The file is wholly in place; only its folder's entry may not have reached the disk.
-const QString SavedFolderNotFlushed =
-    QStringLiteral("저장했습니다. 다만 폴더의 항목이 아직 디스크에 기록되지 않았을 수 있습니다.");
+const QString SavedFolderNotFlushed
+    = QStringLiteral("저장했습니다. 다만 폴더의 항목이 아직 디스크에 기록되지 않았을 수 있습니다.");
 
 // What a notice of a conversion reads out: the converted text's first lines, as many as fit.
 constexpr std::size_t NoticeBytes = 1000;
@@ -60,7 +60,8 @@ QString NulWarning(std::size_t offset)
 // After a save that wrote some characters otherwise; one that replaced none says nothing.
 QString ReplacedNotice(std::size_t replaced)
 {
-    return QStringLiteral("코드 페이지 949에 없는 글자 %1개는 비슷한 글자나 \"?\"로 바꾸어 저장했습니다.").arg(replaced);
+    return QStringLiteral("코드 페이지 949에 없는 글자 %1개는 비슷한 글자나 \"?\"로 바꾸어 저장했습니다.")
+        .arg(replaced);
 }
 
 // The hourglass for the lifetime of the guard, so that a failing step also restores the cursor.
@@ -84,9 +85,15 @@ TDialog& BuiltOnFirstUse(TDialog*& dialog, TMainForm* form, const char* name)
 
 } // namespace
 
-TOpenDialog& TMainForm::OpenDialog1() { return BuiltOnFirstUse(FOpenDialog, this, "OpenDialog1"); }
+TOpenDialog& TMainForm::OpenDialog1()
+{
+    return BuiltOnFirstUse(FOpenDialog, this, "OpenDialog1");
+}
 
-TSaveDialog& TMainForm::SaveDialog1() { return BuiltOnFirstUse(FSaveDialog, this, "SaveDialog1"); }
+TSaveDialog& TMainForm::SaveDialog1()
+{
+    return BuiltOnFirstUse(FSaveDialog, this, "SaveDialog1");
+}
 
 void TMainForm::ToolButton4Click()
 {
@@ -140,9 +147,9 @@ void TMainForm::ToolButton3Click()
         const kelvo::TConvertOptions options = ReadOptions();
         // The converted bytes are written into the converted view's own memory, and shown and
         // saved in the encoding of the document they came from.
-        RxRichEdit2->RewriteText(kelvo::ConvertedRoom(source),
-                                 [&](std::string& out) { kelvo::ConvertTextInto(source, options, out); },
-                                 RxRichEdit1->Format());
+        RxRichEdit2->RewriteText(
+            kelvo::ConvertedRoom(source), [&](std::string& out) { kelvo::ConvertTextInto(source, options, out); },
+            RxRichEdit1->Format());
         nul = source.find('\0');
         PageControl1->setCurrentIndex(ConvertedPage);
         EnableSave(true);

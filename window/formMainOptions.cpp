@@ -33,8 +33,7 @@ TBox* NewCheckBox(QWidget* panel, const char* name, const QString& caption, QRec
 
 // Created after its box, so it lies above the box's caption. Wider than place where the
 // font's digits need it, so that "100" shows whole.
-TSpinEdit* NewCountField(QWidget* panel, const char* name, const QString& counts, QRect place,
-                         TCountCheckBox& box)
+TSpinEdit* NewCountField(QWidget* panel, const char* name, const QString& counts, QRect place, TCountCheckBox& box)
 {
     auto* field = new TSpinEdit(panel);
     field->setObjectName(QLatin1String(name));
@@ -81,28 +80,21 @@ void TMainForm::CreateOptionPanel()
     auto* leadingSpaces = NewCheckBox<TCountCheckBox>(
         Panel2, "CheckBox2", QStringLiteral("문장의 첫부분 공백          개 제거"), {5, 5, 204, 17});
     CheckBox2 = leadingSpaces;
-    RxSpinEdit1 = NewCountField(Panel2, "RxSpinEdit1", QStringLiteral("문장의 첫부분에서 제거할 공백 개수"),
-                                {131, 4, 36, 18}, *leadingSpaces);
+    RxSpinEdit1 = NewCountField(
+        Panel2, "RxSpinEdit1", QStringLiteral("문장의 첫부분에서 제거할 공백 개수"), {131, 4, 36, 18}, *leadingSpaces);
     auto* tabSpaces = NewCheckBox<TCountCheckBox>(
         Panel2, "CheckBox4", QStringLiteral("탭을 공백          개로 변환"), {5, 22, 172, 17});
     CheckBox4 = tabSpaces;
-    RxSpinEdit2 = NewCountField(Panel2, "RxSpinEdit2", QStringLiteral("탭 하나를 바꿀 공백 개수"),
-                                {78, 21, 36, 18}, *tabSpaces);
-    CheckBox6 = NewCheckBox(Panel2, "CheckBox6", QStringLiteral("연속된 공백,탭을 공백1개로 변환"),
-                            {5, 38, 204, 17});
-    CheckBox8 = NewCheckBox(Panel2, "CheckBox8", QStringLiteral("연속된 빈줄을 1개의 빈줄로 변환"),
-                            {5, 54, 204, 17});
+    RxSpinEdit2 = NewCountField(
+        Panel2, "RxSpinEdit2", QStringLiteral("탭 하나를 바꿀 공백 개수"), {78, 21, 36, 18}, *tabSpaces);
+    CheckBox6 = NewCheckBox(Panel2, "CheckBox6", QStringLiteral("연속된 공백,탭을 공백1개로 변환"), {5, 38, 204, 17});
+    CheckBox8 = NewCheckBox(Panel2, "CheckBox8", QStringLiteral("연속된 빈줄을 1개의 빈줄로 변환"), {5, 54, 204, 17});
     CheckBox9 = NewCheckBox(Panel2, "CheckBox9", QStringLiteral("줄 붙이기"), {5, 70, 100, 17});
-    CheckBox10 = NewCheckBox(Panel2, "CheckBox10", QStringLiteral("공백 시작줄 줄 붙이기 제외"),
-                             {5, 86, 172, 17});
-    CheckBox11 = NewCheckBox(Panel2, "CheckBox11", QStringLiteral("숫자 시작줄 줄 붙이기 제외"),
-                             {5, 102, 171, 17});
-    CheckBox12 = NewCheckBox(Panel2, "CheckBox12", QStringLiteral("기호 시작줄 줄 붙이기 제외"),
-                             {5, 118, 171, 17});
-    CheckBox13 = NewCheckBox(Panel2, "CheckBox13", QStringLiteral("줄 붙일때 줄 끝에 공백추가"),
-                             {5, 134, 171, 17});
-    CheckBox14 = NewCheckBox(Panel2, "CheckBox14", QStringLiteral("시작 문자열 줄붙이기 제외"),
-                             {5, 150, 172, 17});
+    CheckBox10 = NewCheckBox(Panel2, "CheckBox10", QStringLiteral("공백 시작줄 줄 붙이기 제외"), {5, 86, 172, 17});
+    CheckBox11 = NewCheckBox(Panel2, "CheckBox11", QStringLiteral("숫자 시작줄 줄 붙이기 제외"), {5, 102, 171, 17});
+    CheckBox12 = NewCheckBox(Panel2, "CheckBox12", QStringLiteral("기호 시작줄 줄 붙이기 제외"), {5, 118, 171, 17});
+    CheckBox13 = NewCheckBox(Panel2, "CheckBox13", QStringLiteral("줄 붙일때 줄 끝에 공백추가"), {5, 134, 171, 17});
+    CheckBox14 = NewCheckBox(Panel2, "CheckBox14", QStringLiteral("시작 문자열 줄붙이기 제외"), {5, 150, 172, 17});
     Memo1 = NewStartStringMemo(Panel2);
     SetBackground(*Memo1, QPalette::Button);
 
@@ -110,9 +102,8 @@ void TMainForm::CreateOptionPanel()
     for (QCheckBox* box : JoinOptionBoxes(*this))
         box->setEnabled(false);
 
-    const std::array<QWidget*, 13> tabOrder{CheckBox9,  CheckBox6,  CheckBox8,   CheckBox10, CheckBox11,
-                                            CheckBox12, CheckBox13, CheckBox2,   CheckBox14, CheckBox4,
-                                            RxSpinEdit2, RxSpinEdit1, Memo1};
+    const std::array<QWidget*, 13> tabOrder{CheckBox9, CheckBox6, CheckBox8, CheckBox10, CheckBox11, CheckBox12,
+        CheckBox13, CheckBox2, CheckBox14, CheckBox4, RxSpinEdit2, RxSpinEdit1, Memo1};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -174,8 +165,8 @@ kelvo::TConvertOptions TMainForm::ReadOptions() const
 void TMainForm::ResetOptions()
 {
     // Each box that was ticked runs its handler before the next one is unticked.
-    for (QCheckBox* box : {CheckBox2, CheckBox4, CheckBox6, CheckBox8, CheckBox9, CheckBox10,
-                           CheckBox11, CheckBox12, CheckBox13, CheckBox14})
+    for (QCheckBox* box : {CheckBox2, CheckBox4, CheckBox6, CheckBox8, CheckBox9, CheckBox10, CheckBox11, CheckBox12,
+             CheckBox13, CheckBox14})
         box->setChecked(false);
     RxSpinEdit1->SetValue(0);
     RxSpinEdit2->SetValue(0);

@@ -34,12 +34,19 @@ struct TProgress {
 };
 
 // The passes a conversion runs.
-enum TPass : unsigned { dropsLeadingSpaces = 1, expandsTabs = 2, collapsesBlankLines = 4, joinsLines = 8, passKinds = 16 };
+enum TPass : unsigned {
+    dropsLeadingSpaces = 1,
+    expandsTabs = 2,
+    collapsesBlankLines = 4,
+    joinsLines = 8,
+    passKinds = 16
+};
 
 inline unsigned PassesOf(const TLineRules& rules)
 {
-    return (rules.leadingSpaces != 0 ? unsigned{dropsLeadingSpaces} : 0) | (rules.tabWidth != 0 ? unsigned{expandsTabs} : 0)
-           | (rules.collapseBlankLines ? unsigned{collapsesBlankLines} : 0) | (rules.joinLines ? unsigned{joinsLines} : 0);
+    return (rules.leadingSpaces != 0 ? unsigned{dropsLeadingSpaces} : 0)
+        | (rules.tabWidth != 0 ? unsigned{expandsTabs} : 0)
+        | (rules.collapseBlankLines ? unsigned{collapsesBlankLines} : 0) | (rules.joinLines ? unsigned{joinsLines} : 0);
 }
 
 // The switches of the passes, copied out of the rules for the loop. Passes are the passes
@@ -116,8 +123,9 @@ public:
                 const TWindow window = WindowAt(words, at.start);
                 Prefetch<true>(at.out, writeAhead);
                 if (window.breakEnds != 0) {
-                    at = BeginsWithShortLines(window.breakEnds) ? lines.template ConvertWindowLines<true>(window, at, on)
-                                                                : lines.template ConvertWindowLines<false>(window, at, on);
+                    at = BeginsWithShortLines(window.breakEnds)
+                        ? lines.template ConvertWindowLines<true>(window, at, on)
+                        : lines.template ConvertWindowLines<false>(window, at, on);
                     continue;
                 }
                 const TWindow second = WindowAt(words, at.start + blockSize);
@@ -171,7 +179,8 @@ private:
             // The spaces of a run that starts the line lie within it: spaces are no breaks.
             const std::size_t drop = on.leadingSpaces & (std::size_t{0} - (dropStarts >> lineStart & 1));
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
-            const std::uint64_t tabs = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
+            const std::uint64_t tabs
+                = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
             const bool runGoesOn = on.Has(collapsesBlankLines) & blank & at.blankRunOpen;
             // Where lines are that short, most are: a narrower move for each.
             if (ShortLines && size < denseLine)
@@ -187,8 +196,8 @@ private:
     }
 
     // A line from start whose break ends in the second window: returns the progress after it.
-    [[gnu::always_inline]] TProgress ConvertTwoWindowLine(const TWindow first, const TWindow second, TProgress at,
-                                                          const TSwitches on) const
+    [[gnu::always_inline]] TProgress ConvertTwoWindowLine(
+        const TWindow first, const TWindow second, TProgress at, const TSwitches on) const
     {
         const std::size_t breakEnd = blockSize + LowestBit(second.breakEnds);
         // A line end in the first window is a CR whose LF opens the second.
@@ -199,7 +208,7 @@ private:
         const std::uint64_t noTabs = !on.Has(expandsTabs) ? 0 : ~std::uint64_t{0};
         const std::size_t next = at.start + breakEnd + 1;
         at = EmitLine<2 * blockSize>(at, text_ + at.start, drop, size, blank,
-                                     {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}}, on);
+            {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}}, on);
         at.start = next;
         return at;
     }
@@ -210,7 +219,7 @@ private:
     // when pass 3 drops it.
     template <std::size_t Bytes>
     [[gnu::always_inline]] TProgress EmitLine(TProgress at, const char* base, std::size_t from, std::size_t end,
-                                              bool blank, const TTabWords<2> tabs, const TSwitches on) const
+        bool blank, const TTabWords<2> tabs, const TSwitches on) const
     {
         const TLine line{static_cast<std::size_t>(base - text_) + from, end - from};
         bool breaks = blank | rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
@@ -233,7 +242,7 @@ private:
     // whose run's spaces fit in Bytes takes no branch on its tabs.
     template <std::size_t Bytes>
     [[gnu::always_inline]] char* WriteTabbed(char* out, const char* base, std::size_t from, std::size_t end,
-                                             const TTabWords<2> tabs, const TSwitches on) const
+        const TTabWords<2> tabs, const TSwitches on) const
     {
         if (!on.Has(expandsTabs))
             return CopyWhole<Bytes>(out, base + from, end - from);
@@ -312,8 +321,8 @@ private:
     {
         std::size_t found = start;
         std::uint64_t bits = 0;
-        for (; (Marked || found <= markedUpTo_) && (bits = ~BitsFrom(masks_, blankBytes, found)) == 0; found += blockSize) {
-        }
+        for (; (Marked || found <= markedUpTo_) && (bits = ~BitsFrom(masks_, blankBytes, found)) == 0;
+             found += blockSize) {}
         if (!Marked && found > markedUpTo_)
             return start;
         found += LowestBit(bits);
@@ -376,8 +385,8 @@ private:
     bool StartsWith(const TLine& line, const TPrefixBytes& prefix) const
     {
         const std::size_t head = prefix.size < line.size ? prefix.size : line.size;
-        const bool untouchedByTabs =
-            tabWidth_ == 0 || (head <= 64 && (Bits(tabBytes, line.start) & LowBits(head)) == 0);
+        const bool untouchedByTabs
+            = tabWidth_ == 0 || (head <= 64 && (Bits(tabBytes, line.start) & LowBits(head)) == 0);
         if (untouchedByTabs)
             return line.size >= prefix.size && std::memcmp(text_ + line.start, prefix.data, prefix.size) == 0;
         return StartsWithExpanded(line, prefix);
@@ -403,9 +412,9 @@ private:
     {
         const char* from = text_ + line.start;
         if (line.size <= 2 * blockSize && end_ - from >= static_cast<std::ptrdiff_t>(4 * blockSize)) {
-            const TTabWords<2> tabs{{
-                tabWidth_ == 0 ? 0 : Bits(tabBytes, line.start) & LowBits(line.size),
-                tabWidth_ == 0 || line.size <= blockSize ? 0
+            const TTabWords<2> tabs{{tabWidth_ == 0 ? 0 : Bits(tabBytes, line.start) & LowBits(line.size),
+                tabWidth_ == 0 || line.size <= blockSize
+                    ? 0
                     : Bits(tabBytes, line.start + blockSize) & LowBits(line.size - blockSize)}};
             return WriteTabRuns(out, from, 0, line.size, tabs, tabWidth_, wholeMoves<2 * blockSize>);
         }
@@ -420,7 +429,7 @@ private:
         for (std::size_t at = 0;; at += blockSize) {
             const std::size_t here = line.size - at < blockSize ? line.size - at : blockSize;
             out = WriteTabRuns(out, from + at, 0, here, TTabWords<1>{{Bits(tabBytes, line.start + at) & LowBits(here)}},
-                               tabWidth_, inRegion);
+                tabWidth_, inRegion);
             if (at + here == line.size)
                 return out;
         }
@@ -436,23 +445,22 @@ private:
 };
 
 template <int Passes>
-char* ConvertWholeLines(const char* begin, std::size_t size, std::uint64_t* scratch, char* out, const TLineRules& rules,
-                        TLineState& state)
+char* ConvertWholeLines(
+    const char* begin, std::size_t size, std::uint64_t* scratch, char* out, const TLineRules& rules, TLineState& state)
 {
     return TRegionLines<true, Passes>(begin, size, scratch, rules).Convert(out, state);
 }
 
-inline char* ConvertMarkedRegion(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
-                                 const TLineRules& rules, TLineState& state)
+inline char* ConvertMarkedRegion(
+    const char* begin, std::size_t size, std::uint64_t* scratch, char* out, const TLineRules& rules, TLineState& state)
 {
     if (size > regionMarkedBytes)
         return TRegionLines<false, -1>(begin, size, scratch, rules).Convert(out, state);
     if (rules.prefixCount != 0)
         return TRegionLines<true, -1>(begin, size, scratch, rules).Convert(out, state);
-    static constexpr TRegionConverter byPasses[passKinds] = {
-        ConvertWholeLines<0>, ConvertWholeLines<1>, ConvertWholeLines<2>, ConvertWholeLines<3>,
-        ConvertWholeLines<4>, ConvertWholeLines<5>, ConvertWholeLines<6>, ConvertWholeLines<7>,
-        ConvertWholeLines<8>, ConvertWholeLines<9>, ConvertWholeLines<10>, ConvertWholeLines<11>,
+    static constexpr TRegionConverter byPasses[passKinds] = {ConvertWholeLines<0>, ConvertWholeLines<1>,
+        ConvertWholeLines<2>, ConvertWholeLines<3>, ConvertWholeLines<4>, ConvertWholeLines<5>, ConvertWholeLines<6>,
+        ConvertWholeLines<7>, ConvertWholeLines<8>, ConvertWholeLines<9>, ConvertWholeLines<10>, ConvertWholeLines<11>,
         ConvertWholeLines<12>, ConvertWholeLines<13>, ConvertWholeLines<14>, ConvertWholeLines<15>};
     return byPasses[PassesOf(rules)](begin, size, scratch, out, rules, state);
 }

@@ -41,7 +41,8 @@ struct TMasks {
     std::uint64_t* Of(std::size_t block) const { return words + block * maskKinds; }
 
     std::size_t marked;
-    std::size_t blocks; // the marked ones, and two of zeros so that the bits from any position to a block past the end can be read
+    std::size_t blocks; // the marked ones, and two of zeros so that the bits from any position to a block past the end
+                        // can be read
     std::uint64_t* words;
 };
 
@@ -164,7 +165,7 @@ struct TWindow {
     const std::uint64_t* near = words + at / blockSize * maskKinds;
     const std::size_t bit = at % blockSize;
     return {BitsFrom(near, bit, lineEnds), BitsFrom(near, bit, breakEnds), BitsFrom(near, bit, tabBytes),
-            BitsFrom(near, bit, spaceBytes), BitsFrom(near, bit, blankBytes)};
+        BitsFrom(near, bit, spaceBytes), BitsFrom(near, bit, blankBytes)};
 }
 
 // The masks of the region's marked part, the number of tabs in the whole region and its first

@@ -23,7 +23,8 @@ namespace kelvo::engine::KELVO_INSTRUCTION_SET {
 
 const TInstructionSet& Instructions()
 {
-    static constexpr TInstructionSet set{KELVO_NAME(KELVO_INSTRUCTION_SET), MarkRegion, ConvertMarkedRegion, ExpandTabs};
+    static constexpr TInstructionSet set{
+        KELVO_NAME(KELVO_INSTRUCTION_SET), MarkRegion, ConvertMarkedRegion, ExpandTabs};
     return set;
 }
 

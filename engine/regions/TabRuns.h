@@ -31,7 +31,8 @@ char* CopyWhole(char* out, const char* from, std::size_t count)
 
 // CopyWhole as a callable for WriteTabRuns.
 template <std::size_t Bytes>
-constexpr auto wholeMoves = [](char* out, const char* from, std::size_t count) { return CopyWhole<Bytes>(out, from, count); };
+constexpr auto wholeMoves
+    = [](char* out, const char* from, std::size_t count) { return CopyWhole<Bytes>(out, from, count); };
 
 // CopyWhole, but where fewer than Bytes bytes are left before limit, count bytes exactly.
 template <std::size_t Bytes>
@@ -55,7 +56,7 @@ struct TTabWords {
 // copy(out, from, count) moves each piece between runs and returns its end.
 template <std::size_t Words, class Copy>
 [[gnu::always_inline]] inline char* WriteTabRuns(char* out, const char* base, std::size_t done, std::size_t end,
-                                                 const TTabWords<Words> tabs, std::size_t tabWidth, Copy copy)
+    const TTabWords<Words> tabs, std::size_t tabWidth, Copy copy)
 {
     for (std::size_t word = 0; word < Words; ++word) {
         const std::size_t offset = word * blockSize;
@@ -89,8 +90,8 @@ inline TTabRun FirstTabRun(std::uint64_t tabs, std::uint64_t endMark)
 // (at most Bytes) and the bytes after it, each written with the moves of Bytes whatever their
 // length.
 template <std::size_t Bytes>
-[[gnu::always_inline]] inline char* WriteOneTabRun(char* out, const char* base, std::size_t from, std::size_t end,
-                                                   TTabRun run, std::size_t tabWidth)
+[[gnu::always_inline]] inline char* WriteOneTabRun(
+    char* out, const char* base, std::size_t from, std::size_t end, TTabRun run, std::size_t tabWidth)
 {
     out = CopyWhole<Bytes>(out, base + from, run.start - from);
     WriteSpaces(out, Bytes);
@@ -105,8 +106,8 @@ constexpr int denseTabs = 4;
 // spaces of each one vector: no tab is more than Gap bytes after the one before or the
 // block's start.
 template <std::size_t Gap>
-[[gnu::always_inline]] inline char* ExpandLoneTabs(const char* bytes, std::size_t here, char* out, std::size_t tabWidth,
-                                                   std::uint64_t tabs)
+[[gnu::always_inline]] inline char* ExpandLoneTabs(
+    const char* bytes, std::size_t here, char* out, std::size_t tabWidth, std::uint64_t tabs)
 {
     std::size_t done = 0;
     for (; tabs != 0; tabs &= tabs - 1) {
@@ -121,7 +122,8 @@ template <std::size_t Gap>
 
 // The here bytes of a block (at most blockSize) with its tabs as tabWidth spaces each; two
 // blocks can be read from bytes.
-[[gnu::always_inline]] inline char* ExpandBlockTabs(const char* bytes, std::size_t here, char* out, std::size_t tabWidth)
+[[gnu::always_inline]] inline char* ExpandBlockTabs(
+    const char* bytes, std::size_t here, char* out, std::size_t tabWidth)
 {
     TVector::V unused = TVector::Splat('x');
     const std::uint64_t past = ~LowBits(here);

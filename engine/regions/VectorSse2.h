@@ -16,7 +16,7 @@ struct TVector {
     static V Splat(char c) { return _mm_set1_epi8(c); }
     static V Equal(V a, V b) { return _mm_cmpeq_epi8(a, b); }
     static V AtMost(V a, V b) { return _mm_cmpeq_epi8(_mm_max_epu8(a, b), b); } // unsigned a <= b
-    static V Min(V a, V b) { return _mm_min_epu8(a, b); } // unsigned, byte by byte
+    static V Min(V a, V b) { return _mm_min_epu8(a, b); }                       // unsigned, byte by byte
     static std::uint64_t Bits(V v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
 };
 

@@ -55,9 +55,8 @@ int CopyExtendedAttributes(const char* path, int fd)
         if (name.empty())
             continue;
         std::string value;
-        const int readError = ReadGrowing(value, [&](char* to, size_t size) {
-            return lgetxattr(path, name.c_str(), to, size);
-        });
+        const int readError
+            = ReadGrowing(value, [&](char* to, size_t size) { return lgetxattr(path, name.c_str(), to, size); });
         if (readError == ENODATA)
             continue; // removed meanwhile
         if (readError && IsRefusal(readError))

@@ -32,9 +32,9 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // Whether name in the folder is still the file open as fd.
 bool StillNamed(int folderFd, const char* name, int fd)
 {
-    struct stat open {}, named {};
-    return fstat(fd, &open) == 0 && fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
-        && SameFile(open, named);
+    struct stat open {
+    }, named{};
+    return fstat(fd, &open) == 0 && fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(open, named);
 }
 
 void RemoveIfAbandoned(int folderFd, const char* name)

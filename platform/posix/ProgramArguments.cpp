@@ -42,8 +42,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 
 std::optional<std::u16string> ArgumentText(std::string_view argument)
 {
-    const iconv_t converter = iconv_open(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE",
-                                         LocaleEncodingName().c_str());
+    const iconv_t converter = iconv_open(
+        std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", LocaleEncodingName().c_str());
     if (converter == iconv_t(-1))
         return std::nullopt;
     std::optional<std::u16string> text = Decoded(converter, argument);

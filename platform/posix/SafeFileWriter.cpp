@@ -62,13 +62,13 @@ private:
     int m_folderFd = -1;
     int m_fd = -1;
     char m_temporaryName[temporaryNameSize] = {}; // empty while the temporary has no name
-    int m_temporarySlot = -1;      // its registration for removal on a signal
-    mode_t m_newFileMode = 0;      // what a file created here gets, umask and default ACL applied
-    off_t m_written = 0;           // bytes written to the temporary
-    off_t m_writebackStart = 0;    // the disk has been set to work on the bytes before
-    bool m_renameUnsure = false;   // the storage failed while the rename was under way
-    FolderKey m_folderKey;         // for the cleaning of abandoned temporaries
-    bool m_flushed = false;        // since the last Write
+    int m_temporarySlot = -1;                     // its registration for removal on a signal
+    mode_t m_newFileMode = 0;                     // what a file created here gets, umask and default ACL applied
+    off_t m_written = 0;                          // bytes written to the temporary
+    off_t m_writebackStart = 0;                   // the disk has been set to work on the bytes before
+    bool m_renameUnsure = false;                  // the storage failed while the rename was under way
+    FolderKey m_folderKey;                        // for the cleaning of abandoned temporaries
+    bool m_flushed = false;                       // since the last Write
 };
 
 namespace {
@@ -102,7 +102,8 @@ int RenameOverPlaceholder(int folderFd, const char* from, const char* to)
     if (placeholder < 0)
         return errno;
     const int error = renameat(folderFd, from, folderFd, to) == 0 ? 0 : errno;
-    struct stat ours {}, named {};
+    struct stat ours {
+    }, named{};
     if (error && fstat(placeholder, &ours) == 0 && fstatat(folderFd, to, &named, AT_SYMLINK_NOFOLLOW) == 0
         && ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
         unlinkat(folderFd, to, 0);
@@ -150,13 +151,25 @@ SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, 
 
 SafeFileWriter::~SafeFileWriter() = default;
 
-void SafeFileWriter::Write(std::string_view bytes) { m_implementation->Write(bytes); }
+void SafeFileWriter::Write(std::string_view bytes)
+{
+    m_implementation->Write(bytes);
+}
 
-void SafeFileWriter::Flush() { m_implementation->Flush(); }
+void SafeFileWriter::Flush()
+{
+    m_implementation->Flush();
+}
 
-void SafeFileWriter::Commit(FolderFlush folder) { m_implementation->Commit(folder); }
+void SafeFileWriter::Commit(FolderFlush folder)
+{
+    m_implementation->Commit(folder);
+}
 
-FilePath SafeFileWriter::Folder() const { return m_implementation->Folder(); }
+FilePath SafeFileWriter::Folder() const
+{
+    return m_implementation->Folder();
+}
 
 SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing, TemporaryKind kind)
     : m_reported(target), m_existing(existing)
@@ -171,7 +184,10 @@ SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingT
         OpenNamed();
 }
 
-SafeFileWriter::Implementation::~Implementation() { Discard(); }
+SafeFileWriter::Implementation::~Implementation()
+{
+    Discard();
+}
 
 void SafeFileWriter::Implementation::Write(std::string_view bytes)
 {

@@ -25,17 +25,25 @@ void WriteBytes(StandardStream stream, std::string_view bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw DocumentError(stream == StandardStream::Output ? "Cannot write standard output"
-                                                                 : "Cannot write standard error",
-                                written < 0 ? errno : EIO);
+            throw DocumentError(
+                stream == StandardStream::Output ? "Cannot write standard output" : "Cannot write standard error",
+                written < 0 ? errno : EIO);
         bytes.remove_prefix(std::size_t(written));
     }
 }
 
-void WriteText(StandardStream stream, std::string_view utf8) { WriteBytes(stream, utf8); }
+void WriteText(StandardStream stream, std::string_view utf8)
+{
+    WriteBytes(stream, utf8);
+}
 
-bool IsConsole(StandardStream stream) { return isatty(DescriptorOf(stream)) == 1; }
+bool IsConsole(StandardStream stream)
+{
+    return isatty(DescriptorOf(stream)) == 1;
+}
 
-void UseBinaryStandardStreams() {} // there is no other mode
+void UseBinaryStandardStreams()
+{
+} // there is no other mode
 
 } // namespace kelvo::platform

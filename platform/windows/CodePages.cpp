@@ -16,7 +16,8 @@ std::optional<std::u16string> Converted(unsigned codePage, std::string_view byte
     if (length <= 0)
         return std::nullopt;
     std::u16string text(std::size_t(length), u'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, reinterpret_cast<wchar_t*>(text.data()), length);
+    MultiByteToWideChar(
+        codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, reinterpret_cast<wchar_t*>(text.data()), length);
     return text;
 }
 

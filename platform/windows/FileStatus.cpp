@@ -9,18 +9,18 @@ FileKind KindOf(const FilePath& path)
     const std::wstring name = WideFromUtf8(path.Bytes());
     // Opened for no access at all, a link is followed and the kind of what it names is asked.
     const HANDLE file = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
             return FileKind::Unknown;
         const DWORD attributes = GetFileAttributesW(name.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                   ? FileKind::DanglingLink
-                   : FileKind::Missing;
+            ? FileKind::DanglingLink
+            : FileKind::Missing;
     }
     const DWORD type = GetFileType(file);
-    BY_HANDLE_FILE_INFORMATION information {};
+    BY_HANDLE_FILE_INFORMATION information{};
     const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information);
     CloseHandle(file);
     if (type != FILE_TYPE_DISK)
@@ -32,7 +32,7 @@ FileKind KindOf(const FilePath& path)
 
 std::optional<std::uint64_t> SizeOf(const FilePath& path)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data {};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
     if (KindOf(path) != FileKind::Regular
         || !GetFileAttributesExW(WideFromUtf8(path.Bytes()).c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;

@@ -44,7 +44,7 @@ private:
     FilePath m_reported; // the target as given, for messages
     ExistingTarget m_existing;
     std::wstring m_target;
-    std::wstring m_folder; // with a separator at its end, or empty for the current folder
+    std::wstring m_folder;    // with a separator at its end, or empty for the current folder
     std::wstring m_temporary; // empty while there is none
     HANDLE m_file = INVALID_HANDLE_VALUE;
     bool m_replacing = false; // the target exists and is replaced
@@ -76,16 +76,30 @@ SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, 
 
 SafeFileWriter::~SafeFileWriter() = default;
 
-void SafeFileWriter::Write(std::string_view bytes) { m_implementation->Write(bytes); }
+void SafeFileWriter::Write(std::string_view bytes)
+{
+    m_implementation->Write(bytes);
+}
 
-void SafeFileWriter::Flush() { m_implementation->Flush(); }
+void SafeFileWriter::Flush()
+{
+    m_implementation->Flush();
+}
 
 // The move into place is written through; there is no folder to flush apart.
-void SafeFileWriter::Commit(FolderFlush) { m_implementation->Commit(); }
+void SafeFileWriter::Commit(FolderFlush)
+{
+    m_implementation->Commit();
+}
 
-FilePath SafeFileWriter::Folder() const { return m_implementation->Folder(); }
+FilePath SafeFileWriter::Folder() const
+{
+    return m_implementation->Folder();
+}
 
-void FlushFolder(const FilePath&) {}
+void FlushFolder(const FilePath&)
+{
+}
 
 SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing)
     : m_reported(target), m_existing(existing)
@@ -96,7 +110,10 @@ SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingT
     OpenTemporary();
 }
 
-SafeFileWriter::Implementation::~Implementation() { Discard(); }
+SafeFileWriter::Implementation::~Implementation()
+{
+    Discard();
+}
 
 void SafeFileWriter::Implementation::Write(std::string_view bytes)
 {
@@ -179,8 +196,8 @@ void SafeFileWriter::Implementation::RequireWritable()
         Refuse(EACCES, ERROR_ACCESS_DENIED);
     // Opened for writing as another program would be: one that holds it without letting
     // others write (an editor's lock) or a file this user may not write refuses here.
-    const HANDLE target = CreateFileW(m_target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE target = CreateFileW(m_target.c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (target == INVALID_HANDLE_VALUE)
         Fail(GetLastError());
     const bool regular = GetFileType(target) == FILE_TYPE_DISK;
@@ -202,11 +219,14 @@ void SafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
         return;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& time) { return ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart; };
+    const auto ticks = [](const FILETIME& time) {
+        return ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart;
+    };
     constexpr unsigned long long minute = 60ull * 10'000'000; // in the 100 ns ticks of FILETIME
     do {
         const std::wstring_view name = found.cFileName;
-        const bool ours = name.size() == temporaryNameLength && name.find_first_not_of(L"0123456789abcdef", 7) == name.npos
+        const bool ours = name.size() == temporaryNameLength
+            && name.find_first_not_of(L"0123456789abcdef", 7) == name.npos
             && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
         if (ours && ticks(found.ftLastWriteTime) + minute < ticks(now))
             DeleteFileW((m_folder + std::wstring(name)).c_str()); // refused while it is open
@@ -219,7 +239,7 @@ void SafeFileWriter::Implementation::OpenTemporary()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring temporary = m_folder + MakeTemporaryName();
         m_file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
         if (m_file == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS)
@@ -244,9 +264,10 @@ bool SafeFileWriter::Implementation::SetRemovedOnClose(bool removed)
 void SafeFileWriter::Implementation::Publish()
 {
     const bool moved = m_replacing && m_existing == ExistingTarget::Replace
-        ? ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+        ? ReplaceFileW(
+            m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
         : MoveFileExW(m_temporary.c_str(), m_target.c_str(),
-                      MOVEFILE_WRITE_THROUGH | (m_existing == ExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0));
+            MOVEFILE_WRITE_THROUGH | (m_existing == ExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0));
     if (!moved)
         Fail(GetLastError());
     m_temporary.clear();

@@ -60,7 +60,10 @@ void WriteText(StandardStream stream, std::string_view utf8)
     }
 }
 
-bool IsConsole(StandardStream stream) { return IsConsoleHandle(HandleOf(stream)); }
+bool IsConsole(StandardStream stream)
+{
+    return IsConsoleHandle(HandleOf(stream));
+}
 
 void UseBinaryStandardStreams()
 {

@@ -73,12 +73,13 @@ int ErrnoFromWindows(DWORD error)
 std::string SystemMessage(DWORD error)
 {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length
+        = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (length == 0) { // a code the system has no words for
         const int code = ErrnoFromWindows(error);
-        return std::generic_category().message(code) + (code == EIO ? " (Windows error " + std::to_string(error) + ")" : "");
+        return std::generic_category().message(code)
+            + (code == EIO ? " (Windows error " + std::to_string(error) + ")" : "");
     }
     std::wstring_view message(text, length);
     while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))

@@ -48,8 +48,9 @@ TBlockRun InBlocks(std::string_view text, std::size_t firstSize, const TConvertO
 {
     TTextSource source(text.substr(firstSize));
     TBlockRun run;
-    run.nul = ConvertInBlocks(text.substr(0, firstSize), std::ref(source),
-                              [&run](std::string_view bytes) { run.out += bytes; }, options, layout);
+    run.nul = ConvertInBlocks(
+        text.substr(0, firstSize), std::ref(source), [&run](std::string_view bytes) { run.out += bytes; }, options,
+        layout);
     return run;
 }
 
@@ -57,11 +58,22 @@ const TConvertOptions optionSets[] = {
     {},
     {.CollapseBlankLines = true},
     {.JoinLines = true},
-    {.RemoveLeadingSpaces = true, .LeadingSpaceCount = 2, .ExpandTabs = true, .TabSpaceCount = 3,
-     .CollapseBlankLines = true, .JoinLines = true, .JoinSkipDigitStart = true, .JoinAddSpace = true,
-     .JoinSkipPrefixes = true, .SkipPrefixes = {"#", "ab"}},
-    {.ExpandTabs = true, .TabSpaceCount = 4, .CollapseBlankLines = true, .JoinLines = true,
-     .JoinSkipSpaceStart = true, .JoinSkipSymbolStart = true},
+    {.RemoveLeadingSpaces = true,
+        .LeadingSpaceCount = 2,
+        .ExpandTabs = true,
+        .TabSpaceCount = 3,
+        .CollapseBlankLines = true,
+        .JoinLines = true,
+        .JoinSkipDigitStart = true,
+        .JoinAddSpace = true,
+        .JoinSkipPrefixes = true,
+        .SkipPrefixes = {"#", "ab"}},
+    {.ExpandTabs = true,
+        .TabSpaceCount = 4,
+        .CollapseBlankLines = true,
+        .JoinLines = true,
+        .JoinSkipSpaceStart = true,
+        .JoinSkipSymbolStart = true},
 };
 
 constexpr std::size_t blockSizes[] = {1, 2, 3, 8, 64, 300, 4096};
@@ -79,7 +91,8 @@ std::string Shown(std::string_view bytes)
     return shown;
 }
 
-// Every option set, block size from leastBlock on and worker count, with some of the text read already, gives the bytes and the NUL offset of the whole text's conversion.
+// Every option set, block size from leastBlock on and worker count, with some of the text read already, gives the bytes
+// and the NUL offset of the whole text's conversion.
 void CompareWithOnePiece(std::string_view text, std::size_t leastBlock = 1)
 {
     const std::string::size_type nul = text.find('\0');
@@ -90,7 +103,8 @@ void CompareWithOnePiece(std::string_view text, std::size_t leastBlock = 1)
                 if (blockSize >= leastBlock) {
                     const std::size_t first = (blockSize + workers) % (text.size() + 1);
                     const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers});
-                    if (run.out != expected || run.nul != (nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul)))
+                    if (run.out != expected
+                        || run.nul != (nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul)))
                         FAIL("options " << set << ", blocks of " << blockSize << ", workers " << workers << ", first "
                                         << first << "\ntext:     " << Shown(text) << "\ngot:      " << Shown(run.out)
                                         << "\nexpected: " << Shown(expected));
@@ -118,19 +132,21 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
         // converter's block paths: without pass 3 the blank line after the cut stays. Smaller
         // blocks would cut it into its lines, as they cut the texts above.
         {"blank lines at the cuts of long blocks",
-         [] {
-             std::string text;
-             for (int i = 0; i < 1500; ++i)
-                 text += i % 3 == 0 ? "a\r\n\r\n\r\n\r\n" : i % 3 == 1 ? "b \r\r\n  \n\n" : "\tc\r\n\r\n";
-             return text;
-         }(),
-         64},
+            [] {
+                std::string text;
+                for (int i = 0; i < 1500; ++i)
+                    text += i % 3 == 0 ? "a\r\n\r\n\r\n\r\n" : i % 3 == 1 ? "b \r\r\n  \n\n" : "\tc\r\n\r\n";
+                return text;
+            }(),
+            64},
         {"blank lines at the start and end", "\r\n \r\n\r\na\r\nb\r\n\r\n\r\n"s},
         {"leading spaces and tabs", "  one\r\n  two\n\n\r\tthree\rfour"s},
-        {"a line longer than a block", "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s},
+        {"a line longer than a block",
+            "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s},
         {"one line, no break", std::string(200, 'q') + "\tr"s},
         // Cut inside: the blocks after the first hold the line's tail alone.
-        {"a long line ending in blanks, then blank lines", "x\t"s + std::string(200, 'y') + std::string(30, ' ') + "\t\r\n\r\n \r\nz"},
+        {"a long line ending in blanks, then blank lines",
+            "x\t"s + std::string(200, 'y') + std::string(30, ' ') + "\t\r\n\r\n \r\nz"},
         {"NUL in the first line", "ab\0c\r\nd\r\n"s},
         {"NUL in a later block", "one\r\ntwo\r\n\r\nthree four\r\nfi\0ve\r\nsix\0\r\n"s},
         {"NUL right after a break", "a\r\n\r\n\0b\r\n"s},
@@ -162,7 +178,7 @@ TEST_CASE("blocks of random texts give the bytes of the text converted as one pi
 TEST_CASE("a failure of reading or writing ends the conversion")
 {
     struct TFailure {
-        bool reading; // else writing fails
+        bool reading;    // else writing fails
         int failingCall; // of the reader or the writer, from 0
     };
     for (const unsigned workers : {1u, 4u})
@@ -208,11 +224,11 @@ TEST_CASE("the input is read a bounded way ahead of the output")
     std::size_t written = 0;
     std::size_t mostAhead = 0;
     ConvertInBlocks({}, std::ref(source),
-                    [&](std::string_view bytes) {
-                        mostAhead = std::max(mostAhead, source.Read() - written);
-                        written += bytes.size();
-                    },
-                    {}, {blockSize, workers});
+        [&](std::string_view bytes) {
+            mostAhead = std::max(mostAhead, source.Read() - written);
+            written += bytes.size();
+        },
+        {}, {blockSize, workers});
     CHECK(written == text.size());
     CHECK(mostAhead <= 4 * (workers + 1) * blockSize);
 }

@@ -166,13 +166,16 @@ int Columns(QStringView line)
 {
     int columns = 0;
     for (const QChar c : line)
-        columns += (c.unicode() >= 0x1100 && c.unicode() <= 0x11FF) || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3) ? 2 : 1;
+        columns += (c.unicode() >= 0x1100 && c.unicode() <= 0x11FF) || (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3)
+            ? 2
+            : 1;
     return columns;
 }
 
 const QStringList utf8Locale = {"LC_ALL=C.UTF-8"};
 // "가나", "한글 둘", "다라": the middle line begins with 한글.
-const QByteArray hangulLinesUtf8 = "\xea\xb0\x80\xeb\x82\x98\n\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\n\xeb\x8b\xa4\xeb\x9d\xbc\n";
+const QByteArray hangulLinesUtf8
+    = "\xea\xb0\x80\xeb\x82\x98\n\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\n\xeb\x8b\xa4\xeb\x9d\xbc\n";
 const QByteArray hangulLinesCp949 = "\xb0\xa1\xb3\xaa\n\xc7\xd1\xb1\xdb \xb5\xd1\n\xb4\xd9\xb6\xf3\n";
 
 const QByteArray paragraphs = "  one\r\n  two\n\n\r\tthree\rfour";
@@ -187,8 +190,8 @@ void TestKelvoConvert::init()
     QVERIFY(folder_->isValid());
 }
 
-TestKelvoConvert::TRun TestKelvoConvert::Run(const QStringList& args, const QByteArray& input,
-                                             const QStringList& environment)
+TestKelvoConvert::TRun TestKelvoConvert::Run(
+    const QStringList& args, const QByteArray& input, const QStringList& environment)
 {
     const std::unique_ptr<QProcess> process = Start(args, environment);
     process->write(input);
@@ -278,13 +281,14 @@ void TestKelvoConvert::standardInputTakenAsAFile_data()
 
     const QString lines = u"가나다\r\n라마바\r\n"_s;
     const QByteArray joined = u" 가나다 라마바\r\n"_s.toUtf8();
-    const auto utf16 = [&](QStringConverter::Encoding byteOrder) {
-        return QByteArray(QStringEncoder(byteOrder).encode(lines));
-    };
+    const auto utf16
+        = [&](QStringConverter::Encoding byteOrder) { return QByteArray(QStringEncoder(byteOrder).encode(lines)); };
     // UTF-16 is read as characters, which are written in code page 949.
     const QByteArray joinedCp949(" \xb0\xa1\xb3\xaa\xb4\xd9 \xb6\xf3\xb8\xb6\xb9\xd9\r\n");
-    QTest::newRow("UTF-16 LE with a mark") << "\xff\xfe" + utf16(QStringConverter::Utf16LE) << joinedCp949 << QByteArray();
-    QTest::newRow("UTF-16 BE with a mark") << "\xfe\xff" + utf16(QStringConverter::Utf16BE) << joinedCp949 << QByteArray();
+    QTest::newRow("UTF-16 LE with a mark")
+        << "\xff\xfe" + utf16(QStringConverter::Utf16LE) << joinedCp949 << QByteArray();
+    QTest::newRow("UTF-16 BE with a mark")
+        << "\xfe\xff" + utf16(QStringConverter::Utf16BE) << joinedCp949 << QByteArray();
     QTest::newRow("UTF-16 LE without a mark") << utf16(QStringConverter::Utf16LE) << joinedCp949 << QByteArray();
     QTest::newRow("UTF-8 with a mark") << "\xef\xbb\xbf" + lines.toUtf8() << joined << QByteArray("\xef\xbb\xbf");
     QTest::newRow("code page 949") << QByteArray("\xb0\xa1\xb3\xaa\xb4\xd9\r\n\xb6\xf3\r\n")
@@ -367,8 +371,9 @@ void TestKelvoConvert::streamWithoutOutputIsRefused()
     for (const QString& file : {u"/dev/null"_s, PathOf("pipe")}) {
         const TRun run = Run({"-j", file});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, "kelvo-convert: " + QFile::encodeName(file)
-                              + ": not a regular file, so no output is named after it; give one with -o\n");
+        QCOMPARE(run.err,
+            "kelvo-convert: " + QFile::encodeName(file)
+                + ": not a regular file, so no output is named after it; give one with -o\n");
     }
     QVERIFY(!QFileInfo::exists(u"/dev/[변환] null"_s));
     QVERIFY(!QFileInfo::exists(PathOf("[변환] pipe")));
@@ -457,8 +462,9 @@ void TestKelvoConvert::batchKeepsOrderAndEverySave()
         }
         Put(name, i % 101 == 7 ? QByteArray("one\ntwo\0x", 9) : paragraphs + QByteArray::number(i));
         if (i % 101 == 7)
-            expectedErr += "kelvo-convert: " + name.toUtf8() + ": warning: NUL byte at offset 7 of the text; nothing from "
-                           "there on is converted\n";
+            expectedErr += "kelvo-convert: " + name.toUtf8()
+                + ": warning: NUL byte at offset 7 of the text; nothing from "
+                  "there on is converted\n";
         if (i == 150) {
             Put("out/[변환] " + name, "old");
             expectedErr += "kelvo-convert: out/[변환] " + name.toUtf8() + ": exists; use --force to replace it\n";
@@ -466,7 +472,7 @@ void TestKelvoConvert::batchKeepsOrderAndEverySave()
         }
         if (flushesFail)
             expectedErr += "kelvo-convert: out/[변환] " + name.toUtf8()
-                           + ": cannot save: Input/output error; the file is as it was before the save\n";
+                + ": cannot save: Input/output error; the file is as it was before the save\n";
         else
             expectedOutputs << "[변환] " + name;
     }
@@ -638,12 +644,13 @@ void TestKelvoConvert::fullDiskFailsAndKeepsTheFile()
     disk.LeaveFree(freePages);
     Put("small.txt", QByteArray(bytes - 2, 'n')); // a line, and CR LF after it
 
-    for (const QStringList& args : {QStringList{"-f", "-o", disk.path("t.txt")}, QStringList{"-o", disk.path("new.txt")}}) {
+    for (const QStringList& args :
+        {QStringList{"-f", "-o", disk.path("t.txt")}, QStringList{"-o", disk.path("new.txt")}}) {
         const TRun run = Run(args + QStringList{"small.txt"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, "kelvo-convert: " + args.last().toUtf8() + ": cannot save: No space left on device\n");
         QCOMPARE(QDir(disk.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{"fill", "t.txt"}));
+            (QStringList{"fill", "t.txt"}));
         QCOMPARE(TestFolder::read(disk.path("t.txt")), old);
     }
 }
@@ -701,7 +708,7 @@ void TestKelvoConvert::failureMidwayLeavesNoOutput()
                                               : target.toUtf8() + ": cannot save: No space left on device";
         QCOMPARE(run.err, "kelvo-convert: " + expected + "\n");
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 readFails ? (QStringList{"a.txt", "old.txt"}) : QStringList{"old.txt"});
+            readFails ? (QStringList{"a.txt", "old.txt"}) : QStringList{"old.txt"});
         QCOMPARE(TestFolder::read(folder + "/old.txt"), old);
     }
 }
@@ -720,7 +727,8 @@ void TestKelvoConvert::failingFlushFailsAndKeepsTheFile()
     Put("out.txt", "old");
     const TRun run = Run({"-f", "-o", "out.txt", "a.txt"}, {}, {"LD_PRELOAD=" FAILING_SYNC});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: cannot save: Input/output error; the file is as it was before the save\n"));
+    QCOMPARE(run.err,
+        QByteArray("kelvo-convert: out.txt: cannot save: Input/output error; the file is as it was before the save\n"));
     QCOMPARE(Contents("out.txt"), QByteArray("old"));
     QCOMPARE(Listing(), (QStringList{"a.txt", "out.txt"}));
 }
@@ -731,10 +739,12 @@ void TestKelvoConvert::failingFolderFlushSaysTheFileIsSaved()
 {
     Put("a.txt", paragraphs);
     Put("out.txt", "old");
-    const TRun run = Run(allPasses + QStringList{"-f", "-o", "out.txt", "a.txt"}, {}, {"LD_PRELOAD=" FAILING_FOLDER_SYNC});
+    const TRun run
+        = Run(allPasses + QStringList{"-f", "-o", "out.txt", "a.txt"}, {}, {"LD_PRELOAD=" FAILING_FOLDER_SYNC});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("kelvo-convert: out.txt: warning: saved, but the folder's entry for it may not be on "
-                                 "the disk yet: Input/output error\n"));
+    QCOMPARE(run.err,
+        QByteArray("kelvo-convert: out.txt: warning: saved, but the folder's entry for it may not be on "
+                   "the disk yet: Input/output error\n"));
     QCOMPARE(Contents("out.txt"), converted);
     QCOMPARE(Listing(), (QStringList{"a.txt", "out.txt"}));
 }
@@ -781,7 +791,8 @@ void TestKelvoConvert::streamNamesWriteToTheStream()
 void TestKelvoConvert::nullDeviceTakesTheOutput()
 {
     Put("a.txt", paragraphs);
-    for (const QStringList& args : {QStringList{"-o", "/dev/null", "a.txt"}, QStringList{"-f", "-o", "/dev/null", "a.txt"}}) {
+    for (const QStringList& args :
+        {QStringList{"-o", "/dev/null", "a.txt"}, QStringList{"-f", "-o", "/dev/null", "a.txt"}}) {
         const TRun run = Run(allPasses + args);
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.exitCode, 0);
@@ -795,7 +806,8 @@ void TestKelvoConvert::danglingLinkIsNamedAsSuch()
 {
     Put("a.txt", paragraphs);
     QVERIFY(QFile::link(PathOf("gone/x.txt"), PathOf("link.txt")));
-    for (const QStringList& args : {QStringList{"-o", "link.txt", "a.txt"}, QStringList{"-f", "-o", "link.txt", "a.txt"}}) {
+    for (const QStringList& args :
+        {QStringList{"-o", "link.txt", "a.txt"}, QStringList{"-f", "-o", "link.txt", "a.txt"}}) {
         const TRun run = Run(args);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, QByteArray("kelvo-convert: link.txt: cannot save: dangling symbolic link\n"));
@@ -822,8 +834,8 @@ void TestKelvoConvert::namesAreBytes()
     const QByteArray folder = QFile::encodeName(PathOf("X"));
     QVERIFY(QDir(folder_->path()).mkdir("X"));
     QFile file;
-    QVERIFY(file.open(::open(folder + "/" + novel, O_WRONLY | O_CREAT, 0644), QIODevice::WriteOnly,
-                      QFileDevice::AutoCloseHandle));
+    QVERIFY(file.open(
+        ::open(folder + "/" + novel, O_WRONLY | O_CREAT, 0644), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
     file.write(paragraphs);
     file.close();
 
@@ -852,8 +864,9 @@ void TestKelvoConvert::namesWithControlCharactersAreQuoted()
     Put("a\nb.txt", QByteArray("one\nx\0y", 7));
     TRun run = Run({"-o", "-", "a\nb.txt"});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QByteArray("kelvo-convert: 'a\\nb.txt': warning: NUL byte at offset 5 of the text; nothing "
-                                 "from there on is converted\n"));
+    QCOMPARE(run.err,
+        QByteArray("kelvo-convert: 'a\\nb.txt': warning: NUL byte at offset 5 of the text; nothing "
+                   "from there on is converted\n"));
     run = Run({"tab\there", "-j", "-p", "\x1b"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QByteArray("kelvo-convert: 'tab\\there': cannot open: No such file or directory\n"));
@@ -869,8 +882,10 @@ void TestKelvoConvert::startStringsInEachInputsEncoding_data()
 
     const QByteArray keptCp949 = "\xb0\xa1\xb3\xaa\r\n\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n";
     const QByteArray joinedCp949 = "\xb0\xa1\xb3\xaa\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n";
-    const QByteArray keptUtf8 = "\xea\xb0\x80\xeb\x82\x98\r\n\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
-    const QByteArray joinedUtf8 = "\xea\xb0\x80\xeb\x82\x98\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
+    const QByteArray keptUtf8
+        = "\xea\xb0\x80\xeb\x82\x98\r\n\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
+    const QByteArray joinedUtf8
+        = "\xea\xb0\x80\xeb\x82\x98\xed\x95\x9c\xea\xb8\x80 \xeb\x91\x98\xeb\x8b\xa4\xeb\x9d\xbc\r\n";
     // "특징", "호환 표" in code page 949 is also valid UTF-8.
     const QByteArray twoEncodings = "\xc6\xaf\xc2\xa1\n\xc8\xa3\xc8\xaf \xc7\xa5\n";
     const QByteArray keptTwoEncodings = "\xc6\xaf\xc2\xa1\r\n\xc8\xa3\xc8\xaf \xc7\xa5\r\n";
@@ -896,8 +911,8 @@ void TestKelvoConvert::startStringsInEachInputsEncoding()
     const QStringList source = fromStandardInput ? QStringList{"-"} : QStringList{"a.txt"};
     const QByteArray stdinBytes = fromStandardInput ? input : QByteArray();
 
-    const TRun run = Run(QStringList{"-j", "-p", QString::fromUtf8(startString), "-o", "-"} + source, stdinBytes,
-                         utf8Locale);
+    const TRun run
+        = Run(QStringList{"-j", "-p", QString::fromUtf8(startString), "-o", "-"} + source, stdinBytes, utf8Locale);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, kept);
     QCOMPARE(Run(QStringList{"-j", "-o", "-"} + source, stdinBytes, utf8Locale).out, joined);
@@ -912,8 +927,9 @@ void TestKelvoConvert::startStringAnEncodingCannotHold()
     Put("c.txt", "x\n\xe2\x98\x83 y\n");
     const TRun run = Run({"-j", "-p", "☃", "a.txt", "b.txt", "c.txt"}, {}, utf8Locale);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QByteArray("kelvo-convert: warning: start string '\xe2\x98\x83' cannot be written in code "
-                                 "page 949, so it starts no line of such an input\n"));
+    QCOMPARE(run.err,
+        QByteArray("kelvo-convert: warning: start string '\xe2\x98\x83' cannot be written in code "
+                   "page 949, so it starts no line of such an input\n"));
     QCOMPARE(Contents("[변환] a.txt"), Run({"-j", "-o", "-", "a.txt"}).out);
     QCOMPARE(Contents("[변환] c.txt"), QByteArray("x\r\n\xe2\x98\x83 y\r\n"));
 }
@@ -936,8 +952,8 @@ void TestKelvoConvert::startStringInALegacyLocale()
     if (!localedef.waitForFinished() || localedef.exitStatus() != QProcess::NormalExit || localedef.exitCode() != 0)
         QSKIP("cannot make a Korean EUC-KR locale (localedef or its sources are missing)");
     Put("a.txt", hangulLinesUtf8);
-    const TRun run = RunShell("LOCPATH=locales LC_ALL=ko_KR.EUC-KR \"$KELVO\" -j -p " + ShellBytes("\xc7\xd1\xb1\xdb")
-                              + " -o - a.txt");
+    const TRun run = RunShell(
+        "LOCPATH=locales LC_ALL=ko_KR.EUC-KR \"$KELVO\" -j -p " + ShellBytes("\xc7\xd1\xb1\xdb") + " -o - a.txt");
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale).out);
     QVERIFY(run.out.contains("\r\n\xed\x95\x9c")); // the 한글 line starts a line
@@ -959,8 +975,10 @@ void TestKelvoConvert::warnsOfNulByte()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QByteArray("one\r\ntwo\r\n"));
     const QByteArray name = fromStandardInput ? "standard input" : "a.txt";
-    QCOMPARE(run.err, "kelvo-convert: " + name + ": warning: NUL byte at offset 7 of the text; nothing from "
-                      "there on is converted\n");
+    QCOMPARE(run.err,
+        "kelvo-convert: " + name
+            + ": warning: NUL byte at offset 7 of the text; nothing from "
+              "there on is converted\n");
 
     // --quiet keeps the warnings back, not the errors.
     if (fromStandardInput) {
@@ -984,8 +1002,10 @@ void TestKelvoConvert::longInputsConvertAsAWhole_data()
     constexpr qsizetype block = qsizetype{1} << 20; // what kelvo-convert reads at a time
     QByteArray prose;
     for (int i = 0; prose.size() < 3 * block; ++i)
-        prose += QByteArray(i % 7 == 0 ? "  " : "") + "\xb0\xa1 line\t" + QByteArray::number(i) + (i % 5 ? "\r\n" : "\n\n");
-    QByteArray pair = prose.left(block - 1 - 40) + QByteArray(40, 'x') + "\r\n" + prose; // CR LF across the first block edge
+        prose += QByteArray(i % 7 == 0 ? "  " : "") + "\xb0\xa1 line\t" + QByteArray::number(i)
+            + (i % 5 ? "\r\n" : "\n\n");
+    QByteArray pair
+        = prose.left(block - 1 - 40) + QByteArray(40, 'x') + "\r\n" + prose; // CR LF across the first block edge
     QTest::newRow("CR LF across blocks") << pair << pair << QByteArray();
     const QByteArray longLine = "#start\r\n" + QByteArray(block + 3000, 'y') + "\t\tz\r\n" + prose.left(5000);
     QTest::newRow("a line longer than a block") << longLine << longLine << QByteArray();
@@ -1005,9 +1025,15 @@ void TestKelvoConvert::longInputsConvertAsAWhole()
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, mark);
-    kelvo::TConvertOptions options{.RemoveLeadingSpaces = true, .LeadingSpaceCount = 2, .ExpandTabs = true,
-                                   .TabSpaceCount = 4, .CollapseBlankLines = true, .JoinLines = true,
-                                   .JoinAddSpace = true, .JoinSkipPrefixes = true, .SkipPrefixes = {"#"}};
+    kelvo::TConvertOptions options{.RemoveLeadingSpaces = true,
+        .LeadingSpaceCount = 2,
+        .ExpandTabs = true,
+        .TabSpaceCount = 4,
+        .CollapseBlankLines = true,
+        .JoinLines = true,
+        .JoinAddSpace = true,
+        .JoinSkipPrefixes = true,
+        .SkipPrefixes = {"#"}};
     const kelvo::ByteString expected = kelvo::ConvertText(std::string_view(text.constData(), text.size()), options);
     Put("a.txt", file);
     const QStringList args = allPasses + QStringList{"-p", "#"};
@@ -1040,8 +1066,8 @@ void TestKelvoConvert::encodingToldByTheWholeInput()
     const QByteArray ascii = QByteArray("plain ascii line\r\n").repeated(block / 16);
     const QByteArray input = ascii + hangulLinesCp949;
     Put("a.txt", input);
-    for (const TRun& run : {Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale),
-                            Run({"-j", "-p", "한글"}, input, utf8Locale)}) {
+    for (const TRun& run :
+        {Run({"-j", "-p", "한글", "-o", "-", "a.txt"}, {}, utf8Locale), Run({"-j", "-p", "한글"}, input, utf8Locale)}) {
         QCOMPARE(run.err, QByteArray());
         QVERIFY(run.out.endsWith("\r\n\xc7\xd1\xb1\xdb \xb5\xd1\xb4\xd9\xb6\xf3\r\n")); // the 한글 line starts a line
     }

@@ -12,8 +12,9 @@ TEST_CASE("names are shown as they are unless a control character would break th
     };
     const TCase cases[] = {
         {"a.txt", "a.txt"},
-        {"it's [\xeb\xb3\x80\xed\x99\x98] a\\b.txt", "it's [\xeb\xb3\x80\xed\x99\x98] a\\b.txt"}, // quotes, UTF-8, backslash
-        {"\xbc\xd2\xbc\xb3.txt", "\xbc\xd2\xbc\xb3.txt"},                                   // code page 949 bytes
+        {"it's [\xeb\xb3\x80\xed\x99\x98] a\\b.txt",
+            "it's [\xeb\xb3\x80\xed\x99\x98] a\\b.txt"},  // quotes, UTF-8, backslash
+        {"\xbc\xd2\xbc\xb3.txt", "\xbc\xd2\xbc\xb3.txt"}, // code page 949 bytes
         {"a\nb", "'a\\nb'"},
         {"tab\there\r", "'tab\\there\\r'"},
         {"\x1b[31mred", "'\\033[31mred'"},

@@ -71,8 +71,8 @@ private:
 };
 
 // Skips the current test, saying why, when the disk is not there.
-#define REQUIRE_SMALL_DISK(disk) \
-    do { \
-        if (!(disk).IsMounted()) \
-            QSKIP((disk).WhyNotMounted().constData()); \
+#define REQUIRE_SMALL_DISK(disk)                                                                                       \
+    do {                                                                                                               \
+        if (!(disk).IsMounted())                                                                                       \
+            QSKIP((disk).WhyNotMounted().constData());                                                                 \
     } while (false)

@@ -21,7 +21,7 @@ namespace {
 struct CorpusFile {
     std::string file;
     std::string group;
-    std::string reading; // cp949, utf-8, utf-16le, utf-16be, rtf
+    std::string reading;  // cp949, utf-8, utf-16le, utf-16be, rtf
     int replacements = 0; // U+FFFD allowed in the text read
     std::vector<std::string> phrases;
 };
@@ -68,7 +68,7 @@ std::string Utf8Of(std::u16string_view text)
             out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
         } else {
             out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
-                    char(0x80 | (c & 0x3F))};
+                char(0x80 | (c & 0x3F))};
         }
     }
     return out;
@@ -115,8 +115,9 @@ std::string Fault(const CorpusFile& expected)
 // Files that still read wrong, and why. A file that reads right is taken off: the test fails
 // for it too, so that the list stays true.
 const std::map<std::string, std::string> KnownWrong = {
-    {"plain/mixed-cp949-1.txt", "one syllable after Latin words, valid UTF-8: \"Harry Potter 책\" is as likely "
-                                "\"Harry Potter å\", and the likelier UTF-8 wins"},
+    {"plain/mixed-cp949-1.txt",
+        "one syllable after Latin words, valid UTF-8: \"Harry Potter 책\" is as likely "
+        "\"Harry Potter å\", and the likelier UTF-8 wins"},
 };
 
 } // namespace

@@ -85,15 +85,15 @@ private:
 // Code-page-949 bytes of Korean phrases that are valid UTF-8 too, and one that is not.
 const char* const KoreanInDisguise[] = {
     "\xc3\xb9\xc2\xb0 \xc3\xa5 / \xc6\xaf\xc2\xa1 / \xc8\xa3\xc8\xaf \xc7\xa5", // 첫째 책 / 특징 / 호환 표
-    "1. \xc3\xb9\xc2\xb0 \xc3\xa5\r\n2. \xc6\xaf\xc2\xa1\r\n",                    // 1. 첫째 책 2. 특징
-    "\xc5\xab \xc3\xa2 (\xc7\xa5 3)",                                              // 큰 창 (표 3)
-    "PGP \xc5\xb0",                                                                // PGP 키
-    "StarCalc \xc7\xa5",                                                           // StarCalc 표
-    "\xc5\xb0 strdup",                                                             // 키 strdup
-    "\xc3\xbc\xc5\xa9",                                                            // 체크
-    "Microsoft Windows \xc8\xa3\xc8\xaf",                                          // Microsoft Windows 호환
-    "\xc4\xa1\xc5\xb2 Pizza Hut Delivery",                                         // 치킨 Pizza Hut Delivery
-    "\xc7\xd1\xb1\xdb",                                                            // 한글, no UTF-8
+    "1. \xc3\xb9\xc2\xb0 \xc3\xa5\r\n2. \xc6\xaf\xc2\xa1\r\n",                  // 1. 첫째 책 2. 특징
+    "\xc5\xab \xc3\xa2 (\xc7\xa5 3)",                                           // 큰 창 (표 3)
+    "PGP \xc5\xb0",                                                             // PGP 키
+    "StarCalc \xc7\xa5",                                                        // StarCalc 표
+    "\xc5\xb0 strdup",                                                          // 키 strdup
+    "\xc3\xbc\xc5\xa9",                                                         // 체크
+    "Microsoft Windows \xc8\xa3\xc8\xaf",                                       // Microsoft Windows 호환
+    "\xc4\xa1\xc5\xb2 Pizza Hut Delivery",                                      // 치킨 Pizza Hut Delivery
+    "\xc7\xd1\xb1\xdb",                                                         // 한글, no UTF-8
 };
 const char* const KoreanProse = "\xc7\xd1\xb1\xdb \xb9\xae\xbc\xad\xc0\xd4\xb4\xcf\xb4\xd9. "; // 한글 문서입니다.
 
@@ -133,10 +133,37 @@ TEST_CASE("Korean of four syllables or more, each valid UTF-8, reads as Korean")
 TEST_CASE("UTF-8 reads as UTF-8: accented letters in words, signs standing apart, other scripts")
 {
     const std::u8string_view texts[] = {
-        u8"café", u8"naïve", u8"Straße", u8"résumé", u8"Crème brûlée", u8"São Paulo", u8"über", u8"señor",
-        u8"déjà vu", u8"Dvořák", u8"Łódź", u8"Ele é bom", u8"10 °C", u8"90°", u8"© 2024", u8"Copyright © 2024 Kelvo",
-        u8"£5 each", u8"± 0.5 mm", u8"« Bonjour », dit-il.", u8"§ 5 Abs. 2", u8"«Bonjour»", u8"½ cup", u8"¿Qué?",
-        u8"καλημέρα", u8"Привет, мир", u8"한글 문서", u8"첫째 책", u8"日本語のテキスト", u8"中文", u8"plain words", u8"",
+        u8"café",
+        u8"naïve",
+        u8"Straße",
+        u8"résumé",
+        u8"Crème brûlée",
+        u8"São Paulo",
+        u8"über",
+        u8"señor",
+        u8"déjà vu",
+        u8"Dvořák",
+        u8"Łódź",
+        u8"Ele é bom",
+        u8"10 °C",
+        u8"90°",
+        u8"© 2024",
+        u8"Copyright © 2024 Kelvo",
+        u8"£5 each",
+        u8"± 0.5 mm",
+        u8"« Bonjour », dit-il.",
+        u8"§ 5 Abs. 2",
+        u8"«Bonjour»",
+        u8"½ cup",
+        u8"¿Qué?",
+        u8"καλημέρα",
+        u8"Привет, мир",
+        u8"한글 문서",
+        u8"첫째 책",
+        u8"日本語のテキスト",
+        u8"中文",
+        u8"plain words",
+        u8"",
     };
     for (const std::u8string_view text : texts) {
         const std::string bytes = Utf8(text);
@@ -189,12 +216,14 @@ TEST_CASE("UTF-16 without a mark, with NUL bytes or without")
         {u"Plain text, UTF-16.\r\n", u8"Plain text, UTF-16.\r\n"},
         {u"한글 1: Hangul text, 가 대 발.\r\n", u8"한글 1: Hangul text, 가 대 발.\r\n"},
         {u"가나다라마바사아자차카타파하 한국어 문장입니다.\r\n둘째 줄입니다.\r\n",
-         u8"가나다라마바사아자차카타파하 한국어 문장입니다.\r\n둘째 줄입니다.\r\n"},
-        {u"日本語の文章です。\r\n二行目は、カタカナとひらがな。\r\n", u8"日本語の文章です。\r\n二行目は、カタカナとひらがな。\r\n"},
-        {u"한국어 문장 ABC 123 입니다. 둘째 문장은 Qt 6 으로 읽습니다.\n", u8"한국어 문장 ABC 123 입니다. 둘째 문장은 Qt 6 으로 읽습니다.\n"},
+            u8"가나다라마바사아자차카타파하 한국어 문장입니다.\r\n둘째 줄입니다.\r\n"},
+        {u"日本語の文章です。\r\n二行目は、カタカナとひらがな。\r\n",
+            u8"日本語の文章です。\r\n二行目は、カタカナとひらがな。\r\n"},
+        {u"한국어 문장 ABC 123 입니다. 둘째 문장은 Qt 6 으로 읽습니다.\n",
+            u8"한국어 문장 ABC 123 입니다. 둘째 문장은 Qt 6 으로 읽습니다.\n"},
         {u"漢字 😀 한자\r\n", u8"漢字 😀 한자\r\n"},
         {u"똠방각하갂숡", u8"똠방각하갂숡"}, // no NUL in either order
-        {u"좋아요 😀", u8"좋아요 😀"},       // a NUL in the space, one in the emoji's second unit
+        {u"좋아요 😀", u8"좋아요 😀"},         // a NUL in the space, one in the emoji's second unit
         {u"a", u8"a"},
     };
     for (const Case& c : cases) {
@@ -221,13 +250,19 @@ TEST_CASE("text of one or two bytes a character and binary data are no UTF-16")
         std::string("ab\0cab\0cab\0cab\0c", 16),
         Utf8(u8"가") + '\0' + Utf8(u8"나") + '\0',
         std::string(64, '\0'),
-        std::string("\x7f" "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0", 24),
+        std::string("\x7f"
+                    "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0",
+            24),
         std::string(1, '\0'),
         prose + std::string(100, '\0'),
         std::string("MIME-Version: 1.0\nContent-Type\0:\0 text/plain; charset=UTF-8\n", 60),
         prose.substr(0, 28) + '\0' + prose.substr(28),
         Utf8(u8"한국어 문장입니다. ") + '\0' + Utf8(u8"둘째 줄입니다.\r\n"),
-        prose, KoreanProse, "plain words\r\n", Utf8(u8"한국어 문장입니다.\r\n"), Utf8(u8"Crème brûlée"),
+        prose,
+        KoreanProse,
+        "plain words\r\n",
+        Utf8(u8"한국어 문장입니다.\r\n"),
+        Utf8(u8"Crème brûlée"),
     };
     // Random bytes, seeded: no text for long in any reading.
     for (const std::size_t size : {16, 64, 1000, 70000}) {

@@ -62,15 +62,27 @@ TEST_CASE("loading")
         {"utf-8 mark, invalid rest", "a.txt", "\xef\xbb\xbf\xff", "\xff", utf8, true, u"\uFFFD"},
         {"utf-16 le", "a.txt", "\xff\xfe" + Utf16(u"가\r\nb", false), "가\r\nb", utf8, true, u"가\r\nb"},
         {"utf-16 be", "a.txt", "\xfe\xff" + Utf16(u"가\r\nb", true), "가\r\nb", utf8, true, u"가\r\nb"},
-        {"utf-16, odd last byte", "a.txt", "\xff\xfe" "a\0b"s, "a\xef\xbf\xbd", utf8, true, u"a\uFFFD"},
-        {"utf-16, lone surrogate", "a.txt", "\xff\xfe" + Utf16(u"a\xD800" u"b", false), "a\xef\xbf\xbd" "b", utf8, true, u"a\uFFFDb"},
+        {"utf-16, odd last byte", "a.txt",
+            "\xff\xfe"
+            "a\0b"s,
+            "a\xef\xbf\xbd", utf8, true, u"a\uFFFD"},
+        {"utf-16, lone surrogate", "a.txt",
+            "\xff\xfe"
+                + Utf16(u"a\xD800"
+                        u"b",
+                    false),
+            "a\xef\xbf\xbd"
+            "b",
+            utf8, true, u"a\uFFFDb"},
         {"nul bytes kept", "a.txt", "\xb0\xa1\0\xb3\xaa"s, "\xb0\xa1\0\xb3\xaa"s, cp949, false, u"가\0나"s},
         {"empty file", "a.txt", "", "", utf8, false, u""},
         {"no character as U+FFFD", "a.txt", "a\xb0 b\xb0", "a\xb0 b\xb0", cp949, false, u"a\uFFFD b\uFFFD"},
-        {"txt holding rtf stays raw", "a.txt", "{\\rtf1 hi\\par}", "{\\rtf1 hi\\par}", utf8, false, u"{\\rtf1 hi\\par}"},
+        {"txt holding rtf stays raw", "a.txt", "{\\rtf1 hi\\par}", "{\\rtf1 hi\\par}", utf8, false,
+            u"{\\rtf1 hi\\par}"},
         {"rtf holding plain text falls back", "a.rtf", "\xb0\xa1 plain", "\xb0\xa1 plain", cp949, false, u"가 plain"},
         {"truncated rtf falls back", "a.rtf", "{\\rtf1 abc", "{\\rtf1 abc", utf8, false, u"{\\rtf1 abc"},
-        {"rtf, text in cp949", "a.rtf", "{\\rtf1\\ansi\\ansicpg949 \\'b0\\'a1\\par}", "\xb0\xa1\r\n", cp949, false, u"가\r\n"},
+        {"rtf, text in cp949", "a.rtf", "{\\rtf1\\ansi\\ansicpg949 \\'b0\\'a1\\par}", "\xb0\xa1\r\n", cp949, false,
+            u"가\r\n"},
         {"rtf, extension in capitals", "A.RTF", "{\\rtf1 hi}", "hi", cp949, false, u"hi"},
         {"rtf, text beyond cp949 as utf-8", "a.rtf", "{\\rtf1 \\u44032?\\u9731?}", "가☃", utf8, false, u"가☃"},
     };

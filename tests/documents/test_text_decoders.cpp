@@ -37,7 +37,7 @@ Converter OpenConverter(const char* name)
 
 // One U+FFFD for each byte of an invalid sequence, so that each byte stands for itself.
 void ReplaceEachByte(const void*, UConverterToUnicodeArgs* args, const char*, int32_t length,
-                     UConverterCallbackReason reason, UErrorCode* error)
+    UConverterCallbackReason reason, UErrorCode* error)
 {
     if (reason > UCNV_IRREGULAR)
         return;
@@ -53,7 +53,7 @@ std::u16string Decoded(UConverter* converter, const std::string& bytes)
     std::u16string text(bytes.size() * 2 + 2, u'\0');
     UErrorCode error = U_ZERO_ERROR;
     const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()), int32_t(text.size()),
-                                         bytes.data(), int32_t(bytes.size()), &error);
+        bytes.data(), int32_t(bytes.size()), &error);
     if (U_FAILURE(error))
         throw std::runtime_error(u_errorName(error));
     text.resize(std::size_t(length));
@@ -86,7 +86,7 @@ std::string LibraryEncodedCp949(const std::u16string& text)
     std::string bytes(text.size() * 2 + 2, '\0');
     UErrorCode error = U_ZERO_ERROR;
     const int32_t length = ucnv_fromUChars(converter.get(), bytes.data(), int32_t(bytes.size()),
-                                           reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &error);
+        reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &error);
     if (U_FAILURE(error))
         throw std::runtime_error(u_errorName(error));
     bytes.resize(std::size_t(length));
@@ -138,11 +138,16 @@ private:
 std::string Cp949Piece(JunkMaker& junk)
 {
     switch (junk.below(5)) {
-    case 0: return std::string(1, junk.byteIn(0x20, 0x7E));
-    case 1: return std::string(1, junk.byteIn(0x00, 0xFF));
-    case 2: return std::string(1, junk.byteIn(0x80, 0xFF)) + junk.byteIn(0x00, 0xFF);
-    case 3: return std::string(1, junk.byteIn(0xB0, 0xC8)) + junk.byteIn(0xA1, 0xFE); // common syllable
-    default: return std::string(1, junk.byteIn(0x81, 0xC6)) + junk.byteIn(0x41, 0xA0); // extended syllable
+    case 0:
+        return std::string(1, junk.byteIn(0x20, 0x7E));
+    case 1:
+        return std::string(1, junk.byteIn(0x00, 0xFF));
+    case 2:
+        return std::string(1, junk.byteIn(0x80, 0xFF)) + junk.byteIn(0x00, 0xFF);
+    case 3:
+        return std::string(1, junk.byteIn(0xB0, 0xC8)) + junk.byteIn(0xA1, 0xFE); // common syllable
+    default:
+        return std::string(1, junk.byteIn(0x81, 0xC6)) + junk.byteIn(0x41, 0xA0); // extended syllable
     }
 }
 
@@ -150,8 +155,10 @@ std::string Utf8Piece(JunkMaker& junk)
 {
     const char32_t limits[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF, 0x1FFFFF};
     switch (junk.below(4)) {
-    case 0: return std::string(1, junk.byteIn(0x20, 0x7E));
-    case 1: return std::string(1, junk.byteIn(0x80, 0xFF));
+    case 0:
+        return std::string(1, junk.byteIn(0x20, 0x7E));
+    case 1:
+        return std::string(1, junk.byteIn(0x80, 0xFF));
     default: {
         // A code point encoded in 1–4 bytes, beyond Unicode, a surrogate or overlong at times,
         // and cut short at times.
@@ -258,7 +265,10 @@ TEST_CASE("utf-8 around the block edges")
 
 TEST_CASE("a utf-8 mark stays in the text")
 {
-    CHECK(DecodeText("\xef\xbb\xbf" "a", TextEncoding::Utf8) == u"\uFEFFa");
+    CHECK(DecodeText("\xef\xbb\xbf"
+                     "a",
+              TextEncoding::Utf8)
+        == u"\uFEFFa");
 }
 
 // Every character of the Basic Multilingual Plane and the supplementary ones that ICU leaves

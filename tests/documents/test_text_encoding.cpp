@@ -28,7 +28,10 @@ TEST_CASE("decoding")
         {"cp949 lead byte before ascii", "\xb0 z", cp949, u"\uFFFD z"},
         {"cp949 lead byte at the end", "a\xb0", cp949, u"a\uFFFD"},
         {"cp949 pair without character", "\xa2\xe8z", cp949, u"\uFFFDz"},
-        {"utf-8 invalid byte", "a\xff" "b", utf8, u"a\uFFFDb"},
+        {"utf-8 invalid byte",
+            "a\xff"
+            "b",
+            utf8, u"a\uFFFDb"},
         {"utf-8 cut at the end", "a\xea\xb0", utf8, u"a\uFFFD\uFFFD"},
         {"utf-8 beyond the plane", "\xf0\x9f\x98\x80", utf8, u"\U0001F600"},
     };
@@ -53,7 +56,10 @@ TEST_CASE("encoding")
         {"cp949 hangul and backslash", u"가똠\\", TextEncoding::Cp949, "\xb0\xa1\x8c\x63\\"},
         {"cp949 lacks the character", u"a☃", TextEncoding::Cp949, "a?"},
         {"cp949 beyond the plane", u"a😀b", TextEncoding::Cp949, "a?b"},
-        {"cp949 lone surrogate", u"a\xD800" u"b", TextEncoding::Cp949, "a?b"},
+        {"cp949 lone surrogate",
+            u"a\xD800"
+            u"b",
+            TextEncoding::Cp949, "a?b"},
         {"cp949 zero-width space left out", u"a\u200Bb", TextEncoding::Cp949, "ab"},
         {"utf-8", u"가☃😀", TextEncoding::Utf8, "가☃😀"},
         {"utf-8 lone surrogate", u"a\xDC00", TextEncoding::Utf8, "a\xef\xbf\xbd"},
@@ -116,16 +122,10 @@ TEST_CASE("the code pages that documents name")
         std::u16string text;
     };
     const Case cases[] = {
-        {949, "\xb0\xa1", u"가"},
-        {65001, "\xea\xb0\x80", u"가"},
-        {1252, "caf\xe9 \x80 \xa9", u"café € ©"},
-        {1251, "\xcf\xf0\xe8", u"При"},
-        {932, "\x82\xa0", u"あ"},
-        {936, "\xc4\xe3", u"你"},
-        {950, "\xa4\xa4", u"中"},
-        {10000, "caf\x8e \xa9", u"café ©"},
-        {932, "a\x82", u"a\uFFFD"}, // a lead byte at the end
-        {12345, "\xb0\xa1", u"가"},  // no such code page: code page 949
+        {949, "\xb0\xa1", u"가"}, {65001, "\xea\xb0\x80", u"가"}, {1252, "caf\xe9 \x80 \xa9", u"café € ©"},
+        {1251, "\xcf\xf0\xe8", u"При"}, {932, "\x82\xa0", u"あ"}, {936, "\xc4\xe3", u"你"}, {950, "\xa4\xa4", u"中"},
+        {10000, "caf\x8e \xa9", u"café ©"}, {932, "a\x82", u"a\uFFFD"}, // a lead byte at the end
+        {12345, "\xb0\xa1", u"가"},                                     // no such code page: code page 949
     };
     for (const Case& c : cases) {
         CAPTURE(c.codePage);
@@ -185,11 +185,16 @@ TEST_CASE("saving characters in code page 949: look-alikes, else a question mark
         {u"© 2024", "\xa8\xcf 2024", 1},
         {u"«가»", "\xa1\xb6\xb0\xa1\xa1\xb7", 2},
         {u"a\u00A0b", "a b", 1},
-        {u"£5 ¥6 ₩7", "\xa1\xcc" "5 \xa1\xcd" "6 \xa3\xdc" "7", 3},
+        {u"£5 ¥6 ₩7",
+            "\xa1\xcc"
+            "5 \xa1\xcd"
+            "6 \xa3\xdc"
+            "7",
+            3},
         {u"café", "cafe", 1},
         {u"😀 漢", "? \xf9\xd3", 1}, // 漢 is in KS X 1001
-        {u"\u4E02", "?", 1},           // a Chinese character outside it
-        {u"a\u200Bb", "ab", 1},        // shows nothing, written as nothing
+        {u"\u4E02", "?", 1},        // a Chinese character outside it
+        {u"a\u200Bb", "ab", 1},     // shows nothing, written as nothing
         {u"\uFFFD", "?", 1},
     };
     for (const Case& c : cases) {
@@ -220,7 +225,8 @@ TEST_CASE("the plain-text file of a document")
         {"characters that fit code page 949", "\xb0\xa1", {cp949, false, true}, rule, "\xb0\xa1", 0},
         {"characters beyond it", "가 • ☃", {utf8, false, true}, rule, "\xb0\xa1 \xa1\xa4 ?", 2},
         {"utf-16 input, no mark", "가—", {utf8, true, true}, rule, "\xb0\xa1\xa1\xaa", 1},
-        {"utf-8 asked for, from code page 949", "\xb0\xa1", {cp949, false, false}, FileEncoding::Utf8, "\xef\xbb\xbf가", 0},
+        {"utf-8 asked for, from code page 949", "\xb0\xa1", {cp949, false, false}, FileEncoding::Utf8, "\xef\xbb\xbf가",
+            0},
         {"utf-8 asked for, from utf-8", "가•", {utf8, false, true}, FileEncoding::Utf8, "\xef\xbb\xbf가•", 0},
     };
     for (const Case& c : cases) {

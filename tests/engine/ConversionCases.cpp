@@ -16,10 +16,18 @@ constexpr std::size_t region = std::size_t{1} << 16; // the converter's
 TConvertOptions OptionsFor(unsigned switches, std::pair<int, int> counts, const std::vector<ByteString>& prefixes)
 {
     const auto on = [switches](int bit) { return (switches >> bit & 1u) != 0; };
-    return {.RemoveLeadingSpaces = on(0), .LeadingSpaceCount = counts.first, .ExpandTabs = on(1),
-            .TabSpaceCount = counts.second, .CollapseBlankLines = on(2), .JoinLines = on(3),
-            .JoinSkipSpaceStart = on(4), .JoinSkipDigitStart = on(5), .JoinSkipSymbolStart = on(6),
-            .JoinAddSpace = on(7), .JoinSkipPrefixes = on(8), .SkipPrefixes = prefixes};
+    return {.RemoveLeadingSpaces = on(0),
+        .LeadingSpaceCount = counts.first,
+        .ExpandTabs = on(1),
+        .TabSpaceCount = counts.second,
+        .CollapseBlankLines = on(2),
+        .JoinLines = on(3),
+        .JoinSkipSpaceStart = on(4),
+        .JoinSkipDigitStart = on(5),
+        .JoinSkipSymbolStart = on(6),
+        .JoinAddSpace = on(7),
+        .JoinSkipPrefixes = on(8),
+        .SkipPrefixes = prefixes};
 }
 
 std::string Describe(const TConvertOptions& o)
@@ -34,8 +42,8 @@ std::string Describe(const TConvertOptions& o)
     shown += ", join ";
     shown += flag(o.JoinLines);
     shown += " space/digit/symbol/add/prefixes ";
-    for (const bool on : {o.JoinSkipSpaceStart, o.JoinSkipDigitStart, o.JoinSkipSymbolStart, o.JoinAddSpace,
-                          o.JoinSkipPrefixes})
+    for (const bool on :
+        {o.JoinSkipSpaceStart, o.JoinSkipDigitStart, o.JoinSkipSymbolStart, o.JoinAddSpace, o.JoinSkipPrefixes})
         shown += flag(on);
     shown += ' ';
     for (const ByteString& p : o.SkipPrefixes)
@@ -75,8 +83,36 @@ std::vector<ByteString> TrickyTexts()
 std::vector<ByteString> RandomTexts(std::size_t count)
 {
     static const char* const pieces[] = {
-        " ", "  ", "   ", "\t", "\t\t", "\r", "\n", "\r\n", "\n\r", "\r\n\r\n", "a", "ab", "abc", "Q", "q",
-        "1.", "9", "#", "\"", "`", "_", "@", "[", "{", "\x7f", "\x0c", "\x1a", "\xa1\xa1", "\xb0\xa1", "\xfe\xfe",
+        " ",
+        "  ",
+        "   ",
+        "\t",
+        "\t\t",
+        "\r",
+        "\n",
+        "\r\n",
+        "\n\r",
+        "\r\n\r\n",
+        "a",
+        "ab",
+        "abc",
+        "Q",
+        "q",
+        "1.",
+        "9",
+        "#",
+        "\"",
+        "`",
+        "_",
+        "@",
+        "[",
+        "{",
+        "\x7f",
+        "\x0c",
+        "\x1a",
+        "\xa1\xa1",
+        "\xb0\xa1",
+        "\xfe\xfe",
     };
     std::mt19937 random(20240521);
     std::vector<ByteString> texts;
@@ -129,7 +165,8 @@ ByteString RegionEdgeText()
     std::mt19937 random(65536);
     ByteString text = BlockEdgeText(random, region - 300);
     text += ByteString(region - 1 - text.size(), 'x') + "\r\n"; // a CR LF across the region edge
-    text += BlockEdgeText(random, region - 200) + ByteString(region + 500, '\t') + "\r\n"; // a line longer than a region
+    text
+        += BlockEdgeText(random, region - 200) + ByteString(region + 500, '\t') + "\r\n"; // a line longer than a region
     text += ByteString(3 * region, 'y'); // and one to the end, without a break
     return text;
 }
@@ -142,11 +179,11 @@ ByteString MarkEdgeText()
     return text + ByteString(engine::regionMarkedBytes + 200, '\t') + "\r\nend\r";
 }
 
-std::string Mismatch(const TConvertOptions& options, std::string_view text, std::string_view got,
-                     std::string_view expected)
+std::string Mismatch(
+    const TConvertOptions& options, std::string_view text, std::string_view got, std::string_view expected)
 {
     return Describe(options) + "\ntext:      " + Shown(text) + "\ngot:       " + Shown(got)
-           + "\nexpected:  " + Shown(expected);
+        + "\nexpected:  " + Shown(expected);
 }
 
 } // namespace kelvo::test

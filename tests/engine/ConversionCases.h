@@ -43,7 +43,7 @@ ByteString RegionEdgeText();
 ByteString MarkEdgeText();
 
 // What a mismatch shows.
-std::string Mismatch(const TConvertOptions& options, std::string_view text, std::string_view got,
-                     std::string_view expected);
+std::string Mismatch(
+    const TConvertOptions& options, std::string_view text, std::string_view got, std::string_view expected);
 
 } // namespace kelvo::test

@@ -17,8 +17,11 @@ namespace {
 
 TConvertOptions Join(bool skipSpace, bool skipDigit, bool skipSymbol, bool addSpace)
 {
-    return {.JoinLines = true, .JoinSkipSpaceStart = skipSpace, .JoinSkipDigitStart = skipDigit,
-            .JoinSkipSymbolStart = skipSymbol, .JoinAddSpace = addSpace};
+    return {.JoinLines = true,
+        .JoinSkipSpaceStart = skipSpace,
+        .JoinSkipDigitStart = skipDigit,
+        .JoinSkipSymbolStart = skipSymbol,
+        .JoinAddSpace = addSpace};
 }
 
 TConvertOptions JoinSkipping(std::vector<ByteString> prefixes)
@@ -58,7 +61,7 @@ struct TCase {
 
 // A case written as lines, each followed by CR LF on both sides.
 TCase Lines(const char* name, std::initializer_list<std::string_view> input, const TConvertOptions& options,
-            std::initializer_list<std::string_view> output)
+    std::initializer_list<std::string_view> output)
 {
     return {name, CrLfText(input), options, CrLfText(output)};
 }
@@ -67,9 +70,13 @@ TCase Lines(const char* name, std::initializer_list<std::string_view> input, con
 
 TEST_CASE("each pass, their order, and pass 4's break lines")
 {
-    const TConvertOptions example{.RemoveLeadingSpaces = true, .LeadingSpaceCount = 2, .ExpandTabs = true,
-                                  .TabSpaceCount = 4, .CollapseBlankLines = true, .JoinLines = true,
-                                  .JoinAddSpace = true};
+    const TConvertOptions example{.RemoveLeadingSpaces = true,
+        .LeadingSpaceCount = 2,
+        .ExpandTabs = true,
+        .TabSpaceCount = 4,
+        .CollapseBlankLines = true,
+        .JoinLines = true,
+        .JoinAddSpace = true};
     const TCase cases[] = {
         {"no pass: breaks become CR LF", "a\nb\rc", noPass, "a\r\nb\r\nc\r\n"},
         {"no pass: empty text", "", noPass, ""},
@@ -103,7 +110,7 @@ TEST_CASE("each pass, their order, and pass 4's break lines")
         Lines("join, space: paragraphs", {"a", "b", "", "c"}, addSpace, {" a b", " c"}),
         Lines("join, space: after blank bytes", {"a", "  ", "b"}, addSpace, {" a", "   b"}),
         Lines("join, space: never before a break line", {"a", "1. b", "c"}, Join(false, true, false, true),
-              {" a", "1. b c"}),
+            {" a", "1. b c"}),
         {"join: empty text", "", joinOnly, "\r\n"},
         Lines("join: one empty line", {""}, joinOnly, {"", ""}),
         Lines("join: one blank line alone", {"  "}, joinOnly, {"", "  "}),
@@ -111,24 +118,24 @@ TEST_CASE("each pass, their order, and pass 4's break lines")
 
         Lines("start string", {"a", "#b"}, JoinSkipping({"#"}), {"a", "#b"}),
         Lines("start string, switch clear", {"a", "#b"}, TConvertOptions{.JoinLines = true, .SkipPrefixes = {"#"}},
-              {"a#b"}),
+            {"a#b"}),
         Lines("start string empty", {"a", "#b"}, JoinSkipping({""}), {"a#b"}),
         Lines("start string case-sensitive", {"a", "qb"}, JoinSkipping({"Q"}), {"aqb"}),
         Lines("start string longer than the line", {"a", "ab"}, JoinSkipping({"abc"}), {"aab"}),
         Lines("start string before class", {"a", "xy", "z"}, JoinSkipping({"", "q", "x"}), {"a", "xyz"}),
         Lines("start string seen after tab expansion", {"a", "\t#b", "\tc"}, WithTabs(JoinSkipping({"  #"}), 2),
-              {"a", "  #b  c"}),
+            {"a", "  #b  c"}),
         Lines("start string tab gone after expansion", {"a", "\tb"}, WithTabs(JoinSkipping({"\t"}), 2), {"a  b"}),
         Lines("start string spans two tabs", {"a", "\t\tb", "\tc"}, WithTabs(JoinSkipping({"   "}), 2),
-              {"a", "    b  c"}),
+            {"a", "    b  c"}),
 
         Lines("class: tab is a symbol", {"a", "\tb"}, Join(false, false, true, false), {"a", "\tb"}),
         Lines("class: tab is not a space", {"a", "\tb"}, Join(true, false, false, false), {"a\tb"}),
-        Lines("class: expanded tab is a space", {"a", "\tb"}, WithTabs(Join(true, false, false, false), 2),
-              {"a", "  b"}),
+        Lines(
+            "class: expanded tab is a space", {"a", "\tb"}, WithTabs(Join(true, false, false, false), 2), {"a", "  b"}),
 
         {"worked example", "  one\r\n  two\r\n\r\n\r\n\tthree\r\nfour", example,
-         CrLfText({" one two", "     three four"})},
+            CrLfText({" one two", "     three four"})},
     };
     for (const TCase& c : cases) {
         INFO(c.name);
@@ -143,11 +150,30 @@ TEST_CASE("pass 4 keeps a line apart by the class of its first byte")
         int byte;
         std::string_view byteClass;
     } rows[] = {
-        {0x01, "symbol"}, {0x09, "symbol"}, {0x1f, "symbol"}, {0x20, "space"}, {0x21, "symbol"},
-        {0x2f, "symbol"}, {0x30, "digit"}, {0x39, "digit"}, {0x3a, "symbol"}, {0x40, "symbol"},
-        {0x41, "none"}, {0x5a, "none"}, {0x5b, "symbol"}, {0x5f, "symbol"}, {0x60, "none"},
-        {0x61, "none"}, {0x7a, "none"}, {0x7b, "symbol"}, {0x7f, "symbol"}, {0x80, "none"},
-        {0xa1, "none"}, {0xb0, "none"}, {0xfe, "none"}, {0xff, "none"},
+        {0x01, "symbol"},
+        {0x09, "symbol"},
+        {0x1f, "symbol"},
+        {0x20, "space"},
+        {0x21, "symbol"},
+        {0x2f, "symbol"},
+        {0x30, "digit"},
+        {0x39, "digit"},
+        {0x3a, "symbol"},
+        {0x40, "symbol"},
+        {0x41, "none"},
+        {0x5a, "none"},
+        {0x5b, "symbol"},
+        {0x5f, "symbol"},
+        {0x60, "none"},
+        {0x61, "none"},
+        {0x7a, "none"},
+        {0x7b, "symbol"},
+        {0x7f, "symbol"},
+        {0x80, "none"},
+        {0xa1, "none"},
+        {0xb0, "none"},
+        {0xfe, "none"},
+        {0xff, "none"},
     };
     const struct {
         std::string_view field;

@@ -174,8 +174,8 @@ ByteString LongLineText()
         return bytes;
     };
     return "ab\r\n  #x" + body(lineHeadBytes + 5000) + "\r\n\r\n" + ByteString(lineHeadBytes + 3000, ' ') + "\tz"
-           + body(3000) + "\n\t\tq" + body(lineHeadBytes) + "\r\n" + "  \t1." + body(lineHeadBytes + 100) + '\0'
-           + body(500) + "\r\nlast";
+        + body(3000) + "\n\t\tq" + body(lineHeadBytes) + "\r\n" + "  \t1." + body(lineHeadBytes + 100) + '\0'
+        + body(500) + "\r\nlast";
 }
 
 // Where the pieces of a long line meet: around the kept head's end, inside runs of tabs and
@@ -203,8 +203,8 @@ std::vector<std::size_t> LongLineCuts(const ByteString& text)
     return cuts;
 }
 
-const unsigned longLineSwitches[] = {0u, 1u, 2u, 4u, 8u, 2u | 8u | 128u, 1u | 2u | 4u, 8u | 16u | 32u | 64u | 256u,
-                                     allSwitches};
+const unsigned longLineSwitches[]
+    = {0u, 1u, 2u, 4u, 8u, 2u | 8u | 128u, 1u | 2u | 4u, 8u | 16u | 32u | 64u | 256u, allSwitches};
 
 } // namespace
 
@@ -222,7 +222,8 @@ TEST_CASE("a line longer than the converter keeps converts as the whole text, in
                 const TConvertOptions options = OptionsFor(switches, counts, prefixLists[2]);
                 const ByteString whole = ConvertText(text, options);
                 INFO(set->name << ", " << Describe(options));
-                for (const auto& [how, pieces] : {std::pair{"at the edges", cuts}, std::pair{"every 4 KiB", everyFewKiB}}) {
+                for (const auto& [how, pieces] :
+                    {std::pair{"at the edges", cuts}, std::pair{"every 4 KiB", everyFewKiB}}) {
                     const TStreamed streamed = Streamed(text, pieces, options);
                     if (streamed.bytes != whole)
                         FAIL("cut " << how << ": " << Mismatch(options, text, streamed.bytes, whole));
@@ -287,7 +288,7 @@ TEST_CASE("a line is decided by its head once it is not blank and longer than pa
     const TStreamConverter converter(options);
     CHECK(converter.DecidesLine("   abcd"));
     CHECK(converter.DecidesLine("xxxxxxx"));
-    CHECK_FALSE(converter.DecidesLine("   abc")); // the start string may follow
+    CHECK_FALSE(converter.DecidesLine("   abc"));        // the start string may follow
     CHECK_FALSE(converter.DecidesLine(" \t  \t  \x0c")); // blank so far
     CHECK_FALSE(converter.DecidesLine(""));
     const TStreamConverter plain(TConvertOptions{});

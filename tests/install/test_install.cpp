@@ -28,7 +28,7 @@ struct TRun {
 };
 
 TRun Run(const QString& program, const QStringList& arguments,
-         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -95,8 +95,8 @@ class TestInstall : public QObject {
     Q_OBJECT
 
     QTemporaryDir work;
-    QString prefix;   // installed with --prefix
-    QString staged;   // installed with DESTDIR and --prefix /usr
+    QString prefix; // installed with --prefix
+    QString staged; // installed with DESTDIR and --prefix /usr
 
     QString Installed(const QString& relative) const { return prefix + QLatin1Char('/') + relative; }
 
@@ -120,14 +120,15 @@ void TestInstall::initTestCase()
     QVERIFY(work.isValid());
     prefix = work.filePath(QStringLiteral("prefix"));
     staged = work.filePath(QStringLiteral("staged"));
-    for (const auto& [destDir, installPrefix] : {std::pair(QString(), prefix), std::pair(staged, QStringLiteral("/usr"))}) {
+    for (const auto& [destDir, installPrefix] :
+        {std::pair(QString(), prefix), std::pair(staged, QStringLiteral("/usr"))}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DESTDIR"));
         if (!destDir.isEmpty())
             environment.insert(QStringLiteral("DESTDIR"), destDir);
         const TRun run = Run(QStringLiteral(CMAKE_COMMAND),
-                             {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), installPrefix},
-                             environment);
+            {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), installPrefix},
+            environment);
         QVERIFY2(run.exitCode == 0, run.err.constData());
     }
 }
@@ -249,10 +250,10 @@ void TestInstall::iconsAreTheWindowsDrawing()
     QCOMPARE(icon.size(), QSize(size, size));
     QVERIFY(icon.hasAlphaChannel());
     QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
-             ApplicationIconPixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
+        ApplicationIconPixmap(size).toImage().convertToFormat(QImage::Format_ARGB32));
     if (size == 32)
         QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
-                 ApplicationIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32));
+            ApplicationIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestInstall::manualPagesRender_data()
@@ -271,9 +272,10 @@ void TestInstall::manualPagesRender()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-    const TRun run = Run(man, {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
-                               QStringLiteral("-l"), Installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))},
-                         environment);
+    const TRun run = Run(man,
+        {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
+            Installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program))},
+        environment);
     QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), run.err.constData());
     const QString page = QString::fromUtf8(run.out);
     QVERIFY2(page.contains(program + QStringLiteral(" - ")), qPrintable(page));
@@ -300,10 +302,12 @@ void TestInstall::copyrightAndChangelog()
 {
     const QByteArray copyright = Contents(Installed(QStringLiteral("share/doc/kelvo/copyright")));
     QVERIFY(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
-    QVERIFY(copyright.contains("\nCopyright: 2026 the Kelvo developers\nLicense: Expat\n Permission is hereby granted"));
+    QVERIFY(
+        copyright.contains("\nCopyright: 2026 the Kelvo developers\nLicense: Expat\n Permission is hereby granted"));
     QVERIFY(copyright.endsWith(" SOFTWARE.\n"));
 
-    QVERIFY(Gunzipped(Installed(QStringLiteral("share/doc/kelvo/changelog.gz"))).startsWith("kelvo (" KELVO_VERSION ") "));
+    QVERIFY(
+        Gunzipped(Installed(QStringLiteral("share/doc/kelvo/changelog.gz"))).startsWith("kelvo (" KELVO_VERSION ") "));
 }
 
 QTEST_MAIN(TestInstall)

@@ -103,15 +103,15 @@ FatMount::FatMount(FatKind kind, int megabytes) : m_kind(kind)
     mkdir(m_root.c_str(), 0755);
     const std::string mkfs = FindTool(kind == FatKind::Fat32 ? "mkfs.fat" : "mkfs.exfat");
     if (mkfs.empty()) {
-        m_why = std::string(kind == FatKind::Fat32 ? "mkfs.fat" : "mkfs.exfat") + " is not installed (scripts/install-deps)";
+        m_why = std::string(kind == FatKind::Fat32 ? "mkfs.fat" : "mkfs.exfat")
+            + " is not installed (scripts/install-deps)";
         return;
     }
     const int fd = open(m_image.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || ftruncate(fd, off_t(megabytes) << 20) != 0 || close(fd) != 0)
         throw std::runtime_error("cannot make the image");
-    const std::vector<std::string> format = kind == FatKind::Fat32
-        ? std::vector<std::string>{mkfs, "-F", "32", m_image}
-        : std::vector<std::string>{mkfs, m_image};
+    const std::vector<std::string> format = kind == FatKind::Fat32 ? std::vector<std::string>{mkfs, "-F", "32", m_image}
+                                                                   : std::vector<std::string>{mkfs, m_image};
     m_why = Run(format, m_dir + "/mkfs.log");
     if (m_why.empty())
         Mount();

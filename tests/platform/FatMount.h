@@ -45,7 +45,7 @@ private:
     void Unmount();
 
     FatKind m_kind;
-    std::string m_dir;   // holds the image and the mount point
+    std::string m_dir; // holds the image and the mount point
     std::string m_image;
     std::string m_root;  // the mount point
     std::string m_loop;  // exFAT's loop device over the image
@@ -60,8 +60,8 @@ void WriteFile(const std::string& path, std::string_view bytes);
 bool Exists(const std::string& path);
 
 // In a loop: goes on with the next round, saying why, when the mount is not there.
-#define SKIP_UNMOUNTED(mount) \
-    if (!(mount).IsMounted()) { \
-        std::printf("skipped on %s: %s\n", (mount).KindName(), (mount).WhyNotMounted().c_str()); \
-        continue; \
+#define SKIP_UNMOUNTED(mount)                                                                                          \
+    if (!(mount).IsMounted()) {                                                                                        \
+        std::printf("skipped on %s: %s\n", (mount).KindName(), (mount).WhyNotMounted().c_str());                       \
+        continue;                                                                                                      \
     }

@@ -9,8 +9,8 @@
 
 using Entries = std::vector<std::string>;
 
-inline constexpr kelvo::platform::TemporaryKind kinds[] = {kelvo::platform::TemporaryKind::Unnamed,
-                                                           kelvo::platform::TemporaryKind::Named};
+inline constexpr kelvo::platform::TemporaryKind kinds[]
+    = {kelvo::platform::TemporaryKind::Unnamed, kelvo::platform::TemporaryKind::Named};
 
 inline std::string NameOf(kelvo::platform::TemporaryKind kind)
 {
@@ -18,7 +18,7 @@ inline std::string NameOf(kelvo::platform::TemporaryKind kind)
 }
 
 inline void SaveThrough(kelvo::platform::TemporaryKind kind, const std::string& target,
-                        kelvo::platform::ExistingTarget existing, std::string_view bytes)
+    kelvo::platform::ExistingTarget existing, std::string_view bytes)
 {
     kelvo::platform::SafeFileWriter file(kelvo::platform::FilePath(target), existing, kind);
     file.Write(bytes);

@@ -48,7 +48,7 @@ public:
             size += written;
         const long long pagesUsed = (size + PageSize() - 1) / PageSize();
         REQUIRE_MESSAGE((ftruncate(fd, off_t((pagesUsed - pages) * PageSize())) == 0 && ::close(fd) == 0),
-                        "cannot shrink the fill file");
+            "cannot shrink the fill file");
     }
 
 private:
@@ -59,10 +59,10 @@ private:
 
 // Ends the current test, saying why, when the disk is not there: doctest has no skip from
 // inside a test, so the reason is printed as a message and the test passes.
-#define REQUIRE_SMALL_DISK(disk) \
-    do { \
-        if (!(disk).IsMounted()) { \
-            MESSAGE("skipped: " << (disk).WhyNotMounted()); \
-            return; \
-        } \
+#define REQUIRE_SMALL_DISK(disk)                                                                                       \
+    do {                                                                                                               \
+        if (!(disk).IsMounted()) {                                                                                     \
+            MESSAGE("skipped: " << (disk).WhyNotMounted());                                                            \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (false)

@@ -70,8 +70,8 @@ public:
         for (auto it = std::filesystem::recursive_directory_iterator(m_root, ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
             if (!it->is_symlink(ignored))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ignored);
+                std::filesystem::permissions(
+                    it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         }
         std::filesystem::remove_all(m_root, ignored);
     }
@@ -110,7 +110,8 @@ public:
     std::vector<std::string> entries(std::string_view folder = {}) const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? m_root : testing::NativePath(path(folder))))
+        for (const auto& entry :
+            std::filesystem::directory_iterator(folder.empty() ? m_root : testing::NativePath(path(folder))))
             names.push_back(testing::Utf8Path(entry.path().filename()));
         std::sort(names.begin(), names.end());
         return names;

@@ -43,7 +43,7 @@ Outcome Save(const std::string& target, ExistingTarget existing, std::string_vie
         file.Commit();
     } catch (const DocumentError& error) {
         return {error.Code() ? error.Code() : -1, error.Reason(), error.what(),
-                dynamic_cast<const FolderFlushError*>(&error) != nullptr};
+            dynamic_cast<const FolderFlushError*>(&error) != nullptr};
     }
     return {};
 }
@@ -227,7 +227,8 @@ TEST_CASE("the card pulled during a save")
             const std::string target = card.Path("book.txt");
             WriteFile(target, before);
             card.Remount();
-            const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, saveTakes.count())(random));
+            const auto delay
+                = std::chrono::microseconds(std::uniform_int_distribution<long>(0, saveTakes.count())(random));
             std::thread pull([&] {
                 std::this_thread::sleep_for(delay);
                 card.Pull();
@@ -249,8 +250,8 @@ TEST_CASE("the card pulled during a save")
                 CHECK((saysEither || saved.reason.find("as it was before") != std::string::npos));
             const std::size_t strays = Entries(card.Root()).size() - 1;
             std::printf("%s pulled after %lld of %lld us: %s; %s, %zu stray\n", card.KindName(),
-                        (long long)delay.count(), (long long)saveTakes.count(),
-                        saved.code ? saved.reason.c_str() : "saved", now == before ? "old file" : "new file", strays);
+                (long long)delay.count(), (long long)saveTakes.count(), saved.code ? saved.reason.c_str() : "saved",
+                now == before ? "old file" : "new file", strays);
             // What the pull left behind goes with the next save there.
             CHECK(Save(card.Path("other.txt"), ExistingTarget::Refuse, "other\r\n").code == 0);
             CHECK(Entries(card.Root()) == std::vector<std::string>{"book.txt", "other.txt"});

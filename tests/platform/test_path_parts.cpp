@@ -34,12 +34,12 @@ TEST_CASE("POSIX paths: '/' is the only separator")
     const Parts cases[] = {
         {"/home/u/a.txt", "a.txt", "/home/u"},
         {"/문서/[변환] 소설.txt", "[변환] 소설.txt", "/문서"},
-        {"/a.txt", "a.txt", "/"},                // a file in the root folder
-        {"a.txt", "a.txt", ""},                  // no separator
-        {"dir/a", "a", "dir"},                   // relative
-        {"/home/u/", "", "/home/u"},             // ends in a separator
-        {"/d/a\\b.txt", "a\\b.txt", "/d"},       // a backslash is part of a name
-        {"/d/c:a.txt", "c:a.txt", "/d"},         // and so is a colon
+        {"/a.txt", "a.txt", "/"},          // a file in the root folder
+        {"a.txt", "a.txt", ""},            // no separator
+        {"dir/a", "a", "dir"},             // relative
+        {"/home/u/", "", "/home/u"},       // ends in a separator
+        {"/d/a\\b.txt", "a\\b.txt", "/d"}, // a backslash is part of a name
+        {"/d/c:a.txt", "c:a.txt", "/d"},   // and so is a colon
         {"", "", ""},
     };
     CheckParts(cases, PathStyle::Posix);
@@ -50,15 +50,15 @@ TEST_CASE("Windows paths: '\\', '/' and ':' separate; roots keep their separator
     const Parts cases[] = {
         {"C:\\docs\\a.txt", "a.txt", "C:\\docs"},
         {"C:\\문서\\[변환] 소설.txt", "[변환] 소설.txt", "C:\\문서"},
-        {"C:\\a.txt", "a.txt", "C:\\"},          // the root folder of a drive
-        {"C:a.txt", "a.txt", "C:"},              // the current folder of a drive
-        {"C:/docs/a.txt", "a.txt", "C:/docs"},   // forward slashes, as Qt gives them
+        {"C:\\a.txt", "a.txt", "C:\\"},        // the root folder of a drive
+        {"C:a.txt", "a.txt", "C:"},            // the current folder of a drive
+        {"C:/docs/a.txt", "a.txt", "C:/docs"}, // forward slashes, as Qt gives them
         {"C:/a.txt", "a.txt", "C:/"},
         {"C:\\docs/sub\\a.txt", "a.txt", "C:\\docs/sub"},
         {"\\\\server\\share\\a.txt", "a.txt", "\\\\server\\share"},
         {"\\\\server\\share\\", "", "\\\\server\\share"},
         {"\\\\server", "server", "\\\\"},
-        {"\\a.txt", "a.txt", "\\"},              // the root folder of the current drive
+        {"\\a.txt", "a.txt", "\\"}, // the root folder of the current drive
         {"docs\\a.txt", "a.txt", "docs"},
         {"a.txt", "a.txt", ""},
         {"C:\\docs\\", "", "C:\\docs"},

@@ -23,7 +23,9 @@ TEST_CASE("the file holds exactly the bytes written, and nothing else is left")
     } cases[] = {
         {"cp949 bytes exactly", false, korean},
         {"nul bytes kept", false, std::string("a\0b\r\n", 5)},
-        {"a lone 0x1a and CR LF kept", false, "a\x1a" "b\r\n\r\r\n\n"},
+        {"a lone 0x1a and CR LF kept", false,
+            "a\x1a"
+            "b\r\n\r\r\n\n"},
         {"empty text, empty file", false, ""},
         {"replaces a longer file", true, "new\r\n"},
         {"empties a file", true, ""},
@@ -50,8 +52,8 @@ TEST_CASE("nothing is there before the commit, and pieces follow each other")
         const std::string target = folder.path("a.txt");
         SafeFileWriter file(FilePath(target), ExistingTarget::Refuse, kind);
         const std::string big(3 << 20, 'b');
-        for (std::string_view piece : {std::string_view("first "), std::string_view(), std::string_view(big),
-                                       std::string_view(" last")})
+        for (std::string_view piece :
+            {std::string_view("first "), std::string_view(), std::string_view(big), std::string_view(" last")})
             file.Write(piece);
         CHECK(!TestFolder::exists(target));
         file.Commit();
@@ -115,8 +117,8 @@ TEST_CASE("a refused save says why and changes nothing")
         if (c.obstacle == Obstacle::ExistingNotToBeReplaced)
             folder.write("a.txt", "old");
         const auto before = folder.snapshot();
-        const ExistingTarget existing =
-            c.obstacle == Obstacle::ExistingNotToBeReplaced ? ExistingTarget::Refuse : ExistingTarget::Replace;
+        const ExistingTarget existing
+            = c.obstacle == Obstacle::ExistingNotToBeReplaced ? ExistingTarget::Refuse : ExistingTarget::Replace;
         try {
             SaveThrough(TemporaryKind::Unnamed, target, existing, "new");
             FAIL("saving succeeded");

@@ -10,8 +10,8 @@
 
 #include <doctest/doctest.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -117,8 +117,8 @@ std::string AccessControlList()
     std::string acl;
     const auto add = [&acl](auto value) { acl.append(reinterpret_cast<const char*>(&value), sizeof value); };
     add(std::uint32_t(2));
-    for (const auto& [tag, permissions, id] : {std::tuple{0x01, 6, ~0u}, {0x02, 4, 1234u}, {0x04, 4, ~0u},
-                                               {0x10, 4, ~0u}, {0x20, 0, ~0u}}) {
+    for (const auto& [tag, permissions, id] :
+        {std::tuple{0x01, 6, ~0u}, {0x02, 4, 1234u}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}}) {
         add(std::uint16_t(tag));
         add(std::uint16_t(permissions));
         add(std::uint32_t(id));
@@ -217,7 +217,7 @@ TEST_CASE("a write failing midway keeps the old file")
     {
         const FileSizeLimit limit(64 * 1024);
         CHECK_THROWS_AS(SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, std::string(1 << 20, 'x')),
-                        DocumentError);
+            DocumentError);
     }
     CHECK(folder.snapshot() == before);
 }

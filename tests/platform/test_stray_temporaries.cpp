@@ -162,7 +162,7 @@ TEST_CASE("a save going on keeps its temporary while another saves into the fold
         int ready[2], go[2];
         const pid_t child = StartSave(folder + "/first.txt", kind, true, ready, go);
         WaitForByte(ready[0]);
-        WaitForByte(ready[0]); // all written, the commit to come
+        WaitForByte(ready[0]);              // all written, the commit to come
         CHECK(Entries(folder).size() == 1); // its temporary
         Save(folder + "/second.txt", kind, "second\r\n");
         CHECK(Entries(folder).size() == 2);

@@ -19,7 +19,10 @@ using namespace kelvo::platform;
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) { return testing::NativePath(utf8).wstring(); }
+std::wstring Wide(const std::string& utf8)
+{
+    return testing::NativePath(utf8).wstring();
+}
 
 std::string WithBackslashes(std::string path)
 {
@@ -41,7 +44,8 @@ DWORD RunChild(const char* testCase, const std::string& target)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    REQUIRE(CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+    REQUIRE(
+        CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
     SetEnvironmentVariableW(L"KELVO_TEST_CHILD_TARGET", nullptr);
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD status = 0;
@@ -69,8 +73,8 @@ TEST_CASE("a target that another program holds without letting others write is r
 {
     TestFolder folder;
     const std::string target = folder.write("a.txt", "old");
-    const HANDLE held = CreateFileW(Wide(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE held = CreateFileW(
+        Wide(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     REQUIRE(held != INVALID_HANDLE_VALUE);
     const int error = ErrorCodeOf([&] { SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, "new"); });
     CloseHandle(held);
@@ -90,10 +94,9 @@ TEST_CASE("paths with backslashes or slashes and Korean names are written, repla
         std::string path;
         ExistingTarget existing;
     } saves[] = {{target, ExistingTarget::Refuse}, // a drive path: C:\...
-                 {target, ExistingTarget::Replace},
-                 {slashed, ExistingTarget::Replace},
-                 {"\\\\?\\" + target, ExistingTarget::Replace}, // the form without a length limit
-                 {"문서/[변환] 소설.txt", ExistingTarget::Replace}}; // from the folder
+        {target, ExistingTarget::Replace}, {slashed, ExistingTarget::Replace},
+        {"\\\\?\\" + target, ExistingTarget::Replace},      // the form without a length limit
+        {"문서/[변환] 소설.txt", ExistingTarget::Replace}}; // from the folder
     REQUIRE(target.substr(1, 2) == ":\\");
     REQUIRE(SetCurrentDirectoryW(Wide(folder.root()).c_str()));
     for (const auto& save : saves) {
@@ -121,7 +124,7 @@ TEST_CASE("a save removes the temporaries left over in its folder, never one in 
     TestFolder folder;
     const auto temporary = [&](const char* name, bool old) {
         const HANDLE file = CreateFileW(Wide(folder.path(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         REQUIRE(file != INVALID_HANDLE_VALUE);
         const FILETIME longAgo{0, 0x01d00000}; // 2014
         if (old)

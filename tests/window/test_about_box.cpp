@@ -5,8 +5,8 @@
 #include "dialogs/formAbout.h"
 #include "formMain.h"
 
-#include <QAction>
 #include <QAccessible>
+#include <QAction>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -29,11 +29,11 @@ template <class F>
 QList<QObject*> FocusEventsOf(F&& act)
 {
     QList<QObject*> focused;
-    const QMetaObject::Connection changes =
-        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
-            if (now)
-                focused << now;
-        });
+    const QMetaObject::Connection changes
+        = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+              if (now)
+                  focused << now;
+          });
     SetAccessibleEventRecorder([&](QAccessibleEvent& event) {
         if (event.type() == QAccessible::Focus)
             focused << event.object();
@@ -172,13 +172,11 @@ private slots:
         QTRY_COMPARE(form->size(), size);
         if (!place.isNull())
             QTRY_COMPARE(form->frameGeometry().topLeft(), place);
-        const auto offCentre = [this](const TAboutForm& box) {
-            return box.frameGeometry().center() - form->frameGeometry().center();
-        };
+        const auto offCentre
+            = [this](const TAboutForm& box) { return box.frameGeometry().center() - form->frameGeometry().center(); };
         WhileShown([&](TAboutForm& box) {
             QTRY_VERIFY2(std::abs(offCentre(box).x()) <= 2 && std::abs(offCentre(box).y()) <= 2,
-                         qPrintable(QStringLiteral("off by %1, %2").arg(offCentre(box).x())
-                                        .arg(offCentre(box).y())));
+                qPrintable(QStringLiteral("off by %1, %2").arg(offCentre(box).x()).arg(offCentre(box).y())));
         });
     }
 
@@ -200,9 +198,7 @@ private slots:
     {
         const QRect screen = form->screen()->availableGeometry();
         form->move(screen.left() - 200, screen.top() - 300);
-        WhileShown([&](TAboutForm& box) {
-            QTRY_COMPARE(box.frameGeometry().topLeft(), screen.topLeft());
-        });
+        WhileShown([&](TAboutForm& box) { QTRY_COMPARE(box.frameGeometry().topLeft(), screen.topLeft()); });
     }
 
     void closeKeys_data()

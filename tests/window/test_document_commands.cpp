@@ -1,8 +1,8 @@
 // The document commands through the window's own handlers, with real files and the real
 // file dialogs, which a scripted user drives.
 
-#include "SmallDisk.h"
 #include "DocumentText.h"
+#include "SmallDisk.h"
 #include "desktop/AccessibleEvents.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/FileDialogs.h"
@@ -17,15 +17,15 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -43,14 +43,20 @@ const QString AllFilesType = QStringLiteral("모든 파일(*.*)");
 const QString SaveFailed = QStringLiteral("저장하지 못했습니다!");
 
 // The system's words for an error number, as the boxes show them below their message.
-QString Reason(int code) { return QString::fromStdString(std::generic_category().message(code)); }
+QString Reason(int code)
+{
+    return QString::fromStdString(std::generic_category().message(code));
+}
 
 QByteArray Cp949(const QString& text)
 {
     return kelvo::window::EncodeText(text, kelvo::documents::TextEncoding::Cp949);
 }
 
-QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+QByteArray Utf8(const QString& text)
+{
+    return text.toUtf8();
+}
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -69,7 +75,10 @@ QByteArray ReadFile(const QString& path)
 
 using TFileDialogStep = std::function<void(QFileDialog&)>;
 
-QLineEdit& FileNameEdit(QFileDialog& dialog) { return *dialog.findChild<QLineEdit*>("fileNameEdit"); }
+QLineEdit& FileNameEdit(QFileDialog& dialog)
+{
+    return *dialog.findChild<QLineEdit*>("fileNameEdit");
+}
 
 void ChooseFileType(QFileDialog& dialog, int index)
 {
@@ -80,8 +89,8 @@ void ChooseFileType(QFileDialog& dialog, int index)
 
 void ClickAccept(QFileDialog& dialog)
 {
-    const auto button = dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
-                                                                       : QDialogButtonBox::Save;
+    const auto button
+        = dialog.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save;
     dialog.findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
 }
 
@@ -151,8 +160,7 @@ struct TDialogView {
 TFileDialogStep LookAt(TDialogView& seen, TFileDialogStep then = Cancel())
 {
     return [&seen, then](QFileDialog& dialog) {
-        seen = {dialog.directory().absolutePath(), FileNameEdit(dialog).text(),
-                dialog.selectedNameFilter()};
+        seen = {dialog.directory().absolutePath(), FileNameEdit(dialog).text(), dialog.selectedNameFilter()};
         then(dialog);
     };
 }
@@ -196,15 +204,9 @@ char* toString(const TWindowState& s)
 
 TWindowState StateOf(const TMainForm& form)
 {
-    return {form.windowTitle(),
-            form.DocumentPath(),
-            form.RxRichEdit1->Text().toByteArray(),
-            form.RxRichEdit2->Text().toByteArray(),
-            form.ToolButton3->isEnabled(),
-            form.C1->isEnabled(),
-            form.ToolButton2->isEnabled(),
-            form.N9->isEnabled(),
-            form.PageControl1->currentIndex()};
+    return {form.windowTitle(), form.DocumentPath(), form.RxRichEdit1->Text().toByteArray(),
+        form.RxRichEdit2->Text().toByteArray(), form.ToolButton3->isEnabled(), form.C1->isEnabled(),
+        form.ToolButton2->isEnabled(), form.N9->isEnabled(), form.PageControl1->currentIndex()};
 }
 
 } // namespace
@@ -332,8 +334,7 @@ void TestDocumentCommands::dialogsAreSetUpAsStated()
     QCOMPARE(save.acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(!save.testOption(QFileDialog::DontConfirmOverwrite));
     for (const char* view : {"listView", "treeView"})
-        QCOMPARE(open.findChild<QAbstractItemView*>(view)->selectionMode(),
-                 QAbstractItemView::ExtendedSelection);
+        QCOMPARE(open.findChild<QAbstractItemView*>(view)->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     TDialogView seen;
     OnFileDialog(LookAt(seen));
@@ -460,14 +461,12 @@ void TestDocumentCommands::openConvertSave_data()
     QTest::addColumn<QByteArray>("saved");
 
     QTest::newRow("cp949, mixed breaks, no option")
-        << Cp949("가나\r\n다라\r마바\n사아") << QStringList{}
-        << Cp949("가나\r\n다라\r\n마바\r\n사아\r\n");
+        << Cp949("가나\r\n다라\r마바\n사아") << QStringList{} << Cp949("가나\r\n다라\r\n마바\r\n사아\r\n");
     QTest::newRow("cp949, mixed breaks, joined with spaces")
         << Cp949("가나\r\n다라\r마바\n\n사아\r") << QStringList{"CheckBox9", "CheckBox13"}
         << Cp949(" 가나 다라 마바\r\n 사아\r\n");
     QTest::newRow("utf-8, blank lines collapsed")
-        << Utf8("첫 줄\n\n\r\n\n둘째 줄") << QStringList{"CheckBox8"}
-        << Utf8("첫 줄\r\n\r\n둘째 줄\r\n");
+        << Utf8("첫 줄\n\n\r\n\n둘째 줄") << QStringList{"CheckBox8"} << Utf8("첫 줄\r\n\r\n둘째 줄\r\n");
     QTest::newRow("utf-8 with byte-order mark, joined")
         << "\xEF\xBB\xBF" + Utf8("첫 줄\n둘째 줄\n") << QStringList{"CheckBox9"}
         << "\xEF\xBB\xBF" + Utf8("첫 줄둘째 줄\r\n");
@@ -509,7 +508,8 @@ void TestDocumentCommands::openFailureIsReportedWithItsReason_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << "missing.txt" << Reason(ENOENT);
 #ifdef Q_OS_UNIX
-    QTest::newRow("a pipe") << "pipe.txt" << "not a regular file";
+    QTest::newRow("a pipe") << "pipe.txt"
+                            << "not a regular file";
 #endif
 }
 
@@ -548,8 +548,7 @@ void TestDocumentCommands::openTakesFirstOfSeveralFiles()
         auto* model = dialog.findChild<QFileSystemModel*>("qt_filesystem_model");
         QItemSelectionModel* selection = dialog.findChild<QAbstractItemView*>("listView")->selectionModel();
         for (const QString& name : names)
-            selection->select(model->index(Path(name)),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->select(model->index(Path(name)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         firstReturned = dialog.selectedFiles().value(0);
         if (dialog.selectedFiles().size() == names.size())
             ClickAccept(dialog);
@@ -612,13 +611,19 @@ void TestDocumentCommands::openTypedName_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("opened");
 
-    QTest::newRow("with extension") << "novel.txt" << "novel.txt";
-    QTest::newRow("other extension") << "novel.rtf" << "novel.rtf";
-    QTest::newRow("existing, without extension") << "novel" << "novel";
-    QTest::newRow("missing, without extension") << "draft" << "draft.txt";
+    QTest::newRow("with extension") << "novel.txt"
+                                    << "novel.txt";
+    QTest::newRow("other extension") << "novel.rtf"
+                                     << "novel.rtf";
+    QTest::newRow("existing, without extension") << "novel"
+                                                 << "novel";
+    QTest::newRow("missing, without extension") << "draft"
+                                                << "draft.txt";
 #ifdef Q_OS_UNIX
-    QTest::newRow("a pipe, without extension") << "pipe" << "pipe";
-    QTest::newRow("a device, without extension") << "/dev/null" << "/dev/null";
+    QTest::newRow("a pipe, without extension") << "pipe"
+                                               << "pipe";
+    QTest::newRow("a device, without extension") << "/dev/null"
+                                                 << "/dev/null";
 #endif
 }
 
@@ -693,10 +698,11 @@ void TestDocumentCommands::convertStoppedByNulSaysWhere_data()
     QTest::addColumn<QByteArray>("converted");
     QTest::addColumn<int>("offset");
     QTest::newRow("in a line") << QByteArray("ab\ncd\0ef\n", 10) << QByteArray("ab\r\ncd\r\n") << 5;
-    QTest::newRow("first of a line")
-        << QByteArray("first line\n\0second line\n", 24) << QByteArray("first line\r\n") << 11;
-    QTest::newRow("after a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF" "a\0", 5) << QByteArray("a\r\n") << 1;
+    QTest::newRow("first of a line") << QByteArray("first line\n\0second line\n", 24) << QByteArray("first line\r\n")
+                                     << 11;
+    QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                           "a\0",
+        5) << QByteArray("a\r\n") << 1;
 }
 
 // Said once the result is on view, in the terms of kelvo-convert's warning: the offset in the
@@ -709,8 +715,10 @@ void TestDocumentCommands::convertStoppedByNulSaysWhere()
     OpenDocument("novel.txt", document);
     FForm->ToolButton3Click();
     QCOMPARE(FForm->RxRichEdit2->Text(), converted);
-    QCOMPARE(FMessages, QStringList{QStringLiteral("텍스트의 오프셋 %1에 NUL 바이트가 있습니다. "
-                                                   "그 뒤의 내용은 변환되지 않았습니다.").arg(offset)});
+    QCOMPARE(FMessages,
+        QStringList{QStringLiteral("텍스트의 오프셋 %1에 NUL 바이트가 있습니다. "
+                                   "그 뒤의 내용은 변환되지 않았습니다.")
+                        .arg(offset)});
     QCOMPARE(FForm->PageControl1->currentIndex(), 1);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
@@ -753,7 +761,8 @@ void TestDocumentCommands::saveTellsOfReplacedCharacters()
     OnFileDialog(Choose("list.txt"));
     FForm->ToolButton2Click();
     QCOMPARE(ReadFile(Path("list.txt")), QByteArray("\xb0\xa1 \xa1\xa4 ?\r\n"));
-    QCOMPARE(FMessages, QStringList{QStringLiteral("코드 페이지 949에 없는 글자 2개는 비슷한 글자나 \"?\"로 바꾸어 저장했습니다.")});
+    QCOMPARE(FMessages,
+        QStringList{QStringLiteral("코드 페이지 949에 없는 글자 2개는 비슷한 글자나 \"?\"로 바꾸어 저장했습니다.")});
 
     FMessages.clear();
     OnFileDialog(Choose("list copy.rtf"));
@@ -842,7 +851,7 @@ void TestDocumentCommands::saveOntoFullDiskKeepsTheOldFile()
     QCOMPARE(FReports, QStringList{});
     QCOMPARE(ReadFile(disk.path("t.txt")), old);
     QCOMPARE(QDir(disk.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{"fill", "t.txt"}));
+        (QStringList{"fill", "t.txt"}));
     QCOMPARE(StateOf(*FForm), before);
 }
 
@@ -859,8 +868,9 @@ void TestDocumentCommands::saveWithFolderFlushFailingSaysSaved()
 
     OnFileDialog(ChooseExisting(target, QMessageBox::Yes));
     FForm->ToolButton2->click();
-    QCOMPARE(FMessages, QStringList{QStringLiteral("저장했습니다. 다만 폴더의 항목이 아직 디스크에 기록되지 않았을 수 있습니다.")
-                                    + "\n" + Reason(EIO)});
+    QCOMPARE(FMessages,
+        QStringList{QStringLiteral("저장했습니다. 다만 폴더의 항목이 아직 디스크에 기록되지 않았을 수 있습니다.") + "\n"
+            + Reason(EIO)});
     QCOMPARE(FReports, QStringList{});
     QCOMPARE(ReadFile(target), QByteArray("a\r\nb\r\n"));
 }
@@ -906,10 +916,18 @@ void TestDocumentCommands::saveProposal_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("fileName");
 
-    QTest::newRow("in a folder") << "{dir}/글/소설.txt" << "{dir}/글" << "[변환] 소설.txt";
-    QTest::newRow("without extension") << "{dir}/novel" << "{dir}" << "[변환] novel";
-    QTest::newRow("rich text") << "{dir}/novel.RTF" << "{dir}" << "[변환] novel.RTF";
-    QTest::newRow("root folder") << "/kelvo-test-absent.txt" << "/" << "[변환] kelvo-test-absent.txt";
+    QTest::newRow("in a folder") << "{dir}/글/소설.txt"
+                                 << "{dir}/글"
+                                 << "[변환] 소설.txt";
+    QTest::newRow("without extension") << "{dir}/novel"
+                                       << "{dir}"
+                                       << "[변환] novel";
+    QTest::newRow("rich text") << "{dir}/novel.RTF"
+                               << "{dir}"
+                               << "[변환] novel.RTF";
+    QTest::newRow("root folder") << "/kelvo-test-absent.txt"
+                                 << "/"
+                                 << "[변환] kelvo-test-absent.txt";
 }
 
 void TestDocumentCommands::saveProposal()
@@ -946,8 +964,9 @@ void TestDocumentCommands::saveAddsDefaultExtension()
 
 void TestDocumentCommands::richTextIsReadAndWritten()
 {
-    OpenDocument("novel.rtf", "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fcharset129 Gulim;}}"
-                              "\\f0 \\'b0\\'a1\\'b3\\'aa\\par \\'b4\\'d9\\'b6\\'f3\\par}");
+    OpenDocument("novel.rtf",
+        "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fcharset129 Gulim;}}"
+        "\\f0 \\'b0\\'a1\\'b3\\'aa\\par \\'b4\\'d9\\'b6\\'f3\\par}");
     QCOMPARE(FReports, QStringList{});
     FForm->ToolButton3Click();
     const QByteArray converted = Cp949("가나\r\n다라\r\n");

@@ -29,7 +29,10 @@ const QByteArray HangulCp949("\xc7\xd1\xb1\xdb"); // 한글
 const QByteArray HangulUtf8("\xed\x95\x9c\xea\xb8\x80");
 
 // What the view draws lives in its canvas; the tests read it there.
-TTextCanvas& Canvas(TDocumentView& view) { return *view.findChild<TTextCanvas*>(); }
+TTextCanvas& Canvas(TDocumentView& view)
+{
+    return *view.findChild<TTextCanvas*>();
+}
 
 QString Shown(TDocumentView& view)
 {
@@ -48,7 +51,10 @@ QString Rows(TTextCanvas& canvas)
 }
 
 // The centre of the given end of a row in the viewport.
-QPoint RowStart(TTextCanvas& canvas, qsizetype row) { return {1, canvas.RowRect(row).center().y()}; }
+QPoint RowStart(TTextCanvas& canvas, qsizetype row)
+{
+    return {1, canvas.RowRect(row).center().y()};
+}
 QPoint RowEnd(TTextCanvas& canvas, qsizetype row)
 {
     return {canvas.viewport()->width() - 2, canvas.RowRect(row).center().y()};
@@ -122,8 +128,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("CP949") << HangulCp949 << TextEncoding::Cp949 << "한글";
         QTest::newRow("UTF-8") << HangulUtf8 << TextEncoding::Utf8 << "한글";
-        QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\rc\nd") << TextEncoding::Cp949
-                                           << "a\nb\nc\nd";
+        QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\rc\nd") << TextEncoding::Cp949 << "a\nb\nc\nd";
         QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb") << TextEncoding::Cp949 << "a\n\nb";
         QTest::newRow("LF before CR") << QByteArray("a\n\rb") << TextEncoding::Cp949 << "a\n\nb";
         QTest::newRow("break at the end") << QByteArray("a\r\n") << TextEncoding::Cp949 << "a\n";
@@ -133,8 +138,8 @@ private slots:
                 << QByteArray(block - 1, 'a') + "\r\nb\r" + QByteArray(block - 2, 'c') + "\n\r" + QByteArray(block, 'd')
                 << TextEncoding::Cp949
                 << QString(block - 1, u'a') + "\nb\n" + QString(block - 2, u'c') + "\n\n" + QString(block, u'd');
-        QTest::newRow("tab and NUL kept") << QByteArray("a\tb\0c", 5) << TextEncoding::Cp949
-                                          << QString::fromUtf16(u"a\tb\0c", 5);
+        QTest::newRow("tab and NUL kept")
+            << QByteArray("a\tb\0c", 5) << TextEncoding::Cp949 << QString::fromUtf16(u"a\tb\0c", 5);
         QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << "";
     }
 
@@ -542,7 +547,7 @@ private slots:
         w.view->SetText("abc", {});
         const QImage drawn = Canvas(*w.view).viewport()->grab().toImage();
         QCOMPARE(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2),
-                 w.pages->widget(0)->palette().color(QPalette::Window));
+            w.pages->widget(0)->palette().color(QPalette::Window));
     }
 
     void caretKeysMoveTheCaretAndTheViewFollows_data()
@@ -700,8 +705,8 @@ private slots:
         QVERIFY(repeats == 1 || w.view->Text().size() > 256 * 1024);
         w.view->setFocus();
         TTextCanvas& canvas = Canvas(*w.view);
-        const QList<Qt::Key> keys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,
-                                  Qt::Key_Home, Qt::Key_End,   Qt::Key_PageUp, Qt::Key_PageDown};
+        const QList<Qt::Key> keys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
+            Qt::Key_PageUp, Qt::Key_PageDown};
         QRandomGenerator random(949);
         for (int step = 0; step < 600; ++step) {
             const int what = random.bounded(100);
@@ -711,7 +716,8 @@ private slots:
                 w.pages->resize(120 + random.bounded(200), 80 + random.bounded(120));
                 QCoreApplication::processEvents();
             } else if (what < 10) {
-                const QPoint at(random.bounded(canvas.viewport()->width()), random.bounded(canvas.viewport()->height()));
+                const QPoint at(
+                    random.bounded(canvas.viewport()->width()), random.bounded(canvas.viewport()->height()));
                 QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, at);
             } else {
                 Qt::KeyboardModifiers modifiers;
@@ -738,9 +744,13 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<TextEncoding>("encoding");
         QTest::newRow("CP949 pairs") << HugeLine(HangulCp949 + " ") << TextEncoding::Cp949;
-        QTest::newRow("CP949 lead byte without its trail") << HugeLine(HangulCp949 + "\x81 a\xfe\t") << TextEncoding::Cp949;
-        QTest::newRow("CP949 pair with an ASCII trail") << HugeLine("\x81\x41\x81\x40\x81\x5a" "1") << TextEncoding::Cp949;
-        QTest::newRow("UTF-8 surrogate pairs") << HugeLine("\xf0\x9f\x98\x80 " + HangulUtf8 + "\t") << TextEncoding::Utf8;
+        QTest::newRow("CP949 lead byte without its trail")
+            << HugeLine(HangulCp949 + "\x81 a\xfe\t") << TextEncoding::Cp949;
+        QTest::newRow("CP949 pair with an ASCII trail") << HugeLine("\x81\x41\x81\x40\x81\x5a"
+                                                                    "1")
+                                                        << TextEncoding::Cp949;
+        QTest::newRow("UTF-8 surrogate pairs")
+            << HugeLine("\xf0\x9f\x98\x80 " + HangulUtf8 + "\t") << TextEncoding::Utf8;
         QTest::newRow("UTF-8 sequences cut short") << HugeLine("\xe0\xa0 \xf0\x9f\x98 \xed\x95") << TextEncoding::Utf8;
     }
 
@@ -766,7 +776,7 @@ private slots:
         for (TTextPos place; place.line == 0;) {
             const TTextPos next = canvas.Beside(place, true);
             const bool pair = place.column + 1 < whole.size() && whole[place.column].isHighSurrogate()
-                              && whole[place.column + 1].isLowSurrogate();
+                && whole[place.column + 1].isLowSurrogate();
             if (place.column < whole.size())
                 QCOMPARE(next, (TTextPos{0, place.column + (pair ? 2 : 1)}));
             else
@@ -806,7 +816,8 @@ private slots:
         constexpr qsizetype four = qsizetype(1) << 32;
         QTest::addColumn<qsizetype>("size");
         QTest::addColumn<std::vector<qsizetype>>("breaks");
-        QTest::newRow("about 4 GiB") << four + 4096 << std::vector<qsizetype>{10, four - 1, four, four + 7, four + 4095};
+        QTest::newRow("about 4 GiB") << four + 4096
+                                     << std::vector<qsizetype>{10, four - 1, four, four + 7, four + 4095};
         QTest::newRow("a line across 4 and 8 GiB") << 2 * four + 4096 << std::vector<qsizetype>{10, 2 * four + 5};
     }
 
@@ -815,7 +826,8 @@ private slots:
 #ifdef Q_OS_UNIX
         QFETCH(qsizetype, size);
         QFETCH(std::vector<qsizetype>, breaks);
-        void* mapped = mmap(nullptr, std::size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* mapped = mmap(
+            nullptr, std::size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         QVERIFY(mapped != MAP_FAILED);
         const auto unmap = qScopeGuard([&] { munmap(mapped, std::size_t(size)); });
         madvise(mapped, std::size_t(size), MADV_HUGEPAGE); // read through the huge zero page: fewer faults
@@ -846,9 +858,8 @@ private slots:
         canvas.Select({0, 1}, {0, 1});
         const QColor ink = canvas.palette().color(QPalette::Active, QPalette::Text);
         const QRect at = canvas.CharacterRect({0, 1});
-        const auto caretColumn = [&] {
-            return canvas.viewport()->grab().toImage().copy(at.left(), at.top(), 1, at.height());
-        };
+        const auto caretColumn
+            = [&] { return canvas.viewport()->grab().toImage().copy(at.left(), at.top(), 1, at.height()); };
         w.after->setFocus();
         const QImage unfocused = caretColumn();
         w.view->setFocus();
@@ -863,8 +874,8 @@ private slots:
         w.view->SetText(LongLines(50), {});
         TTextCanvas& canvas = Canvas(*w.view);
         const QPoint centre = canvas.viewport()->rect().center();
-        QWheelEvent wheel(centre, canvas.viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(
+            centre, canvas.viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QApplication::sendEvent(canvas.viewport(), &wheel);
         QVERIFY(canvas.verticalScrollBar()->value() > 0);
     }

@@ -58,22 +58,38 @@ private slots:
     {
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Cannot open file /tmp/a.txt" << "Cannot open file /tmp/a.txt.";
-        QTest::newRow("digit") << "Error 42" << "Error 42.";
-        QTest::newRow("period") << "Failed." << "Failed.";
-        QTest::newRow("exclamation") << "Failed!" << "Failed!";
-        QTest::newRow("comma") << "a," << "a,";
-        QTest::newRow("hyphen") << "a-" << "a-";
-        QTest::newRow("slash, past the range") << "a/" << "a/.";
-        QTest::newRow("colon") << "a:" << "a:.";
-        QTest::newRow("question mark") << "a?" << "a?.";
-        QTest::newRow("space") << "a " << "a ";
-        QTest::newRow("line feed") << "a\n" << "a\n";
-        QTest::newRow("tab") << "a\t" << "a\t";
-        QTest::newRow("delete") << "a\x7f" << "a\x7f";
-        QTest::newRow("Hangul") << "저장하지 못했습니다" << "저장하지 못했습니다.";
-        QTest::newRow("ideographic full stop") << "a。" << "a。.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Cannot open file /tmp/a.txt"
+                                << "Cannot open file /tmp/a.txt.";
+        QTest::newRow("digit") << "Error 42"
+                               << "Error 42.";
+        QTest::newRow("period") << "Failed."
+                                << "Failed.";
+        QTest::newRow("exclamation") << "Failed!"
+                                     << "Failed!";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("hyphen") << "a-"
+                                << "a-";
+        QTest::newRow("slash, past the range") << "a/"
+                                               << "a/.";
+        QTest::newRow("colon") << "a:"
+                               << "a:.";
+        QTest::newRow("question mark") << "a?"
+                                       << "a?.";
+        QTest::newRow("space") << "a "
+                               << "a ";
+        QTest::newRow("line feed") << "a\n"
+                                   << "a\n";
+        QTest::newRow("tab") << "a\t"
+                             << "a\t";
+        QTest::newRow("delete") << "a\x7f"
+                                << "a\x7f";
+        QTest::newRow("Hangul") << "저장하지 못했습니다"
+                                << "저장하지 못했습니다.";
+        QTest::newRow("ideographic full stop") << "a。"
+                                               << "a。.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void periodRule()
@@ -89,8 +105,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("std::exception, UTF-8") << 0 << "파일을 열 수 없음.";
         QTest::newRow("not a std::exception") << 1 << "Unknown error.";
-        QTest::newRow("a document's, with its reason")
-            << 2 << "Cannot open file /a.txt.\nNo such file or directory";
+        QTest::newRow("a document's, with its reason") << 2 << "Cannot open file /a.txt.\nNo such file or directory";
         QTest::newRow("a document's, without a reason") << 3 << "Failed to Load Stream.";
     }
 
@@ -182,8 +197,8 @@ private slots:
         bold.setBold(true);
         const int frameButton = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
         const int needed = QFontMetrics(bold).horizontalAdvance(ApplicationTitle) + 5 * frameButton;
-        QVERIFY2(shown.width > needed, qPrintable(QString("%1 px wide, the caption needs more than %2")
-                                                       .arg(shown.width).arg(needed)));
+        QVERIFY2(shown.width > needed,
+            qPrintable(QString("%1 px wide, the caption needs more than %2").arg(shown.width).arg(needed)));
     }
 
     void sinksReplaceTheirBoxOnly()

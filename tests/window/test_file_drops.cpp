@@ -14,13 +14,13 @@
 #include <QFrame>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QScopeGuard>
 #include <QUrl>
 #include <QtTest>
 
@@ -78,8 +78,8 @@ std::unique_ptr<QMimeData> Text(const QString& text)
 QString StateOf(const TMainForm& form)
 {
     QString flags;
-    for (bool enabled : {form.ToolButton3->isEnabled(), form.C1->isEnabled(), form.ToolButton2->isEnabled(),
-                         form.N9->isEnabled()})
+    for (bool enabled :
+        {form.ToolButton3->isEnabled(), form.C1->isEnabled(), form.ToolButton2->isEnabled(), form.N9->isEnabled()})
         flags += enabled ? u'+' : u'-';
     return QStringLiteral("path \"%1\", caption \"%2\", page %3, text \"%4\", Convert and Save %5")
         .arg(form.DocumentPath(), form.windowTitle())
@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("startStrings"); // the memo enabled and holding text
         for (const char* target : {"source view", "Panel2", "memo", "count field", "CheckBox9", "ToolBar1",
-                                   "StatusBar1", "CheckBox112", "PageControl1"})
+                 "StatusBar1", "CheckBox112", "PageControl1"})
             QTest::newRow(target) << QString(target) << false;
         QTest::newRow("memo holding start strings") << "memo" << true;
         QTest::newRow("count field in use") << "count field" << true;
@@ -250,7 +250,7 @@ private slots:
         form->CheckBox9->setChecked(true);
         form->CheckBox14->setChecked(true);
         const QString addresses = QUrl::fromLocalFile(PathOf("second.txt")).toString() + "\r\n"
-                                  + QUrl::fromLocalFile(PathOf("first.txt")).toString() + "\r\n";
+            + QUrl::fromLocalFile(PathOf("first.txt")).toString() + "\r\n";
         QVERIFY(Drag(*Target("memo"), *Text(addresses)).dropped);
         QCOMPARE(StateOf(*form), OpenedState(PathOf("second.txt"), "second.txt", "the second file"));
         QVERIFY(form->Memo1->toPlainText().isEmpty());

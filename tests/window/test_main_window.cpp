@@ -81,7 +81,10 @@ int MostSaturated(const QImage& image)
     return most;
 }
 
-QWidget& ClientArea(TMainForm& form) { return *form.findChild<QWidget*>("ClientArea"); }
+QWidget& ClientArea(TMainForm& form)
+{
+    return *form.findChild<QWidget*>("ClientArea");
+}
 
 // The class name of the modal window that trigger opens (closed again at once), if any.
 QString ModalOpenedBy(const std::function<void()>& trigger)
@@ -164,18 +167,42 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("ToolBar1") << "ToolBar1" << "QToolBar" << "ClientArea" << QRect(0, 0, 232, 29);
-        QTest::newRow("StatusBar1") << "StatusBar1" << "QStatusBar" << "ClientArea" << QRect(0, 465, 232, 19);
-        QTest::newRow("Panel2") << "Panel2" << "QFrame" << "ClientArea" << QRect(0, 241, 232, 224);
-        QTest::newRow("PageControl1") << "PageControl1" << "QTabWidget" << "ClientArea" << QRect(0, 29, 232, 212);
-        QTest::newRow("CheckBox112") << "CheckBox112" << "QCheckBox" << "ClientArea" << QRect(111, 31, 86, 17);
-        QTest::newRow("ToolButton4") << "ToolButton4" << "QToolButton" << "ToolBar1" << QRect(0, 2, 23, 23);
-        QTest::newRow("ToolButton1") << "ToolButton1" << "QToolButton" << "ToolBar1" << QRect(23, 2, 23, 23);
-        QTest::newRow("ToolButton3") << "ToolButton3" << "QToolButton" << "ToolBar1" << QRect(46, 2, 23, 23);
-        QTest::newRow("ToolButton2") << "ToolButton2" << "QToolButton" << "ToolBar1" << QRect(69, 2, 23, 23);
-        QTest::newRow("ToolButton5") << "ToolButton5" << "QFrame" << "ToolBar1" << QRect(92, 2, 8, 23);
-        QTest::newRow("ToolButton6") << "ToolButton6" << "QToolButton" << "ToolBar1" << QRect(100, 2, 23, 23);
-        QTest::newRow("ToolButton7") << "ToolButton7" << "QToolButton" << "ToolBar1" << QRect(123, 2, 23, 23);
+        QTest::newRow("ToolBar1") << "ToolBar1"
+                                  << "QToolBar"
+                                  << "ClientArea" << QRect(0, 0, 232, 29);
+        QTest::newRow("StatusBar1") << "StatusBar1"
+                                    << "QStatusBar"
+                                    << "ClientArea" << QRect(0, 465, 232, 19);
+        QTest::newRow("Panel2") << "Panel2"
+                                << "QFrame"
+                                << "ClientArea" << QRect(0, 241, 232, 224);
+        QTest::newRow("PageControl1") << "PageControl1"
+                                      << "QTabWidget"
+                                      << "ClientArea" << QRect(0, 29, 232, 212);
+        QTest::newRow("CheckBox112") << "CheckBox112"
+                                     << "QCheckBox"
+                                     << "ClientArea" << QRect(111, 31, 86, 17);
+        QTest::newRow("ToolButton4") << "ToolButton4"
+                                     << "QToolButton"
+                                     << "ToolBar1" << QRect(0, 2, 23, 23);
+        QTest::newRow("ToolButton1") << "ToolButton1"
+                                     << "QToolButton"
+                                     << "ToolBar1" << QRect(23, 2, 23, 23);
+        QTest::newRow("ToolButton3") << "ToolButton3"
+                                     << "QToolButton"
+                                     << "ToolBar1" << QRect(46, 2, 23, 23);
+        QTest::newRow("ToolButton2") << "ToolButton2"
+                                     << "QToolButton"
+                                     << "ToolBar1" << QRect(69, 2, 23, 23);
+        QTest::newRow("ToolButton5") << "ToolButton5"
+                                     << "QFrame"
+                                     << "ToolBar1" << QRect(92, 2, 8, 23);
+        QTest::newRow("ToolButton6") << "ToolButton6"
+                                     << "QToolButton"
+                                     << "ToolBar1" << QRect(100, 2, 23, 23);
+        QTest::newRow("ToolButton7") << "ToolButton7"
+                                     << "QToolButton"
+                                     << "ToolBar1" << QRect(123, 2, 23, 23);
     }
 
     void componentsAtStart()
@@ -215,8 +242,12 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("view");
-        QTest::newRow("source") << 0 << "TabSheet1" << "원본" << "RxRichEdit1";
-        QTest::newRow("converted") << 1 << "TabSheet2" << "변환" << "RxRichEdit2";
+        QTest::newRow("source") << 0 << "TabSheet1"
+                                << "원본"
+                                << "RxRichEdit1";
+        QTest::newRow("converted") << 1 << "TabSheet2"
+                                   << "변환"
+                                   << "RxRichEdit2";
     }
 
     void viewsFillTheirPages()
@@ -268,12 +299,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("New") << "ToolButton4" << "새 작업" << true;
-        QTest::newRow("Open") << "ToolButton1" << "열기" << true;
-        QTest::newRow("Convert") << "ToolButton3" << "변환" << false;
-        QTest::newRow("Save") << "ToolButton2" << "저장" << false;
-        QTest::newRow("About") << "ToolButton6" << "" << true;
-        QTest::newRow("Exit") << "ToolButton7" << "" << true;
+        QTest::newRow("New") << "ToolButton4"
+                             << "새 작업" << true;
+        QTest::newRow("Open") << "ToolButton1"
+                              << "열기" << true;
+        QTest::newRow("Convert") << "ToolButton3"
+                                 << "변환" << false;
+        QTest::newRow("Save") << "ToolButton2"
+                              << "저장" << false;
+        QTest::newRow("About") << "ToolButton6"
+                               << "" << true;
+        QTest::newRow("Exit") << "ToolButton7"
+                              << "" << true;
     }
 
     void toolButtonsAtStart()
@@ -297,12 +334,18 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("command");
-        QTest::newRow("New") << "ToolButton4" << "새 작업";
-        QTest::newRow("Open") << "ToolButton1" << "열기";
-        QTest::newRow("Convert") << "ToolButton3" << "변환";
-        QTest::newRow("Save") << "ToolButton2" << "저장";
-        QTest::newRow("About") << "ToolButton6" << "도움말";
-        QTest::newRow("Exit") << "ToolButton7" << "종료";
+        QTest::newRow("New") << "ToolButton4"
+                             << "새 작업";
+        QTest::newRow("Open") << "ToolButton1"
+                              << "열기";
+        QTest::newRow("Convert") << "ToolButton3"
+                                 << "변환";
+        QTest::newRow("Save") << "ToolButton2"
+                              << "저장";
+        QTest::newRow("About") << "ToolButton6"
+                               << "도움말";
+        QTest::newRow("Exit") << "ToolButton7"
+                              << "종료";
     }
 
     // Assistive technology reads each button by its command, while the tool tips stay as
@@ -334,7 +377,7 @@ private slots:
     {
         QCOMPARE(form->ToolBar1->iconSize(), QSize(16, 16));
         for (const char* name :
-             {"ToolButton4", "ToolButton1", "ToolButton3", "ToolButton2", "ToolButton6", "ToolButton7"}) {
+            {"ToolButton4", "ToolButton1", "ToolButton3", "ToolButton2", "ToolButton6", "ToolButton7"}) {
             auto* button = form->findChild<QToolButton*>(name);
             const QImage withImage = button->grab().toImage();
             const QIcon image = button->icon();
@@ -342,14 +385,14 @@ private slots:
             const QRect drawn = DifferingPixels(withImage, button->grab().toImage());
             button->setIcon(image);
             QVERIFY2(drawn.width() <= 16 && drawn.height() <= 16 && drawn.width() >= 12,
-                     qPrintable(QStringLiteral("%1: %2 × %3").arg(name).arg(drawn.width()).arg(drawn.height())));
+                qPrintable(QStringLiteral("%1: %2 × %3").arg(name).arg(drawn.width()).arg(drawn.height())));
 
             const QPixmap dense = image.pixmap(QSize(16, 16), 2.0);
             QCOMPARE(dense.size(), QSize(32, 32));
             QCOMPARE(dense.devicePixelRatio(), 2.0);
             const QImage enlarged = image.pixmap(QSize(16, 16), 1.0).toImage().scaled(32, 32);
             QVERIFY2(dense.toImage().convertToFormat(enlarged.format()) != enlarged,
-                     "drawn at the double size, not enlarged from the single one");
+                "drawn at the double size, not enlarged from the single one");
         }
     }
 
@@ -397,12 +440,24 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("New") << "N2" << "새 작업" << "Ctrl+N" << true;
-        QTest::newRow("Open") << "N3" << "문서 열기" << "Ctrl+O" << true;
-        QTest::newRow("Save") << "N9" << "문서 저장" << "Ctrl+S" << false;
-        QTest::newRow("Convert") << "C1" << "변환" << "Ctrl+R" << false;
-        QTest::newRow("Exit") << "N6" << "종료" << "Alt+F4" << true;
-        QTest::newRow("About") << "N7" << "문서변환기는.." << "F1" << true;
+        QTest::newRow("New") << "N2"
+                             << "새 작업"
+                             << "Ctrl+N" << true;
+        QTest::newRow("Open") << "N3"
+                              << "문서 열기"
+                              << "Ctrl+O" << true;
+        QTest::newRow("Save") << "N9"
+                              << "문서 저장"
+                              << "Ctrl+S" << false;
+        QTest::newRow("Convert") << "C1"
+                                 << "변환"
+                                 << "Ctrl+R" << false;
+        QTest::newRow("Exit") << "N6"
+                              << "종료"
+                              << "Alt+F4" << true;
+        QTest::newRow("About") << "N7"
+                               << "문서변환기는.."
+                               << "F1" << true;
     }
 
     void menuItemsAtStart()
@@ -471,8 +526,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, forward ? Qt::NoModifier : Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), forward ? static_cast<QWidget*>(form->CheckBox112)
-                                                      : static_cast<QWidget*>(form->PageControl1->tabBar()));
+        QCOMPARE(QApplication::focusWidget(),
+            forward ? static_cast<QWidget*>(form->CheckBox112) : static_cast<QWidget*>(form->PageControl1->tabBar()));
         // and the same keys bring the focus back
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, forward ? Qt::ShiftModifier : Qt::NoModifier);
         QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
@@ -527,8 +582,8 @@ private slots:
             {"N6", "Alt+F4", "ToolButton7", TEffect::Exit},
         };
         for (const auto& command : commands)
-            for (const QString& trigger : {QString("menu:") + command.menu, QString("key:") + command.key,
-                                           QString("button:") + command.button})
+            for (const QString& trigger :
+                {QString("menu:") + command.menu, QString("key:") + command.key, QString("button:") + command.button})
                 QTest::newRow(qPrintable(trigger)) << trigger << command.effect;
     }
 

@@ -181,9 +181,12 @@ private slots:
         QTest::newRow("CheckBox14") << "CheckBox14" << QStringLiteral("시작 문자열 줄붙이기 제외")
                                     << QRect(5, 150, 172, 17) << false;
         // The count fields' left edges follow their captions (countFieldsLieInCaptions).
-        QTest::newRow("RxSpinEdit1") << "RxSpinEdit1" << "0" << QRect(0, 4, 36, 18) << false;
-        QTest::newRow("RxSpinEdit2") << "RxSpinEdit2" << "0" << QRect(0, 21, 36, 18) << false;
-        QTest::newRow("Memo1") << "Memo1" << "" << QRect(5, 168, 222, 50) << false;
+        QTest::newRow("RxSpinEdit1") << "RxSpinEdit1"
+                                     << "0" << QRect(0, 4, 36, 18) << false;
+        QTest::newRow("RxSpinEdit2") << "RxSpinEdit2"
+                                     << "0" << QRect(0, 21, 36, 18) << false;
+        QTest::newRow("Memo1") << "Memo1"
+                               << "" << QRect(5, 168, 222, 50) << false;
     }
     void controlsAtStart()
     {
@@ -225,8 +228,10 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("field");
-        QTest::newRow("leading spaces") << "CheckBox2" << "RxSpinEdit1";
-        QTest::newRow("tab spaces") << "CheckBox4" << "RxSpinEdit2";
+        QTest::newRow("leading spaces") << "CheckBox2"
+                                        << "RxSpinEdit1";
+        QTest::newRow("tab spaces") << "CheckBox4"
+                                    << "RxSpinEdit2";
     }
     void countFieldsLieInCaptions()
     {
@@ -301,10 +306,10 @@ private slots:
         const double enabled = ContrastRatio(boxes.color(QPalette::Active, QPalette::WindowText), panel);
         const QPalette field = F->RxSpinEdit1->palette();
         for (const auto& [colour, background] :
-             {std::pair(boxes.color(QPalette::Disabled, QPalette::WindowText), panel),
-              std::pair(field.color(QPalette::Disabled, QPalette::Text),
-                        field.color(QPalette::Disabled, QPalette::Base)),
-              std::pair(field.color(QPalette::Disabled, QPalette::Text), panel)}) {
+            {std::pair(boxes.color(QPalette::Disabled, QPalette::WindowText), panel),
+                std::pair(
+                    field.color(QPalette::Disabled, QPalette::Text), field.color(QPalette::Disabled, QPalette::Base)),
+                std::pair(field.color(QPalette::Disabled, QPalette::Text), panel)}) {
             QVERIFY2(ContrastRatio(colour, background) >= 3, qPrintable(colour.name() + " on " + background.name()));
             QVERIFY2(ContrastRatio(colour, background) <= enabled / 2, "not greyed");
         }
@@ -322,7 +327,7 @@ private slots:
         const QRect text(4, 4, F->RxSpinEdit1->Button()->x() - 8, F->RxSpinEdit1->height() - 8);
         const QColor fieldBackground = count.pixelColor(text.topLeft());
         QVERIFY2(StrongestContrast(count, text, fieldBackground) >= 3,
-                 qPrintable(QString::number(StrongestContrast(count, text, fieldBackground))));
+            qPrintable(QString::number(StrongestContrast(count, text, fieldBackground))));
     }
 
     void tabKeyOrder()
@@ -335,9 +340,9 @@ private slots:
             order << F->focusWidget()->objectName();
         }
         // CheckBox6 is passed over: it is always disabled.
-        QCOMPARE(order, QStringList({"CheckBox9", "CheckBox8", "CheckBox10", "CheckBox11", "CheckBox12",
-                                     "CheckBox13", "CheckBox2", "CheckBox14", "CheckBox4", "RxSpinEdit2",
-                                     "RxSpinEdit1", "Memo1"}));
+        QCOMPARE(order,
+            QStringList({"CheckBox9", "CheckBox8", "CheckBox10", "CheckBox11", "CheckBox12", "CheckBox13", "CheckBox2",
+                "CheckBox14", "CheckBox4", "RxSpinEdit2", "RxSpinEdit1", "Memo1"}));
     }
 
     // Each row of what the user sees after a click.
@@ -417,8 +422,7 @@ private slots:
             Click(clicks[i]);
             if (F->Memo1->isEnabled() && i % 3 == 0)
                 TypeStartStrings("x");
-            QVERIFY2(BrokenRule().isEmpty(),
-                     qPrintable(QStringLiteral("after click %1: %2").arg(i).arg(BrokenRule())));
+            QVERIFY2(BrokenRule().isEmpty(), qPrintable(QStringLiteral("after click %1: %2").arg(i).arg(BrokenRule())));
         }
     }
 
@@ -453,13 +457,18 @@ private slots:
         QTest::addColumn<int>("leading");
         QTest::addColumn<int>("tab");
         using L = QList<int>;
-        QTest::newRow("start state") << L{} << "0" << "0" << L{} << 0 << 0;
-        QTest::newRow("every option") << L{2, 4, 8, 9, 10, 11, 12, 13, 14} << "3" << "8"
-                                      << L{2, 4, 8, 9, 10, 11, 12, 13, 14} << 3 << 8;
-        QTest::newRow("count kept in unticked box") << L{2, 2} << "4" << "0" << L{} << 4 << 0;
-        QTest::newRow("count above and below") << L{2, 4} << "150" << "-3" << L{2, 4} << 100 << 0;
-        QTest::newRow("no number") << L{2, 4} << "" << "+" << L{2, 4} << 0 << 0;
-        QTest::newRow("join alone") << L{9, 12} << "0" << "0" << L{9, 12} << 0 << 0;
+        QTest::newRow("start state") << L{} << "0"
+                                     << "0" << L{} << 0 << 0;
+        QTest::newRow("every option") << L{2, 4, 8, 9, 10, 11, 12, 13, 14} << "3"
+                                      << "8" << L{2, 4, 8, 9, 10, 11, 12, 13, 14} << 3 << 8;
+        QTest::newRow("count kept in unticked box") << L{2, 2} << "4"
+                                                    << "0" << L{} << 4 << 0;
+        QTest::newRow("count above and below") << L{2, 4} << "150"
+                                               << "-3" << L{2, 4} << 100 << 0;
+        QTest::newRow("no number") << L{2, 4} << ""
+                                   << "+" << L{2, 4} << 0 << 0;
+        QTest::newRow("join alone") << L{9, 12} << "0"
+                                    << "0" << L{9, 12} << 0 << 0;
     }
     void readOptions()
     {
@@ -472,8 +481,8 @@ private slots:
         F->RxSpinEdit2->setText(count2);
         const kelvo::TConvertOptions options = F->ReadOptions();
         const QList<bool> read{options.RemoveLeadingSpaces, options.ExpandTabs, options.CollapseBlankLines,
-                               options.JoinLines, options.JoinSkipSpaceStart, options.JoinSkipDigitStart,
-                               options.JoinSkipSymbolStart, options.JoinAddSpace, options.JoinSkipPrefixes};
+            options.JoinLines, options.JoinSkipSpaceStart, options.JoinSkipDigitStart, options.JoinSkipSymbolStart,
+            options.JoinAddSpace, options.JoinSkipPrefixes};
         const QList<int> fieldBoxes{2, 4, 8, 9, 10, 11, 12, 13, 14};
         for (int i = 0; i < fieldBoxes.size(); ++i)
             QVERIFY2(read[i] == flags.contains(fieldBoxes[i]), qPrintable(QString::number(fieldBoxes[i])));
@@ -493,8 +502,7 @@ private slots:
         QTest::newRow("last empty line dropped") << "ab\n" << QStringList({"ab"});
         QTest::newRow("only the last empty line dropped") << "ab\n\n" << QStringList({"ab", ""});
         QTest::newRow("lone empty line") << "\n" << QStringList({""});
-        QTest::newRow("line separator breaks the row")
-            << QStringLiteral("ab\u2028cd") << QStringList({"ab", "cd"});
+        QTest::newRow("line separator breaks the row") << QStringLiteral("ab\u2028cd") << QStringList({"ab", "cd"});
         QTest::newRow("spaces kept") << " a b " << QStringList({" a b "});
     }
     void startStrings()
@@ -522,7 +530,9 @@ private slots:
         for (std::size_t i = 0; i + 1 < strings.size(); ++i) {
             const QByteArray piece = QByteArray::fromStdString(strings[i]);
             QVERIFY(!piece.isEmpty());
-            QVERIFY(F->Memo1->fontMetrics().horizontalAdvance(kelvo::window::DecodeText(piece, TextEncoding::Cp949).trimmed()) <= rowWidth);
+            QVERIFY(F->Memo1->fontMetrics().horizontalAdvance(
+                        kelvo::window::DecodeText(piece, TextEncoding::Cp949).trimmed())
+                <= rowWidth);
             joined += piece;
         }
         QCOMPARE(joined, kelvo::window::EncodeText(line, TextEncoding::Cp949));

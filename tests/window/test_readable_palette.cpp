@@ -58,8 +58,8 @@ private slots:
         for (const QColor& background : {window, base}) {
             QVERIFY(ContrastRatio(grey, background) >= DisabledTextContrast);
             QCOMPARE(grey.lightness() < background.lightness(), darker);
-            const QColor paler = QColor::fromRgb(grey.red() + (darker ? 1 : -1), grey.green() + (darker ? 1 : -1),
-                                                 grey.blue() + (darker ? 1 : -1));
+            const QColor paler = QColor::fromRgb(
+                grey.red() + (darker ? 1 : -1), grey.green() + (darker ? 1 : -1), grey.blue() + (darker ? 1 : -1));
             if (ContrastRatio(paler, background) < DisabledTextContrast)
                 return; // the palest grey: one step paler fails against this background
         }

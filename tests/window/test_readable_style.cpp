@@ -44,10 +44,18 @@ double EdgeContrastAt(const QImage& image, const QRect& rect, Qt::Edge side, con
     for (int in = 0; in < 3; ++in) {
         QPoint at;
         switch (side) {
-        case Qt::TopEdge: at = {rect.center().x(), rect.top() + in}; break;
-        case Qt::BottomEdge: at = {rect.center().x(), rect.bottom() - in}; break;
-        case Qt::LeftEdge: at = {rect.left() + in, rect.center().y()}; break;
-        case Qt::RightEdge: at = {rect.right() - in, rect.center().y()}; break;
+        case Qt::TopEdge:
+            at = {rect.center().x(), rect.top() + in};
+            break;
+        case Qt::BottomEdge:
+            at = {rect.center().x(), rect.bottom() - in};
+            break;
+        case Qt::LeftEdge:
+            at = {rect.left() + in, rect.center().y()};
+            break;
+        case Qt::RightEdge:
+            at = {rect.right() - in, rect.center().y()};
+            break;
         }
         strongest = std::max(strongest, ContrastRatio(image.pixelColor(at), background));
     }
@@ -144,8 +152,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             const double enabledEdge = WeakestEdge(*enabled, IndicatorOf(*enabled));
             const double disabledEdge = WeakestEdge(*disabled, IndicatorOf(*disabled));
-            QVERIFY2(enabledEdge > disabledEdge * 1.5, qPrintable(QStringLiteral("%1 against %2")
-                                                                   .arg(enabledEdge).arg(disabledEdge)));
+            QVERIFY2(enabledEdge > disabledEdge * 1.5,
+                qPrintable(QStringLiteral("%1 against %2").arg(enabledEdge).arg(disabledEdge)));
         }
     }
 };

@@ -20,14 +20,17 @@ private slots:
         const QSize minimum(240, 530);
         // area: 0,0 1000 x 800
         QTest::newRow("fits where it is") << QRect(417, 183, 240, 530) << minimum << QRect(417, 183, 240, 530);
-        QTest::newRow("below the bottom: moved up") << QRect(417, 300, 240, 530) << minimum << QRect(417, 270, 240, 530);
-        QTest::newRow("beyond the right: moved left") << QRect(900, 100, 240, 530) << minimum << QRect(760, 100, 240, 530);
+        QTest::newRow("below the bottom: moved up")
+            << QRect(417, 300, 240, 530) << minimum << QRect(417, 270, 240, 530);
+        QTest::newRow("beyond the right: moved left")
+            << QRect(900, 100, 240, 530) << minimum << QRect(760, 100, 240, 530);
         QTest::newRow("above and left: moved in") << QRect(-50, -20, 240, 530) << minimum << QRect(0, 0, 240, 530);
-        QTest::newRow("too high: shrunk to the area") << QRect(100, 100, 300, 900) << minimum << QRect(100, 0, 300, 800);
-        QTest::newRow("minimum too high: kept, at the top") << QRect(100, 300, 240, 900) << QSize(240, 900)
-                                                            << QRect(100, 0, 240, 900);
-        QTest::newRow("too wide and high: shrunk into the corner") << QRect(50, 50, 1200, 900) << minimum
-                                                                   << QRect(0, 0, 1000, 800);
+        QTest::newRow("too high: shrunk to the area")
+            << QRect(100, 100, 300, 900) << minimum << QRect(100, 0, 300, 800);
+        QTest::newRow("minimum too high: kept, at the top")
+            << QRect(100, 300, 240, 900) << QSize(240, 900) << QRect(100, 0, 240, 900);
+        QTest::newRow("too wide and high: shrunk into the corner")
+            << QRect(50, 50, 1200, 900) << minimum << QRect(0, 0, 1000, 800);
     }
 
     void fittedInto()
@@ -54,10 +57,15 @@ private slots:
             QCOMPARE(frame.topLeft(), stated.topLeft());
             QCOMPARE(form.size(), stated.size());
         } else if (minimum.width() + margins.width() <= area.width()
-                   && minimum.height() + margins.height() <= area.height()) {
-            QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
-                                                          .arg(frame.x()).arg(frame.y()).arg(frame.width())
-                                                          .arg(frame.height()).arg(area.width()).arg(area.height())));
+            && minimum.height() + margins.height() <= area.height()) {
+            QVERIFY2(area.contains(frame),
+                qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                               .arg(frame.x())
+                               .arg(frame.y())
+                               .arg(frame.width())
+                               .arg(frame.height())
+                               .arg(area.width())
+                               .arg(area.height())));
         } else {
             QCOMPARE(frame.top(), area.top()); // the caption bar stays within reach
         }

@@ -114,12 +114,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("refused");
-        QTest::newRow("digits") << "" << "12" << "12" << 0;
-        QTest::newRow("signs") << "" << "+-" << "+-" << 0;
-        QTest::newRow("letter") << "1" << "a" << "1" << 1;
-        QTest::newRow("space") << "1" << " " << "1" << 1;
-        QTest::newRow("point") << "1" << "." << "1" << 1;
-        QTest::newRow("mixed") << "" << "4x2*" << "42" << 2;
+        QTest::newRow("digits") << ""
+                                << "12"
+                                << "12" << 0;
+        QTest::newRow("signs") << ""
+                               << "+-"
+                               << "+-" << 0;
+        QTest::newRow("letter") << "1"
+                                << "a"
+                                << "1" << 1;
+        QTest::newRow("space") << "1"
+                               << " "
+                               << "1" << 1;
+        QTest::newRow("point") << "1"
+                               << "."
+                               << "1" << 1;
+        QTest::newRow("mixed") << ""
+                               << "4x2*"
+                               << "42" << 2;
     }
     void typing()
     {
@@ -154,7 +166,8 @@ private slots:
         QTest::addColumn<QString>("commit");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("refused");
-        QTest::newRow("digit") << "7" << "7" << 0;
+        QTest::newRow("digit") << "7"
+                               << "7" << 0;
         QTest::newRow("hangul") << QStringLiteral("가") << "" << 1;
         QTest::newRow("digit and hangul") << QStringLiteral("1가") << "" << 1;
     }

@@ -77,10 +77,7 @@ private slots:
         QCOMPARE(form.ToolButton1->toolTip(), QString("열기"));
     }
 
-    void aLocaleWithoutTranslation()
-    {
-        QVERIFY(!InstallToolkitTranslation(QLocale(QLocale::Zulu)));
-    }
+    void aLocaleWithoutTranslation() { QVERIFY(!InstallToolkitTranslation(QLocale(QLocale::Zulu))); }
 };
 
 QTEST_MAIN(TestToolkitTranslation)

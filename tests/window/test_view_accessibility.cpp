@@ -15,7 +15,10 @@ using kelvo::documents::TextEncoding;
 
 namespace {
 
-TTextCanvas& Canvas(TDocumentView& view) { return *view.findChild<TTextCanvas*>(); }
+TTextCanvas& Canvas(TDocumentView& view)
+{
+    return *view.findChild<TTextCanvas*>();
+}
 
 QAccessibleInterface& Accessible(TDocumentView& view)
 {
@@ -24,7 +27,10 @@ QAccessibleInterface& Accessible(TDocumentView& view)
     return *accessible;
 }
 
-QAccessibleTextInterface& TextOf(TDocumentView& view) { return *Accessible(view).textInterface(); }
+QAccessibleTextInterface& TextOf(TDocumentView& view)
+{
+    return *Accessible(view).textInterface();
+}
 
 // The two views on their pages, as in the main window.
 struct TPages {
@@ -91,10 +97,7 @@ class TestViewAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        kelvo::window::SetAccessibleEventSink(Record);
-    }
+    void initTestCase() { kelvo::window::SetAccessibleEventSink(Record); }
 
     void init() { Reported.clear(); }
 
@@ -160,16 +163,29 @@ private slots:
         const int word = QAccessible::WordBoundary;
         const int line = QAccessible::LineBoundary;
         const int paragraph = QAccessible::ParagraphBoundary;
-        QTest::newRow("character") << 1 << character << "b" << 1 << "a" << "c";
-        QTest::newRow("the line break") << 3 << character << "\n" << 3 << "c" << "한";
-        QTest::newRow("Hangul character") << 5 << character << "글" << 5 << "한" << " ";
-        QTest::newRow("word") << 5 << word << "한글" << 4 << "\n" << " ";
-        QTest::newRow("word after a space") << 8 << word << "word" << 7 << " " << "\n";
-        QTest::newRow("line") << 5 << line << "한글 word\n" << 4 << "abc\n" << "last";
-        QTest::newRow("last line") << 14 << line << "last" << 12 << "한글 word\n" << "";
-        QTest::newRow("paragraph") << 0 << paragraph << "abc\n" << 0 << "" << "한글 word\n";
-        QTest::newRow("the end") << 16 << character << "" << 16 << "t" << "";
-        QTest::newRow("whole text") << 5 << int(QAccessible::NoBoundary) << Sample << 0 << "" << "";
+        QTest::newRow("character") << 1 << character << "b" << 1 << "a"
+                                   << "c";
+        QTest::newRow("the line break") << 3 << character << "\n"
+                                        << 3 << "c"
+                                        << "한";
+        QTest::newRow("Hangul character") << 5 << character << "글" << 5 << "한"
+                                          << " ";
+        QTest::newRow("word") << 5 << word << "한글" << 4 << "\n"
+                              << " ";
+        QTest::newRow("word after a space") << 8 << word << "word" << 7 << " "
+                                            << "\n";
+        QTest::newRow("line") << 5 << line << "한글 word\n"
+                              << 4 << "abc\n"
+                              << "last";
+        QTest::newRow("last line") << 14 << line << "last" << 12 << "한글 word\n"
+                                   << "";
+        QTest::newRow("paragraph") << 0 << paragraph << "abc\n"
+                                   << 0 << ""
+                                   << "한글 word\n";
+        QTest::newRow("the end") << 16 << character << "" << 16 << "t"
+                                 << "";
+        QTest::newRow("whole text") << 5 << int(QAccessible::NoBoundary) << Sample << 0 << ""
+                                    << "";
     }
 
     void textAtOffsets()
@@ -301,8 +317,8 @@ private slots:
             lines += QByteArray("\xc7\xd1\xb1\xdb ").repeated(line % 50) + (line % 3 ? "\r\n" : "\n");
         QTest::newRow("lines, then a long one") << lines + QByteArray(1024 * 1024, 'x');
         const QByteArray huge = QByteArray("\xc7\xd1\xb1\xdb \x81").repeated(300000);
-        QTest::newRow("huge lines among short ones") << lines.left(100000) + "\r\n" + huge + "\n" + huge + "\r\n"
-                                                            + lines.left(2000000);
+        QTest::newRow("huge lines among short ones")
+            << lines.left(100000) + "\r\n" + huge + "\n" + huge + "\r\n" + lines.left(2000000);
     }
 
     void offsetsOfALongTextMatchItsText()

@@ -88,7 +88,10 @@ private:
     std::map<std::tuple<int, QIcon::Mode>, QPixmap> FPainted;
 };
 
-QIcon IconOf(TPicture picture, int gridSize) { return QIcon(new TPaintedIconEngine(picture, gridSize)); }
+QIcon IconOf(TPicture picture, int gridSize)
+{
+    return QIcon(new TPaintedIconEngine(picture, gridSize));
+}
 
 QPen Line(const QColor& colour, double width = 1.0)
 {
@@ -108,9 +111,8 @@ void Sheet(QPainter& p, const QRectF& r, double fold)
     p.setBrush(Qt::white);
     p.drawPath(path);
     p.setBrush(QColor(210, 210, 210));
-    p.drawPolygon(QPolygonF({QPointF(r.right() - fold, r.top()),
-                             QPointF(r.right() - fold, r.top() + fold),
-                             QPointF(r.right(), r.top() + fold)}));
+    p.drawPolygon(QPolygonF({QPointF(r.right() - fold, r.top()), QPointF(r.right() - fold, r.top() + fold),
+        QPointF(r.right(), r.top() + fold)}));
 }
 
 void NewPicture(QPainter& p)
@@ -146,20 +148,18 @@ void SavePicture(QPainter& p)
     // The red arrow down into the disk.
     p.setPen(Line(QColor(120, 0, 0), 0.8));
     p.setBrush(QColor(220, 30, 30));
-    p.drawPolygon(QPolygonF({QPointF(10.5, 1), QPointF(13.5, 1), QPointF(13.5, 5),
-                             QPointF(15.3, 5), QPointF(12, 9.5), QPointF(8.7, 5),
-                             QPointF(10.5, 5)}));
+    p.drawPolygon(QPolygonF({QPointF(10.5, 1), QPointF(13.5, 1), QPointF(13.5, 5), QPointF(15.3, 5), QPointF(12, 9.5),
+        QPointF(8.7, 5), QPointF(10.5, 5)}));
 }
 
 void OpenPicture(QPainter& p)
 {
     p.setPen(Line(QColor(130, 90, 10)));
     p.setBrush(DarkYellow);
-    p.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(5, 3.5), QPointF(6.5, 5), QPointF(12.5, 5),
-                             QPointF(12.5, 7), QPointF(3.5, 7), QPointF(0.5, 13.5)}));
+    p.drawPolygon(QPolygonF({QPointF(0.5, 3.5), QPointF(5, 3.5), QPointF(6.5, 5), QPointF(12.5, 5), QPointF(12.5, 7),
+        QPointF(3.5, 7), QPointF(0.5, 13.5)}));
     p.setBrush(Yellow);
-    p.drawPolygon(QPolygonF({QPointF(3.5, 7), QPointF(15.5, 7), QPointF(12.5, 13.5),
-                             QPointF(0.5, 13.5)}));
+    p.drawPolygon(QPolygonF({QPointF(3.5, 7), QPointF(15.5, 7), QPointF(12.5, 13.5), QPointF(0.5, 13.5)}));
 }
 
 void Cog(QPainter& p, const QPointF& centre, double outer, double inner, int teeth)
@@ -228,10 +228,10 @@ void ChipPicture(QPainter& p)
     p.setBrush(QColor(240, 200, 30));
     for (int pin = 0; pin < 5; ++pin) {
         const double at = 7 + 4 * pin;
-        p.drawRect(QRectF(at, 1.5, 2, 5));    // top
-        p.drawRect(QRectF(at, 25.5, 2, 5));   // bottom
-        p.drawRect(QRectF(1.5, at, 5, 2));    // left
-        p.drawRect(QRectF(25.5, at, 5, 2));   // right
+        p.drawRect(QRectF(at, 1.5, 2, 5));  // top
+        p.drawRect(QRectF(at, 25.5, 2, 5)); // bottom
+        p.drawRect(QRectF(1.5, at, 5, 2));  // left
+        p.drawRect(QRectF(25.5, at, 5, 2)); // right
     }
     p.setPen(Line(QColor(90, 90, 90)));
     p.setBrush(QColor(15, 15, 15));
@@ -246,12 +246,18 @@ void ChipPicture(QPainter& p)
 QIcon ToolImage(TToolImage image)
 {
     switch (image) {
-    case TToolImage::New: return IconOf(NewPicture, 16);
-    case TToolImage::Save: return IconOf(SavePicture, 16);
-    case TToolImage::Open: return IconOf(OpenPicture, 16);
-    case TToolImage::Convert: return IconOf(ConvertPicture, 16);
-    case TToolImage::About: return IconOf(AboutPicture, 16);
-    case TToolImage::Exit: return IconOf(ExitPicture, 16);
+    case TToolImage::New:
+        return IconOf(NewPicture, 16);
+    case TToolImage::Save:
+        return IconOf(SavePicture, 16);
+    case TToolImage::Open:
+        return IconOf(OpenPicture, 16);
+    case TToolImage::Convert:
+        return IconOf(ConvertPicture, 16);
+    case TToolImage::About:
+        return IconOf(AboutPicture, 16);
+    case TToolImage::Exit:
+        return IconOf(ExitPicture, 16);
     }
     return {};
 }
@@ -263,4 +269,7 @@ QIcon ApplicationIcon()
     return icon;
 }
 
-QPixmap ApplicationIconPixmap(int pixels) { return Paint(ChipPicture, 32, pixels); }
+QPixmap ApplicationIconPixmap(int pixels)
+{
+    return Paint(ChipPicture, 32, pixels);
+}

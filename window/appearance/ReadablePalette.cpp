@@ -52,10 +52,10 @@ double ContrastRatio(const QColor& a, const QColor& b)
 
 QPalette WithReadableDisabledText(QPalette palette)
 {
-    const QColor grey = ReadableGrey({palette.color(QPalette::Disabled, QPalette::Window),
-                                      palette.color(QPalette::Disabled, QPalette::Button),
-                                      palette.color(QPalette::Disabled, QPalette::Base)},
-                                     DisabledTextContrast);
+    const QColor grey = ReadableGrey(
+        {palette.color(QPalette::Disabled, QPalette::Window), palette.color(QPalette::Disabled, QPalette::Button),
+            palette.color(QPalette::Disabled, QPalette::Base)},
+        DisabledTextContrast);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, grey);
     return palette;
@@ -63,6 +63,7 @@ QPalette WithReadableDisabledText(QPalette palette)
 
 QColor EdgeColour(const QPalette& palette)
 {
-    return ReadableGrey({palette.color(QPalette::Window), palette.color(QPalette::Button), palette.color(QPalette::Base)},
-                        EdgeContrast);
+    return ReadableGrey(
+        {palette.color(QPalette::Window), palette.color(QPalette::Button), palette.color(QPalette::Base)},
+        EdgeContrast);
 }

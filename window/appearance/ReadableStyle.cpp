@@ -24,10 +24,12 @@ bool HasEdge(QStyle::PrimitiveElement element)
 
 } // namespace
 
-TReadableStyle::TReadableStyle(const QString& key) : QProxyStyle(key) {}
+TReadableStyle::TReadableStyle(const QString& key) : QProxyStyle(key)
+{
+}
 
-void TReadableStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                   const QWidget* widget) const
+void TReadableStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     // A frame the style draws flat (a line edit inside another control, a frame without a

@@ -14,5 +14,5 @@ public:
     explicit TReadableStyle(const QString& key = {});
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget = nullptr) const override;
+        const QWidget* widget = nullptr) const override;
 };

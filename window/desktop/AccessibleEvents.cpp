@@ -20,4 +20,7 @@ void SendAccessibleEvent(QAccessibleEvent& event)
         QAccessible::updateAccessibility(&event);
 }
 
-void SetAccessibleEventRecorder(TAccessibleEventRecorder recorder) { Recorder() = std::move(recorder); }
+void SetAccessibleEventRecorder(TAccessibleEventRecorder recorder)
+{
+    Recorder() = std::move(recorder);
+}

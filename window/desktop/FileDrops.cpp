@@ -47,8 +47,8 @@ void TFileDrops::Accept(QDropEvent& event) const
 {
     const Qt::DropActions possible = event.possibleActions();
     const Qt::DropAction action = possible & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction;
-    const bool refused = QApplication::activeModalWidget() || !(possible & action)
-                         || FirstFilePath(FAddresses).isEmpty();
+    const bool refused
+        = QApplication::activeModalWidget() || !(possible & action) || FirstFilePath(FAddresses).isEmpty();
     if (refused) {
         event.ignore();
         return;
@@ -88,7 +88,8 @@ bool TFileDrops::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Drop && drag.isAccepted()) {
         // The drag's source waits for the drop to end, and opening may show a report.
         const QString path = FirstFilePath(FAddresses);
-        QMetaObject::invokeMethod(this, [this, path] { Open(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { Open(path); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -26,10 +26,7 @@ public:
             return Notice().Text();
         return {};
     }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(Notice().Owner());
-    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(Notice().Owner()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -54,7 +51,10 @@ TNotice::TNotice(QWidget* owner) : QObject(owner)
     Q_UNUSED(installed);
 }
 
-QWidget* TNotice::Owner() const { return static_cast<QWidget*>(parent()); }
+QWidget* TNotice::Owner() const
+{
+    return static_cast<QWidget*>(parent());
+}
 
 void TNotice::Announce(const QString& name, const QString& text)
 {

@@ -32,8 +32,8 @@ private:
     {
         FFittedMargins = Margins();
         const QRect frame = FWindow.frameGeometry();
-        const QRect fitted = FittedInto(frame, FWindow.minimumSize() + FFittedMargins,
-                                        FWindow.screen()->availableGeometry());
+        const QRect fitted
+            = FittedInto(frame, FWindow.minimumSize() + FFittedMargins, FWindow.screen()->availableGeometry());
         if (fitted.size() != frame.size())
             FWindow.resize(fitted.size() - FFittedMargins);
         if (fitted.topLeft() != frame.topLeft())
@@ -57,8 +57,11 @@ QRect FittedInto(QRect frame, QSize minimum, const QRect& area)
 {
     frame.setSize(frame.size().boundedTo(area.size()).expandedTo(minimum));
     frame.moveTo(FittedStart(frame.left(), frame.width(), area.left(), area.width()),
-                 FittedStart(frame.top(), frame.height(), area.top(), area.height()));
+        FittedStart(frame.top(), frame.height(), area.top(), area.height()));
     return frame;
 }
 
-void KeepStartOnScreen(QWidget& window) { new TStartOnScreen(window); }
+void KeepStartOnScreen(QWidget& window)
+{
+    new TStartOnScreen(window);
+}

@@ -48,8 +48,8 @@ void KeepCaptionWhole(QMessageBox& box)
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+        1, grid->columnCount());
 }
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
@@ -92,8 +92,14 @@ void ShowMessage(const QString& text)
         ShowBox(QMessageBox::NoIcon, text);
 }
 
-void SetReportSink(TShownTextSink sink) { ReportSink() = std::move(sink); }
-void SetMessageSink(TShownTextSink sink) { MessageSink() = std::move(sink); }
+void SetReportSink(TShownTextSink sink)
+{
+    ReportSink() = std::move(sink);
+}
+void SetMessageSink(TShownTextSink sink)
+{
+    MessageSink() = std::move(sink);
+}
 
 void ReportCurrentException() noexcept
 {

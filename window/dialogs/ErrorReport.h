@@ -54,10 +54,8 @@ void RunReported(F&& handler) noexcept
 // Connects signal of sender to the member handler of receiver, run through RunReported.
 // The signal's arguments are dropped: handlers ignore their sender and take nothing.
 template <class Sender, class Signal, class Receiver>
-QMetaObject::Connection ConnectReported(Sender* sender, Signal signal, Receiver* receiver,
-                                        void (Receiver::*handler)())
+QMetaObject::Connection ConnectReported(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)())
 {
-    return QObject::connect(sender, signal, receiver, [receiver, handler] {
-        RunReported([receiver, handler] { (receiver->*handler)(); });
-    });
+    return QObject::connect(sender, signal, receiver,
+        [receiver, handler] { RunReported([receiver, handler] { (receiver->*handler)(); }); });
 }

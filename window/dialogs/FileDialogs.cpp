@@ -10,9 +10,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
-#include <QScreen>
 #include <QStyle>
 #include <QTreeView>
 #include <QUrl>
@@ -97,7 +97,7 @@ QList<QUrl> Places()
 {
     QList<QUrl> places{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
     for (QStandardPaths::StandardLocation folder :
-         {QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation, QStandardPaths::DesktopLocation}) {
+        {QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation, QStandardPaths::DesktopLocation}) {
         const QString path = QStandardPaths::writableLocation(folder);
         if (!path.isEmpty() && QFileInfo(path).isDir() && QDir(path) != QDir::home())
             places << QUrl::fromLocalFile(path);
@@ -116,11 +116,10 @@ bool IsRemovableVolume(const QString& rootPath)
 {
     const bool drive = rootPath.size() == 3 && rootPath[1] == u':' && rootPath[2] == u'/';
     return (drive && rootPath.compare(QDir::rootPath(), Qt::CaseInsensitive) != 0)
-           || rootPath.startsWith(QStringLiteral("/media/")) || rootPath.startsWith(QStringLiteral("/run/media/"));
+        || rootPath.startsWith(QStringLiteral("/media/")) || rootPath.startsWith(QStringLiteral("/run/media/"));
 }
 
-TFileDialog::TFileDialog(QWidget* parent, AcceptMode mode)
-    : QFileDialog(parent)
+TFileDialog::TFileDialog(QWidget* parent, AcceptMode mode) : QFileDialog(parent)
 {
     setOption(DontUseNativeDialog);
     setAcceptMode(mode);
@@ -183,7 +182,7 @@ void TFileDialog::showEvent(QShowEvent* event)
     auto* sideBar = DialogPart<QListView>(this, "sidebar");
     auto* splitter = DialogPart<QSplitter>(this, "splitter");
     const int sideBarWidth = sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth()
-                             + sideBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        + sideBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int wanted = sideBarWidth + splitter->handleWidth() + FileViewWidth;
     if (splitter->width() < wanted)
         resize(std::min(width() + wanted - splitter->width(), screen()->availableGeometry().width()), height());
@@ -210,8 +209,7 @@ void TFileDialog::ShowFileName()
         selectFile(FFileName);
 }
 
-TOpenDialog::TOpenDialog(QWidget* parent)
-    : TFileDialog(parent, AcceptOpen)
+TOpenDialog::TOpenDialog(QWidget* parent) : TFileDialog(parent, AcceptOpen)
 {
     setWindowTitle(QStringLiteral("문서파일 선택(여러게 선택가능)"));
     // The mode that lets a typed name through selects one file only; its views take several.
@@ -233,7 +231,6 @@ void TOpenDialog::accept()
     setDefaultSuffix(suffix);
 }
 
-TSaveDialog::TSaveDialog(QWidget* parent)
-    : TFileDialog(parent, AcceptSave)
+TSaveDialog::TSaveDialog(QWidget* parent) : TFileDialog(parent, AcceptSave)
 {
 }

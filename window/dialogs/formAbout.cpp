@@ -13,33 +13,31 @@
 #include <QPushButton>
 #include <QScreen>
 
-
 TAboutForm* AboutForm = nullptr;
 
 namespace {
 
-const QString Description = QStringLiteral(
-    "Kelvo v^^u 문서변환기\n"
-    "\n"
-    "이 프로그램은 줄이 어지럽게 끊기고 공백과 빈줄이 뒤섞인 텍스트 문서를 "
-    "팜(Palm)이나 셀빅(Cellvic) 같은 휴대용 전자책 단말기에서 읽기 좋게 "
-    "다듬어 주는 문서변환기입니다.\n"
-    "\n"
-    "문서를 열고 아래쪽의 변환 옵션을 고른 뒤 변환 단추를 누르면 \"변환\" 탭에 "
-    "결과가 나타납니다. 결과는 원본 문서가 있는 폴더에 \"[변환] \"으로 시작하는 "
-    "이름으로 저장됩니다.\n"
-    "\n"
-    "아직 동작하지 않는 기능도 있습니다. \"연속된 공백,탭을 공백1개로 변환\"은 "
-    "다음 판에서 쓸 수 있게 할 예정입니다.\n"
-    "\n"
-    "이 프로그램은 있는 그대로 제공되며, 이 프로그램을 써서 생긴 어떠한 손해에 "
-    "대해서도 만든 이는 책임지지 않습니다. 소중한 문서는 변환하기 전에 따로 "
-    "보관해 두십시오.\n"
-    "\n"
-    "2024년 5월\n"
-    "\n"
-    "Kelvo 프로젝트\n"
-    "kelvo@example.org\n");
+const QString Description = QStringLiteral("Kelvo v^^u 문서변환기\n"
+                                           "\n"
+                                           "이 프로그램은 줄이 어지럽게 끊기고 공백과 빈줄이 뒤섞인 텍스트 문서를 "
+                                           "팜(Palm)이나 셀빅(Cellvic) 같은 휴대용 전자책 단말기에서 읽기 좋게 "
+                                           "다듬어 주는 문서변환기입니다.\n"
+                                           "\n"
+                                           "문서를 열고 아래쪽의 변환 옵션을 고른 뒤 변환 단추를 누르면 \"변환\" 탭에 "
+                                           "결과가 나타납니다. 결과는 원본 문서가 있는 폴더에 \"[변환] \"으로 시작하는 "
+                                           "이름으로 저장됩니다.\n"
+                                           "\n"
+                                           "아직 동작하지 않는 기능도 있습니다. \"연속된 공백,탭을 공백1개로 변환\"은 "
+                                           "다음 판에서 쓸 수 있게 할 예정입니다.\n"
+                                           "\n"
+                                           "이 프로그램은 있는 그대로 제공되며, 이 프로그램을 써서 생긴 어떠한 손해에 "
+                                           "대해서도 만든 이는 책임지지 않습니다. 소중한 문서는 변환하기 전에 따로 "
+                                           "보관해 두십시오.\n"
+                                           "\n"
+                                           "2024년 5월\n"
+                                           "\n"
+                                           "Kelvo 프로젝트\n"
+                                           "kelvo@example.org\n");
 
 const QString ContactLine = QStringLiteral("Kelvo <kelvo@example.org>");
 
@@ -85,8 +83,9 @@ bool IsAltF4(const QKeyEvent& event)
 
 // Created in tab order: the button first, then the memo.
 TAboutForm::TAboutForm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     AboutForm = this;
     setObjectName(QStringLiteral("AboutForm"));
@@ -116,11 +115,20 @@ TAboutForm::TAboutForm(QWidget* owner)
     Button1->setFocus();
 }
 
-TAboutForm::~TAboutForm() { AboutForm = nullptr; }
+TAboutForm::~TAboutForm()
+{
+    AboutForm = nullptr;
+}
 
-void TAboutForm::Button1Click() { close(); }
+void TAboutForm::Button1Click()
+{
+    close();
+}
 
-void TAboutForm::Memo1Enter() { Button1->setFocus(); }
+void TAboutForm::Memo1Enter()
+{
+    Button1->setFocus();
+}
 
 // Where the focus would go to the memo and come straight back, it stays on the button, which
 // assistive technology is told has the focus, once.

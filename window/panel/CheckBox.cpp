@@ -1,3 +1,6 @@
 #include "panel/CheckBox.h"
 
-bool TCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool TCheckBox::hitButton(const QPoint& pos) const
+{
+    return rect().contains(pos);
+}

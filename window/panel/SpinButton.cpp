@@ -19,8 +19,7 @@ TSpinButton::TSpinButton(QWidget* parent) : QAbstractButton(parent)
 int TSpinButton::DeltaAt(QPoint point) const
 {
     // Below the line from the lower-left to the upper-right corner lies the lower-right half.
-    const bool lowerRight = qint64(point.x()) * height() + qint64(point.y()) * width()
-                            >= qint64(width()) * height();
+    const bool lowerRight = qint64(point.x()) * height() + qint64(point.y()) * width() >= qint64(width()) * height();
     return lowerRight ? -1 : 1;
 }
 

@@ -54,13 +54,12 @@ bool TypesText(const QKeyEvent& event)
 {
     const QString text = event.text();
     return !text.isEmpty() && text.front().isPrint()
-           && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 } // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent),
-                                        FButton(new TSpinButton(this))
+TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(QStringLiteral("0"), parent), FButton(new TSpinButton(this))
 {
     InstallSpinEditAccessibility();
     connect(this, &TSpinEdit::KeyRefused, &QApplication::beep);
@@ -129,8 +128,7 @@ void TSpinEdit::inputMethodEvent(QInputMethodEvent* event)
 void TSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     // Only a move to another control counts as leaving, not a switch of window or a popup.
-    const bool leaves = event->reason() != Qt::ActiveWindowFocusReason
-                        && event->reason() != Qt::PopupFocusReason;
+    const bool leaves = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
     if (const auto number = WrittenNumber(text()); leaves && number && *number != Clamped(*number))
         SetValue(Clamped(*number));
     QLineEdit::focusOutEvent(event);
@@ -145,7 +143,7 @@ int TSpinEdit::FittingWidth() const
 {
     constexpr int lineEditMargin = 2; // QLineEdit keeps this much free on each side of its text
     const int text = qCeil(QFontMetricsF(font()).horizontalAdvance(QString::number(MaxValue)))
-                     + style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+        + style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
     return 2 * (FrameWidth() + lineEditMargin) + text + ButtonSide();
 }
 

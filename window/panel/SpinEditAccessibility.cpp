@@ -73,7 +73,7 @@ public:
         const QString shown = Field().text();
         const QRect caret = Field().inputMethodQuery(Qt::ImCursorRectangle).toRect();
         const int left = caret.left() - metrics.horizontalAdvance(shown.left(Field().cursorPosition()))
-                         + metrics.horizontalAdvance(shown.left(offset));
+            + metrics.horizontalAdvance(shown.left(offset));
         const QPoint topLeft = Field().mapToGlobal(QPoint(left, caret.top()));
         return QRect(topLeft, QSize(metrics.horizontalAdvance(shown.mid(offset, 1)), caret.height()));
     }

@@ -25,8 +25,7 @@ QStringList ShownLines(const QPlainTextEdit& memo)
     return lines;
 }
 
-std::vector<kelvo::ByteString> EncodeStartStrings(const QStringList& lines,
-                                                  kelvo::documents::TextEncoding encoding)
+std::vector<kelvo::ByteString> EncodeStartStrings(const QStringList& lines, kelvo::documents::TextEncoding encoding)
 {
     using namespace kelvo::documents;
     std::vector<kelvo::ByteString> strings;

@@ -9,8 +9,7 @@ constexpr int TabColumns = 8;
 
 } // namespace
 
-TAdvanceCache::TAdvanceCache(const QFont& font)
-    : FMetrics(font), FTabStop(TabColumns * FMetrics.averageCharWidth())
+TAdvanceCache::TAdvanceCache(const QFont& font) : FMetrics(font), FTabStop(TabColumns * FMetrics.averageCharWidth())
 {
     if (FTabStop <= 0)
         FTabStop = TabColumns;

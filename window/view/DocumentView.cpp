@@ -30,9 +30,15 @@ TDocumentView::TDocumentView(QWidget* parent) : QWidget(parent), FCanvas(new TTe
     setFocusProxy(FCanvas);
 }
 
-void TDocumentView::Clear() { Show({}, {}); }
+void TDocumentView::Clear()
+{
+    Show({}, {});
+}
 
-void TDocumentView::SetText(QByteArray bytes, TextFormat format) { Show(TDocumentBytes(std::move(bytes)), format); }
+void TDocumentView::SetText(QByteArray bytes, TextFormat format)
+{
+    Show(TDocumentBytes(std::move(bytes)), format);
+}
 
 void TDocumentView::AdoptText(std::string&& bytes, TextFormat format)
 {
@@ -78,13 +84,19 @@ std::size_t TDocumentView::SaveToFile(const QString& path) const
 {
     // Replacing an existing file is the save dialog's question; it has been answered.
     const QByteArrayView bytes = FText.View();
-    return kelvo::documents::SaveDocument(FilePath(path.toStdString()), std::string_view(bytes.data(), std::size_t(bytes.size())), FFormat,
-                                   kelvo::documents::ExistingTarget::Replace);
+    return kelvo::documents::SaveDocument(FilePath(path.toStdString()),
+        std::string_view(bytes.data(), std::size_t(bytes.size())), FFormat, kelvo::documents::ExistingTarget::Replace);
 }
 
-void TDocumentView::SetWordWrap(bool on) { FCanvas->SetWordWrap(on); }
+void TDocumentView::SetWordWrap(bool on)
+{
+    FCanvas->SetWordWrap(on);
+}
 
-bool TDocumentView::WordWrap() const { return FCanvas->WordWrap(); }
+bool TDocumentView::WordWrap() const
+{
+    return FCanvas->WordWrap();
+}
 
 // The view keeps Tab, with or without Shift or Ctrl, so the key never moves the focus out
 // of it nor switches pages; being read-only it does nothing with it.

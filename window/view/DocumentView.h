@@ -35,8 +35,8 @@ public:
     // std::string of that room, so that writing a new text again and again takes no new memory
     // each time, else new memory. If write throws, the view is empty where its memory was
     // taken and as it was otherwise.
-    void RewriteText(std::size_t room, const std::function<void(std::string& bytes)>& write,
-                     kelvo::documents::TextFormat format);
+    void RewriteText(
+        std::size_t room, const std::function<void(std::string& bytes)>& write, kelvo::documents::TextFormat format);
 
     // Loads through kelvo::documents::LoadDocument, like SetText. Throws DocumentError;
     // on failure the view stays as it was.

@@ -19,8 +19,8 @@ qsizetype PieceEnd(QByteArrayView bytes, qsizetype start)
 {
     if (bytes.size() - start <= TLineText::PieceBytes)
         return bytes.size();
-    const auto cut = std::find_if(bytes.begin() + start + TLineText::PieceBytes, bytes.end(),
-                                  [](char byte) { return uchar(byte) < 0x40; });
+    const auto cut = std::find_if(
+        bytes.begin() + start + TLineText::PieceBytes, bytes.end(), [](char byte) { return uchar(byte) < 0x40; });
     return cut - bytes.begin();
 }
 
@@ -61,8 +61,7 @@ bool TLineText::FindPiece() const
 
 qsizetype TLineText::Size() const
 {
-    while (FindPiece()) {
-    }
+    while (FindPiece()) {}
     return FState->known;
 }
 
@@ -79,14 +78,15 @@ QChar TLineText::Fetch(qsizetype i) const
 std::size_t TLineText::PieceOf(qsizetype i) const
 {
     const auto after = std::upper_bound(FState->starts.begin(), FState->starts.end() - 1, i,
-                                        [](qsizetype i, const TPieceStart& start) { return i < start.unit; });
+        [](qsizetype i, const TPieceStart& start) { return i < start.unit; });
     return std::size_t(after - FState->starts.begin() - 1);
 }
 
 const QString& TLineText::Decoded(std::size_t piece) const
 {
     std::vector<TDecoded>& decoded = FState->decoded;
-    const auto kept = std::find_if(decoded.begin(), decoded.end(), [piece](const TDecoded& d) { return d.piece == piece; });
+    const auto kept
+        = std::find_if(decoded.begin(), decoded.end(), [piece](const TDecoded& d) { return d.piece == piece; });
     if (kept != decoded.end()) {
         std::rotate(kept, kept + 1, decoded.end());
         return decoded.back().text;
@@ -112,7 +112,8 @@ QString TLineText::Mid(qsizetype from, qsizetype count) const
     Reaches(from + count - 1);
     const qsizetype to = std::min(from + count, FState->known);
     text.reserve(to - from);
-    for (std::size_t piece = PieceOf(from); piece + 1 < FState->starts.size() && FState->starts[piece].unit < to; ++piece) {
+    for (std::size_t piece = PieceOf(from); piece + 1 < FState->starts.size() && FState->starts[piece].unit < to;
+         ++piece) {
         const qsizetype start = FState->starts[piece].unit;
         const QString& decoded = Decoded(piece);
         const qsizetype first = std::max(from, start) - start;

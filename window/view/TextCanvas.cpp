@@ -27,7 +27,10 @@ constexpr qsizetype ExactBytes = 256 * 1024;
 constexpr qsizetype UnitStride = 64;
 constexpr int CaretWidth = 1;
 
-int ClampedToInt(qsizetype value) { return int(std::min<qsizetype>(value, std::numeric_limits<int>::max() / 2)); }
+int ClampedToInt(qsizetype value)
+{
+    return int(std::min<qsizetype>(value, std::numeric_limits<int>::max() / 2));
+}
 
 } // namespace
 
@@ -48,8 +51,8 @@ TTextCanvas::TTextCanvas(QWidget* parent) : QAbstractScrollArea(parent)
     LayOut();
 }
 
-void TTextCanvas::SetText(QByteArrayView bytes, kelvo::documents::TextEncoding encoding,
-                          kelvo::window::TLineIndex lines)
+void TTextCanvas::SetText(
+    QByteArrayView bytes, kelvo::documents::TextEncoding encoding, kelvo::window::TLineIndex lines)
 {
     const QString removed = kelvo::window::ReportedText(*this);
     kelvo::window::WithdrawSelection(*this);
@@ -172,8 +175,8 @@ QRect TTextCanvas::CharacterRect(TTextPos place) const
         return {};
     const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
     const qreal x = XOf(*layout, layout->RowStart(row.row), place.column);
-    const qreal width =
-        layout->EndsRow(row.row, place.column) ? 0 : FLayouts.Advances().Advance(layout->text, place.column, x);
+    const qreal width
+        = layout->EndsRow(row.row, place.column) ? 0 : FLayouts.Advances().Advance(layout->text, place.column, x);
     const qreal left = Pad - horizontalScrollBar()->value();
     return QRectF(left + x, RowRect(index).top(), std::max<qreal>(width, CaretWidth), FRowHeight).toAlignedRect();
 }
@@ -202,9 +205,15 @@ void TTextCanvas::ApplyFont()
     FWidest = 0;
 }
 
-qreal TTextCanvas::WrapWidth() const { return std::max(1, viewport()->width() - 2 * Pad); }
+qreal TTextCanvas::WrapWidth() const
+{
+    return std::max(1, viewport()->width() - 2 * Pad);
+}
 
-int TTextCanvas::VisibleRows() const { return std::max(1, (viewport()->height() - Pad) / FRowHeight); }
+int TTextCanvas::VisibleRows() const
+{
+    return std::max(1, (viewport()->height() - Pad) / FRowHeight);
+}
 
 void TTextCanvas::LayOut()
 {
@@ -270,7 +279,8 @@ void TTextCanvas::UpdateScrollBars()
 
     setHorizontalScrollBarPolicy(FWordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const TSpan longest = FLines.Line(FLines.Longest());
-    const qreal estimated = FBytes.size() <= ExactBytes ? 0 : (longest.end - longest.start) * fontMetrics().averageCharWidth();
+    const qreal estimated
+        = FBytes.size() <= ExactBytes ? 0 : (longest.end - longest.start) * fontMetrics().averageCharWidth();
     // Clamped so that a line beyond any real width cannot overflow the range.
     const qreal widest = std::min<qreal>(std::max(FWidest, estimated), std::numeric_limits<int>::max() / 2);
     const int contentWidth = FWordWrap ? 0 : qCeil(widest) + 2 * Pad;
@@ -291,11 +301,20 @@ void TTextCanvas::StepVertically(int action)
 {
     qsizetype by = 0;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: by = 1; break;
-    case QAbstractSlider::SliderSingleStepSub: by = -1; break;
-    case QAbstractSlider::SliderPageStepAdd: by = VisibleRows(); break;
-    case QAbstractSlider::SliderPageStepSub: by = -VisibleRows(); break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepAdd:
+        by = 1;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        by = -1;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        by = VisibleRows();
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        by = -VisibleRows();
+        break;
+    default:
+        return;
     }
     FTop = ClampedTop(Moved(FTop, by));
     verticalScrollBar()->setSliderPosition(Unit(FTop));
@@ -336,7 +355,10 @@ TTextCanvas::TRowPos TTextCanvas::Moved(TRowPos row, qsizetype by) const
 }
 
 // The top row that shows the last row at the bottom.
-TTextCanvas::TRowPos TTextCanvas::LastTop() const { return Moved(LastRow(), 1 - VisibleRows()); }
+TTextCanvas::TRowPos TTextCanvas::LastTop() const
+{
+    return Moved(LastRow(), 1 - VisibleRows());
+}
 
 // How many rows follow row, counted no further than limit, so that only rows near it are found.
 qsizetype TTextCanvas::RowsBelow(TRowPos row, qsizetype limit) const
@@ -355,7 +377,10 @@ TTextCanvas::TRowPos TTextCanvas::ClampedTop(TRowPos top) const
     return below == page ? top : Moved(top, below - page);
 }
 
-bool TTextCanvas::ShowsTheEnd(TRowPos top) const { return RowsBelow(top, VisibleRows()) < VisibleRows(); }
+bool TTextCanvas::ShowsTheEnd(TRowPos top) const
+{
+    return RowsBelow(top, VisibleRows()) < VisibleRows();
+}
 
 int TTextCanvas::Unit(TRowPos row) const
 {
@@ -480,8 +505,7 @@ void TTextCanvas::paintEvent(QPaintEvent*)
 }
 
 // Draws the visible part of one row by runs, each at the x that the cached advances give.
-void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos rowPos, int top,
-                           bool showSelection)
+void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos rowPos, int top, bool showSelection)
 {
     const kelvo::window::TLineText& text = layout.text;
     TAdvanceCache& advances = FLayouts.Advances();
@@ -512,11 +536,11 @@ void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos
         do {
             x += advances.Advance(text, i, x);
             i += TAdvanceCache::Length(text, i);
-        } while (!rowEnds(i) && x < visibleTo && i - runStart < MaxRun &&
-                 TAdvanceCache::IsControl(text[i].unicode()) != drawn && selectedAt(i) == selected);
+        } while (!rowEnds(i) && x < visibleTo && i - runStart < MaxRun
+            && TAdvanceCache::IsControl(text[i].unicode()) != drawn && selectedAt(i) == selected);
         if (selected)
-            painter.fillRect(QRectF(left + runX, top, x - runX, FRowHeight),
-                             palette().brush(QPalette::Active, QPalette::Highlight));
+            painter.fillRect(
+                QRectF(left + runX, top, x - runX, FRowHeight), palette().brush(QPalette::Active, QPalette::Highlight));
         if (drawn) {
             painter.setPen(palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
             painter.drawText(QPointF(left + runX, baseline), text.Mid(runStart, i - runStart));
@@ -525,7 +549,7 @@ void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos
     // The line break after a selected line shows as a little selected room.
     if (showSelection && x < visibleTo && !text.Has(i) && selectedAt(i))
         painter.fillRect(QRectF(left + x, top, fontMetrics().averageCharWidth(), FRowHeight),
-                         palette().brush(QPalette::Active, QPalette::Highlight));
+            palette().brush(QPalette::Active, QPalette::Highlight));
     FWidest = std::max(FWidest, layout.MeasuredWidth());
 }
 
@@ -535,7 +559,7 @@ void TTextCanvas::PaintCaret(QPainter& painter)
     const QRect character = CharacterRect(FCaret);
     if (!character.isEmpty())
         painter.fillRect(QRect(character.left(), character.top(), CaretWidth, character.height()),
-                         palette().color(QPalette::Active, QPalette::Text));
+            palette().color(QPalette::Active, QPalette::Text));
 }
 
 void TTextCanvas::resizeEvent(QResizeEvent* event)
@@ -558,7 +582,10 @@ void TTextCanvas::changeEvent(QEvent* event)
     LayOut();
 }
 
-void TTextCanvas::scrollContentsBy(int, int) { viewport()->update(); }
+void TTextCanvas::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 void TTextCanvas::keyPressEvent(QKeyEvent* event)
 {
@@ -584,10 +611,18 @@ bool TTextCanvas::MoveKey(const QKeyEvent& event)
     const std::shared_ptr<const TLineLayout> layout = LaidOut(FCaret.line);
     const qsizetype row = layout->RowOf(FCaret.column);
     switch (event.key()) {
-    case Qt::Key_Left: MoveCaret(Beside(FCaret, false), extend); break;
-    case Qt::Key_Right: MoveCaret(Beside(FCaret, true), extend); break;
-    case Qt::Key_Up: MoveCaret(RowsAway(FCaret, -1), extend, true); break;
-    case Qt::Key_Down: MoveCaret(RowsAway(FCaret, 1), extend, true); break;
+    case Qt::Key_Left:
+        MoveCaret(Beside(FCaret, false), extend);
+        break;
+    case Qt::Key_Right:
+        MoveCaret(Beside(FCaret, true), extend);
+        break;
+    case Qt::Key_Up:
+        MoveCaret(RowsAway(FCaret, -1), extend, true);
+        break;
+    case Qt::Key_Down:
+        MoveCaret(RowsAway(FCaret, 1), extend, true);
+        break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const qsizetype page = event.key() == Qt::Key_PageDown ? VisibleRows() : -VisibleRows();
@@ -595,14 +630,17 @@ bool TTextCanvas::MoveKey(const QKeyEvent& event)
         MoveCaret(RowsAway(FCaret, page), extend, true);
         break;
     }
-    case Qt::Key_Home: MoveCaret(control ? TTextPos{} : TTextPos{FCaret.line, layout->RowStart(row)}, extend); break;
+    case Qt::Key_Home:
+        MoveCaret(control ? TTextPos{} : TTextPos{FCaret.line, layout->RowStart(row)}, extend);
+        break;
     case Qt::Key_End: {
         // The end of a wrapped row is the start of the next; End stops before its last code point.
         const TTextPos rowEnd{FCaret.line, layout->Row(row).end};
         MoveCaret(control ? End() : layout->HasRow(row + 1) ? Beside(rowEnd, false) : rowEnd, extend);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }
@@ -617,8 +655,8 @@ TTextPos TTextCanvas::Beside(TTextPos place, bool forward) const
         return place.line + 1 < LineCount() ? TTextPos{place.line + 1, 0} : place;
     }
     if (place.column > 0) {
-        const bool pair = place.column >= 2 && text[place.column - 1].isLowSurrogate() &&
-                          text[place.column - 2].isHighSurrogate();
+        const bool pair
+            = place.column >= 2 && text[place.column - 1].isLowSurrogate() && text[place.column - 2].isHighSurrogate();
         return {place.line, place.column - (pair ? 2 : 1)};
     }
     return place.line > 0 ? TTextPos{place.line - 1, LaidOut(place.line - 1)->text.Size()} : place;
@@ -690,8 +728,8 @@ void TTextCanvas::mouseMoveEvent(QMouseEvent* event)
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (point.x() >= viewport()->width())
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    const QPoint inside(std::clamp(point.x(), 0, viewport()->width() - 1),
-                        std::clamp(point.y(), 0, viewport()->height() - 1));
+    const QPoint inside(
+        std::clamp(point.x(), 0, viewport()->width() - 1), std::clamp(point.y(), 0, viewport()->height() - 1));
     MoveCaret(PlaceAt(inside), true);
 }
 

@@ -137,8 +137,8 @@ private:
     std::shared_ptr<const kelvo::window::TLineLayout> LaidOut(qsizetype line) const;
     qreal XOf(const kelvo::window::TLineLayout& layout, qsizetype rowStart, qsizetype column) const;
     qsizetype ColumnAt(const kelvo::window::TLineLayout& layout, qsizetype row, qreal x) const;
-    void PaintRow(QPainter& painter, const kelvo::window::TLineLayout& layout, TRowPos row, int top,
-                  bool showSelection);
+    void PaintRow(
+        QPainter& painter, const kelvo::window::TLineLayout& layout, TRowPos row, int top, bool showSelection);
     void PaintCaret(QPainter& painter);
 
     bool MoveKey(const QKeyEvent& event);
@@ -152,17 +152,17 @@ private:
     int FRowHeight = 1;
     int FAscent = 0;
     bool FWordWrap = false;
-    qreal FWrapWidth = 0;             // the width the rows are broken at
-    std::vector<int> FUnits;          // with wrap: the scroll unit where every FUnitStride-th line starts
+    qreal FWrapWidth = 0;    // the width the rows are broken at
+    std::vector<int> FUnits; // with wrap: the scroll unit where every FUnitStride-th line starts
     qsizetype FUnitStride = 1;
     int FTotalUnits = 0;
-    qreal FRowsPerByte = 0;           // with wrap: the rows a byte is estimated to fill
-    mutable qreal FWidest = 0;        // the widest line measured so far
-    TRowPos FTop;                     // the first row shown
+    qreal FRowsPerByte = 0;    // with wrap: the rows a byte is estimated to fill
+    mutable qreal FWidest = 0; // the widest line measured so far
+    TRowPos FTop;              // the first row shown
     TTextPos FAnchor;
     TTextPos FCaret;
-    qreal FCaretX = -1;               // the x that moving up and down keeps, -1 for the caret's own
+    qreal FCaretX = -1; // the x that moving up and down keeps, -1 for the caret's own
     bool FSelecting = false;
-    qreal FWheelRows = 0;             // wheel turns not yet a whole row
+    qreal FWheelRows = 0; // wheel turns not yet a whole row
     mutable kelvo::window::TCharOffsets FOffsets;
 };

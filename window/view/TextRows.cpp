@@ -20,7 +20,10 @@ constexpr qsizetype MarkSpacing = 4096;
 constexpr std::size_t KeptLines = 4096;
 constexpr qsizetype KeptUnits = qsizetype(32) << 20;
 
-bool IsSpace(QChar c) { return c == u' ' || c == u'\t'; }
+bool IsSpace(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
 
 // Bits for the 64 bytes at data: where a line ends, that is an LF, or a CR whose next byte
 // (nextIsLf for the byte after the 64) is no LF.
@@ -132,8 +135,7 @@ bool TLineLayout::HasRow(qsizetype row) const
 
 qsizetype TLineLayout::RowCount() const
 {
-    while (FindRow()) {
-    }
+    while (FindRow()) {}
     return qsizetype(FRowStarts.size());
 }
 
@@ -144,8 +146,7 @@ TSpan TLineLayout::Row(qsizetype row) const
 
 qsizetype TLineLayout::RowOf(qsizetype column) const
 {
-    while (FRowStarts.back() <= column && FindRow()) {
-    }
+    while (FRowStarts.back() <= column && FindRow()) {}
     return std::upper_bound(FRowStarts.begin() + 1, FRowStarts.end(), column) - FRowStarts.begin() - 1;
 }
 
@@ -173,15 +174,16 @@ qreal TLineLayout::Width() const
 TMark TLineLayout::StartBefore(qreal x) const
 {
     MeasureTo(0, x);
-    const auto after = std::upper_bound(FMarks.begin(), FMarks.end(), x, [](qreal x, const TMark& mark) { return x < mark.x; });
+    const auto after
+        = std::upper_bound(FMarks.begin(), FMarks.end(), x, [](qreal x, const TMark& mark) { return x < mark.x; });
     return after == FMarks.begin() ? TMark{} : *(after - 1);
 }
 
 TMark TLineLayout::MarkBefore(qsizetype column) const
 {
     MeasureTo(column, -1);
-    const auto after = std::upper_bound(FMarks.begin(), FMarks.end(), column,
-                                        [](qsizetype column, const TMark& mark) { return column < mark.offset; });
+    const auto after = std::upper_bound(
+        FMarks.begin(), FMarks.end(), column, [](qsizetype column, const TMark& mark) { return column < mark.offset; });
     return after == FMarks.begin() ? TMark{} : *(after - 1);
 }
 
@@ -214,7 +216,10 @@ void TLineLayouts::Reset(QByteArrayView bytes, documents::TextEncoding encoding,
     Forget();
 }
 
-void TLineLayouts::SetWrapWidth(qreal width) { FWrapWidth = width; }
+void TLineLayouts::SetWrapWidth(qreal width)
+{
+    FWrapWidth = width;
+}
 
 void TLineLayouts::SetFont(const QFont& font)
 {

@@ -51,7 +51,9 @@ public:
 private:
     qsizetype Start(qsizetype line) const
     {
-        const qsizetype high = FHighSteps.empty() ? 0 : qsizetype(std::upper_bound(FHighSteps.begin(), FHighSteps.end(), line) - FHighSteps.begin());
+        const qsizetype high = FHighSteps.empty()
+            ? 0
+            : qsizetype(std::upper_bound(FHighSteps.begin(), FHighSteps.end(), line) - FHighSteps.begin());
         return high << 32 | FLowStarts[line];
     }
     void Add(qsizetype start)
@@ -138,7 +140,7 @@ private:
     mutable std::vector<qsizetype> FRowStarts{0};
     mutable std::optional<TRowBreaker> FBreaker; // while more rows may follow
     mutable std::vector<TMark> FMarks;
-    mutable TMark FMeasured;                     // the first code unit not measured, and its x
+    mutable TMark FMeasured; // the first code unit not measured, and its x
 };
 
 // The layouts of the lines as they are asked for, kept while few enough; a layout handed out

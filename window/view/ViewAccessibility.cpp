@@ -169,8 +169,8 @@ private:
             return {offset, offset + 1};
         if (type == QAccessible::CharBoundary)
             return {offset, Offset(Canvas().Beside(place, true))};
-        const TSpan found = Around(place, type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                           : QTextBoundaryFinder::Sentence);
+        const TSpan found = Around(
+            place, type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence);
         return {lineStart + found.start, lineStart + found.end};
     }
 
@@ -182,7 +182,8 @@ private:
         const QString near = Canvas().LineText(place.line, from, column + BoundaryReach - from);
         QTextBoundaryFinder finder(kind, near);
         finder.setPosition(column - from);
-        const qsizetype start = finder.isAtBoundary() ? column - from : std::max<qsizetype>(0, finder.toPreviousBoundary());
+        const qsizetype start
+            = finder.isAtBoundary() ? column - from : std::max<qsizetype>(0, finder.toPreviousBoundary());
         finder.setPosition(column - from);
         const qsizetype end = finder.toNextBoundary();
         return {from + start, from + (end < 0 ? near.size() : end)};
@@ -191,7 +192,10 @@ private:
 
 kelvo::window::TAccessibleEventSink EventSink = QAccessible::updateAccessibility;
 
-bool Listening() { return EventSink != QAccessible::updateAccessibility || QAccessible::isActive(); }
+bool Listening()
+{
+    return EventSink != QAccessible::updateAccessibility || QAccessible::isActive();
+}
 
 // The view around the canvas and the canvas's viewport hand their focus to the canvas (focus
 // proxies), so Qt would call them focused as well; only the canvas, the text, is.
@@ -234,7 +238,10 @@ void InstallViewAccessibility()
     Q_UNUSED(installed);
 }
 
-void SetAccessibleEventSink(TAccessibleEventSink sink) { EventSink = sink; }
+void SetAccessibleEventSink(TAccessibleEventSink sink)
+{
+    EventSink = sink;
+}
 
 QString ReportedText(const TTextCanvas& canvas)
 {
@@ -271,8 +278,8 @@ void ReportSelectionChanged(TTextCanvas& canvas)
 {
     if (!Listening())
         return;
-    QAccessibleTextSelectionEvent event(&canvas, int(canvas.CharOffset(canvas.SelectionStart())),
-                                        int(canvas.CharOffset(canvas.SelectionEnd())));
+    QAccessibleTextSelectionEvent event(
+        &canvas, int(canvas.CharOffset(canvas.SelectionStart())), int(canvas.CharOffset(canvas.SelectionEnd())));
     EventSink(&event);
 }
 

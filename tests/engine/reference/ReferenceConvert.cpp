@@ -53,7 +53,7 @@ bool ClassKeepsApart(unsigned char first, const TConvertOptions& options)
     if (first >= 0x30 && first <= 0x39)
         return options.JoinSkipDigitStart;
     const bool symbol = first <= 0x1f || (first >= 0x21 && first <= 0x2f) || (first >= 0x3a && first <= 0x40)
-                        || (first >= 0x5b && first <= 0x5f) || (first >= 0x7b && first <= 0x7f);
+        || (first >= 0x5b && first <= 0x5f) || (first >= 0x7b && first <= 0x7f);
     return symbol && options.JoinSkipSymbolStart;
 }
 

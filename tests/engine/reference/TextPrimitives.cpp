@@ -12,12 +12,10 @@ unsigned char AsciiUpper(unsigned char c)
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 0x20) : c;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b,
-                      unsigned char (*fold)(unsigned char))
+bool SameIgnoringCase(std::string_view a, std::string_view b, unsigned char (*fold)(unsigned char))
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [fold](char x, char y) {
-        return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [fold](char x, char y) { return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y)); });
 }
 
 unsigned char CaseTableUpper(unsigned char c)
@@ -89,8 +87,7 @@ bool HasPrefix(std::string_view s, std::string_view prefix, bool ignoreCase)
     return ignoreCase ? SameIgnoringCase(head, prefix, AsciiUpper) : head == prefix;
 }
 
-ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
-                      bool ignoreCase)
+ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement, bool ignoreCase)
 {
     if (find.empty())
         return ByteString(text);

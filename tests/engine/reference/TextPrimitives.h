@@ -32,8 +32,7 @@ bool HasPrefix(std::string_view s, std::string_view prefix, bool ignoreCase);
 
 // Every non-overlapping occurrence of find, left to right; the replacement is not searched
 // again. An empty find (no caller passes one) gives the text unchanged.
-ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement,
-                      bool ignoreCase);
+ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement, bool ignoreCase);
 
 // The upper-case table used by ReplaceAll when it ignores case, built on the first call.
 const std::array<unsigned char, 256>& CaseTable();
