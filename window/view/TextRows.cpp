@@ -312,16 +312,16 @@ qsizetype TCharOffsets::Count()
 // at a time.
 void TCharOffsets::ExtendBlock()
 {
-    constexpr qsizetype BlockBytes = 1 << 20;
+    constexpr qsizetype blockBytes = 1 << 20;
     const qsizetype first = qsizetype(FStarts.size()) - 1;
-    if (FLines->LineBytes(first).size() > BlockBytes) {
+    if (FLines->LineBytes(first).size() > blockBytes) {
         FStarts.push_back(FStarts.back() + FLayouts->Length(first) + 1);
         return;
     }
     qsizetype last = first + 1;
-    for (qsizetype bytes = 0; last < FLines->Count() && bytes < BlockBytes; ++last) {
+    for (qsizetype bytes = 0; last < FLines->Count() && bytes < blockBytes; ++last) {
         const qsizetype lineBytes = FLines->LineBytes(last).size();
-        if (lineBytes > BlockBytes)
+        if (lineBytes > blockBytes)
             break;
         bytes += lineBytes + 2;
     }
