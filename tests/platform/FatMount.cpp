@@ -232,7 +232,9 @@ void FatMount::LeaveFree(std::size_t kilobytes) const
     REQUIRE(close(fd) == 0);
 }
 
-std::vector<std::string> Entries(const std::string& folder)
+namespace {
+
+std::vector<std::string> ListNames(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
@@ -244,6 +246,28 @@ std::vector<std::string> Entries(const std::string& folder)
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool HoldsFuseHidden(const std::vector<std::string>& names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& name) { return name.starts_with(".fuse_hidden"); });
+}
+
+} // namespace
+
+// A file removed while still open is renamed ".fuse_hiddenNNNN" by the FUSE library and goes
+// only when the driver has handled its release, which comes after the remover's close
+// returned: such names are waited for a while, and a listing that keeps one shows it.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<std::string> names = ListNames(folder);
+    while (HoldsFuseHidden(names) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        names = ListNames(folder);
+    }
     return names;
 }
 

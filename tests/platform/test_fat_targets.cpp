@@ -63,7 +63,7 @@ TEST_CASE("a new name, kept apart from an existing one unless replacing is asked
     for (const FatKind kind : kinds) {
         FatMount card(kind);
         SKIP_UNMOUNTED(card)
-        CAPTURE(card.KindName());
+        CAPTURE(std::string(card.KindName()));
         const std::string target = card.Path("book.txt");
 
         CHECK(Save(target, ExistingTarget::Refuse, "first\r\n").code == 0);
@@ -108,7 +108,7 @@ TEST_CASE("the converted document's name with Korean syllables")
     for (const FatKind kind : kinds) {
         FatMount card(kind);
         SKIP_UNMOUNTED(card)
-        CAPTURE(card.KindName());
+        CAPTURE(std::string(card.KindName()));
         const Outcome saved = Save(card.Path(name), ExistingTarget::Refuse, "text\r\n");
         if (saved.code == 0) {
             CHECK(Entries(card.Root()) == std::vector<std::string>{name});
@@ -145,7 +145,7 @@ TEST_CASE("a name the file system refuses is refused in words that say why, and 
         SKIP_UNMOUNTED(card)
         for (const ExistingTarget existing : {ExistingTarget::Refuse, ExistingTarget::Replace}) {
             for (const Case& test : cases) {
-                CAPTURE(card.KindName());
+                CAPTURE(std::string(card.KindName()));
                 CAPTURE(test.name);
                 const Outcome saved = Save(card.Path(test.name), existing, "text\r\n");
                 CHECK(saved.code != 0);
@@ -186,7 +186,7 @@ TEST_CASE("a full card: the message says so, the old file stays, nothing is left
     for (const FatKind kind : kinds) {
         FatMount card(kind);
         SKIP_UNMOUNTED(card)
-        CAPTURE(card.KindName());
+        CAPTURE(std::string(card.KindName()));
         const std::string target = card.Path("book.txt");
         WriteFile(target, "old\r\n");
         card.LeaveFree(256);
@@ -223,7 +223,7 @@ TEST_CASE("the card pulled during a save")
         for (int round = 0; round < 8; ++round) {
             FatMount card(kind);
             SKIP_UNMOUNTED(card)
-            CAPTURE(card.KindName());
+            CAPTURE(std::string(card.KindName()));
             const std::string target = card.Path("book.txt");
             WriteFile(target, before);
             card.Remount();
