@@ -11,14 +11,48 @@ namespace kelvo::platform {
 
 namespace {
 
-constexpr unsigned MacRoman = 10000;
 constexpr const char* Utf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-// iconv's names for a Windows code page: glibc knows most as CPnnnn, some only as WINDOWS-nnnn.
+struct NamedCodePage {
+    unsigned number;
+    const char* name;
+};
+
+// The Windows code pages that glibc knows under a name of their own, not as CPnnnn.
+constexpr NamedCodePage NamedCodePages[] = {
+    {1200, "UTF-16LE"},
+    {1201, "UTF-16BE"},
+    {10000, "MACINTOSH"},
+    {10007, "MAC-CYRILLIC"},
+    {10017, "MACUKRAINIAN"},
+    {10029, "MAC-CENTRALEUROPE"},
+    {10079, "MAC-IS"},
+    {20127, "ANSI_X3.4-1968"},
+    {20866, "KOI8-R"},
+    {21866, "KOI8-U"},
+    {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},
+    {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},
+    {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"},
+    {28603, "ISO-8859-13"},
+    {28605, "ISO-8859-15"},
+    {54936, "GB18030"},
+    {65000, "UTF-7"},
+};
+
+// iconv's names for a Windows code page: glibc knows most as CPnnnn, some only as WINDOWS-nnnn,
+// the rest by the names above.
 iconv_t OpenConverter(unsigned codePage)
 {
-    if (codePage == MacRoman)
-        return iconv_open(Utf16, "MACINTOSH");
+    for (const NamedCodePage& named : NamedCodePages) {
+        if (named.number == codePage)
+            return iconv_open(Utf16, named.name);
+    }
     for (const char* prefix : {"CP", "WINDOWS-"}) {
         const iconv_t converter = iconv_open(Utf16, (prefix + std::to_string(codePage)).c_str());
         if (converter != iconv_t(-1))

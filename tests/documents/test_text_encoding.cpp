@@ -125,7 +125,9 @@ TEST_CASE("the code pages that documents name")
         {949, "\xb0\xa1", u"가"}, {65001, "\xea\xb0\x80", u"가"}, {1252, "caf\xe9 \x80 \xa9", u"café € ©"},
         {1251, "\xcf\xf0\xe8", u"При"}, {932, "\x82\xa0", u"あ"}, {936, "\xc4\xe3", u"你"}, {950, "\xa4\xa4", u"中"},
         {10000, "caf\x8e \xa9", u"café ©"}, {932, "a\x82", u"a\uFFFD"}, // a lead byte at the end
-        {12345, "\xb0\xa1", u"가"},                                     // no such code page: code page 949
+        // Code pages the system may know under names of their own.
+        {20866, "\xc1\xc2", u"аб"}, {28592, "\xb1", u"ą"}, {28605, "\xa4", u"€"}, {20127, "abc", u"abc"},
+        {12345, "\xb0\xa1", u"가"}, // no such code page: code page 949
     };
     for (const Case& c : cases) {
         CAPTURE(c.codePage);

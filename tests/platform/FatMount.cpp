@@ -251,8 +251,8 @@ std::vector<std::string> ListNames(const std::string& folder)
 
 bool HoldsFuseHidden(const std::vector<std::string>& names)
 {
-    return std::any_of(names.begin(), names.end(),
-                       [](const std::string& name) { return name.starts_with(".fuse_hidden"); });
+    return std::any_of(
+        names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".fuse_hidden"); });
 }
 
 } // namespace
