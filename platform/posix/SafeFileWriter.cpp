@@ -255,6 +255,11 @@ void SafeFileWriter::Implementation::Fail(int code)
 
 void SafeFileWriter::Implementation::Fail(int code, const std::string& reason)
 {
+    // Storage that went away may have kept a temporary this writer never heard of (created as
+    // the card was pulled); the folder, once back, perhaps under the same device number, is
+    // cleaned again at the next save into it.
+    if (IsStorageGone(code))
+        ForgetCleaned(m_folderKey);
     Discard();
     throw DocumentError("Cannot save file " + m_reported.ForMessages(), code, reason);
 }
