@@ -1,5 +1,6 @@
 #include "BlockConversion.h"
 
+#include "ByteFinder.h"
 #include "StreamConverter.h"
 
 #include <algorithm>
@@ -73,10 +74,13 @@ bool IsBreak(char c)
 // may follow a CR at the text's end), or 0. Positions before from hold no break.
 std::size_t LinesEnd(std::string_view text, std::size_t from)
 {
-    for (std::size_t at = text.size() - std::min<std::size_t>(text.size(), 1); at-- > from;)
-        if (IsBreak(text[at]))
-            return at + 1 + std::size_t(text[at] == '\r' && text[at + 1] == '\n');
-    return 0;
+    if (text.size() <= from + 1)
+        return 0;
+    const std::size_t last = TByteFinder<'\r', '\n'>::Last(text.substr(from, text.size() - 1 - from));
+    if (last == std::string_view::npos)
+        return 0;
+    const std::size_t at = from + last;
+    return at + 1 + std::size_t(text[at] == '\r' && text[at + 1] == '\n');
 }
 
 class TBlockPipeline {

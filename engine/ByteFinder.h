@@ -1,6 +1,6 @@
 #pragma once
-// Finding the bytes of a small set in a text, front to back, without looking at each byte in
-// turn: every block of 64 bytes is turned into a bit mask once (16 bytes per step where SSE2
+// Finding the bytes of a small set in a text, front to back (or the last one), without looking
+// at each byte in turn: every block of 64 bytes is turned into a bit mask once (16 bytes per step where SSE2
 // exists), and each search is then a bit scan.
 
 #include <bit>
@@ -31,6 +31,19 @@ public:
             from = blockStart_ + blockSize;
         }
         return text_.size();
+    }
+
+    // Offset of the last byte of the set in text, or npos when there is none.
+    static std::size_t Last(std::string_view text)
+    {
+        for (std::size_t end = text.size(); end > 0;) {
+            const std::size_t start = end > blockSize ? end - blockSize : 0;
+            const std::uint64_t mask = BlockMask(text.substr(start, end - start));
+            if (mask != 0)
+                return start + blockSize - 1 - static_cast<std::size_t>(std::countl_zero(mask));
+            end = start;
+        }
+        return std::string_view::npos;
     }
 
 private:

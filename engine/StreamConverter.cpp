@@ -117,10 +117,8 @@ std::size_t FirstBreak(std::string_view text)
 // Where the text's whole lines end: after its last break, or 0.
 std::size_t AfterLastBreak(std::string_view text)
 {
-    std::size_t end = text.size();
-    while (end > 0 && !IsBreak(text[end - 1]))
-        --end;
-    return end;
+    const std::size_t last = TByteFinder<'\r', '\n'>::Last(text);
+    return last == std::string_view::npos ? 0 : last + 1;
 }
 
 // A region of at most regionBytes of whole lines from the text's start, or the first line

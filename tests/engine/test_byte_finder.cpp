@@ -59,6 +59,19 @@ TEST_CASE("the finder finds every break in order, from every position")
     }
 }
 
+TEST_CASE("the last break is found from the end, around the blocks")
+{
+    for (const std::size_t size : {0, 1, 10, 63, 64, 65, 127, 128, 129, 300}) {
+        const std::string none = TextWithBreaksAt(size, {});
+        REQUIRE(TBreakFinder::Last(none) == std::string_view::npos);
+        for (std::size_t at = 0; at < size; ++at) {
+            INFO("size " << size << ", break at " << at);
+            const std::vector<std::size_t> breaks = at > 0 ? std::vector<std::size_t>{0, at} : std::vector<std::size_t>{at};
+            REQUIRE(TBreakFinder::Last(TextWithBreaksAt(size, breaks)) == at);
+        }
+    }
+}
+
 TEST_CASE("the finder skips ahead like the plain search")
 {
     std::mt19937 random(64);
