@@ -36,7 +36,7 @@ double Best(const std::function<void()>& work)
     return best;
 }
 
-void DecodeRows(const char* name, const std::string& bytes, TextEncoding encoding, const char* libraryName,
+void DecodeRows(const char* name, const std::string& bytes, TTextEncoding encoding, const char* libraryName,
     const std::function<QString(QByteArrayView)>& library)
 {
     std::size_t sink = 0;
@@ -51,13 +51,13 @@ void DecodeRows(const char* name, const std::string& bytes, TextEncoding encodin
         std::abort();
 }
 
-void ChoiceRow(const char* name, const FilePath& path, const std::string& bytes)
+void ChoiceRow(const char* name, const TFilePath& path, const std::string& bytes)
 {
     bool sink = false;
     const double load = Best([&] { sink ^= LoadDocument(path).format.utf8Bom; });
     const double choice = Best([&] {
         sink ^= Utf16ByteOrder(bytes).has_value();
-        sink ^= ByteTextEncoding(bytes) == TextEncoding::Utf8;
+        sink ^= ByteTextEncoding(bytes) == TTextEncoding::Utf8;
     });
     std::printf("  load %-6s LoadDocument %7.3f s, the encoding's choice in it %7.4f s = %5.2f %% %s\n", name, load,
         choice, 100 * choice / load, choice <= 0.01 * load ? "(target <= 1 %: met)" : "(target <= 1 %: MISSED)");
@@ -74,10 +74,10 @@ int main(int argc, char** argv)
         return 2;
     }
     Runs = std::atoi(argv[1]);
-    const FilePath cp949Path(argv[2]);
+    const TFilePath cp949Path(argv[2]);
     const std::string cp949 = LoadDocument(cp949Path).text;
-    const std::string utf8 = EncodeText(DecodeText(cp949, TextEncoding::Cp949), TextEncoding::Utf8);
-    const FilePath utf8Path(cp949Path.Bytes() + ".utf-8");
+    const std::string utf8 = EncodeText(DecodeText(cp949, TTextEncoding::Cp949), TTextEncoding::Utf8);
+    const TFilePath utf8Path(cp949Path.Bytes() + ".utf-8");
     QFile utf8File(QString::fromStdString(utf8Path.Bytes()));
     if (!utf8File.open(QIODevice::WriteOnly) || utf8File.write(utf8.data(), qint64(utf8.size())) != qint64(utf8.size()))
         return 1;
@@ -86,11 +86,11 @@ int main(int argc, char** argv)
     std::printf(
         "text decoding and encoding choice: %.1f MB code-page-949 document, %.1f MB in UTF-8, best of %d runs\n\n",
         cp949.size() / 1e6, utf8.size() / 1e6, Runs);
-    DecodeRows("cp949", cp949, TextEncoding::Cp949, "QStringDecoder windows-949", [](QByteArrayView bytes) {
+    DecodeRows("cp949", cp949, TTextEncoding::Cp949, "QStringDecoder windows-949", [](QByteArrayView bytes) {
         QStringDecoder decoder("windows-949");
         return QString(decoder.decode(bytes));
     });
-    DecodeRows("utf-8", utf8, TextEncoding::Utf8, "QString::fromUtf8",
+    DecodeRows("utf-8", utf8, TTextEncoding::Utf8, "QString::fromUtf8",
         [](QByteArrayView bytes) { return QString::fromUtf8(bytes); });
     std::printf("\n");
     ChoiceRow("cp949", cp949Path, cp949);

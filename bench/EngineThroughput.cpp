@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     const std::string text = std::move(bytes).str();
 
     const long long fresh = BestMicroseconds(runs, [&] { kelvo::ConvertText(text, line.options); });
-    kelvo::ByteString reused = kelvo::ConvertText(text, line.options);
+    kelvo::TByteString reused = kelvo::ConvertText(text, line.options);
     const long long inPlace = BestMicroseconds(runs, [&] {
         reused.clear();
         kelvo::TStreamConverter(line.options).Finish(text, reused);

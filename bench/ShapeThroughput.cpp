@@ -99,7 +99,7 @@ void FillCaches()
 
 double BestSeconds(const std::string& text, const TConvertOptions& options, int runs)
 {
-    kelvo::ByteString out = kelvo::ConvertText(text, options);
+    kelvo::TByteString out = kelvo::ConvertText(text, options);
     auto best = std::chrono::steady_clock::duration::max();
     for (int i = 0; i < runs; ++i) {
         FillCaches();

@@ -41,7 +41,7 @@
 #include <functional>
 #include <string_view>
 
-using kelvo::documents::TextEncoding;
+using kelvo::documents::TTextEncoding;
 
 namespace {
 
@@ -49,7 +49,7 @@ namespace {
 QByteArray MakeDocument(qsizetype bytes, bool lineBreaks)
 {
     const QByteArray sentence = QByteArray::fromStdString(kelvo::documents::EncodeText(
-        u"가난한 사람들의 이야기는 언제나 조용히 시작된다. 그는 창밖을 오래 바라보았다. ", TextEncoding::Cp949));
+        u"가난한 사람들의 이야기는 언제나 조용히 시작된다. 그는 창밖을 오래 바라보았다. ", TTextEncoding::Cp949));
     QByteArray text;
     text.reserve(bytes + sentence.size() + 2);
     for (int n = 1; text.size() < bytes; ++n) {

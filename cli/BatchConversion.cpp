@@ -31,7 +31,7 @@ unsigned PoolThreads(std::size_t jobs)
 
 struct TCommitted {
     std::size_t job;
-    platform::FilePath folder;
+    platform::TFilePath folder;
 };
 
 class TBatchRun {
@@ -72,7 +72,7 @@ private:
         const TBatchJob& job = jobs_[index];
         try {
             if (!job.failure.empty())
-                throw JobError(job.failure);
+                throw TJobError(job.failure);
             if (!save)
                 return ConvertOne(job.input, job.output, settings_);
             if (save->encoding)
@@ -81,10 +81,10 @@ private:
                 settings_.warn(warning);
             progress_.Read(save->bytes);
             if (!save->failure.empty())
-                throw JobError(save->failure);
-            save->file->Commit(platform::FolderFlush::Later);
+                throw TJobError(save->failure);
+            save->file->Commit(platform::TFolderFlush::Later);
             committed.push_back({index, save->file->Folder()});
-        } catch (const JobError& error) {
+        } catch (const TJobError& error) {
             Fail(error.what());
         }
     }
@@ -92,14 +92,14 @@ private:
     // Each folder once; a failure is told for every file put in it.
     void FlushFolders(const std::vector<TCommitted>& committed)
     {
-        std::vector<platform::FilePath> flushed;
+        std::vector<platform::TFilePath> flushed;
         for (const TCommitted& file : committed) {
             if (std::find(flushed.begin(), flushed.end(), file.folder) != flushed.end())
                 continue;
             flushed.push_back(file.folder);
             try {
                 platform::FlushFolder(file.folder);
-            } catch (const platform::FolderFlushError& error) {
+            } catch (const platform::TFolderFlushError& error) {
                 for (const TCommitted& in : committed)
                     if (in.folder == file.folder)
                         Fail(ShownName(jobs_[in.job].output)

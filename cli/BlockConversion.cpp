@@ -57,7 +57,7 @@ struct TBlock {
     TStreamStart start;
     bool last = false;           // the input ends with it
     bool endsInsideLine = false; // its last line, which its head decides, goes on in the next block
-    ByteString output;
+    TByteString output;
     std::optional<std::uint64_t> nul;
     bool converted = false;
 

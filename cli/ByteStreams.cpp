@@ -12,13 +12,13 @@ namespace {
 
 constexpr std::align_val_t pageAlignment{4096};
 
-platform::InputFile OpenInput(const std::string& input)
+platform::TInputFile OpenInput(const std::string& input)
 {
     if (input == "-")
-        return platform::InputFile::StandardInput();
+        return platform::TInputFile::StandardInput();
     try {
-        return platform::OpenForReading(platform::FilePath(input), platform::Openable::AlsoStreams);
-    } catch (const platform::DocumentError& error) {
+        return platform::OpenForReading(platform::TFilePath(input), platform::TOpenable::AlsoStreams);
+    } catch (const platform::TDocumentError& error) {
         FailJob(input, "cannot open: " + error.Reason());
     }
 }
@@ -48,7 +48,7 @@ std::size_t TInputStream::ReadInto(char* into, std::size_t size)
 {
     try {
         return input_.Read(into, size);
-    } catch (const platform::DocumentError& error) {
+    } catch (const platform::TDocumentError& error) {
         FailJob(name_, "cannot read: " + error.Reason());
     }
 }
@@ -58,28 +58,28 @@ std::string TInputStream::LastBlockAndRest()
 {
     try {
         return platform::ReadToEnd(input_, {block_.get(), filled_});
-    } catch (const platform::DocumentError& error) {
+    } catch (const platform::TDocumentError& error) {
         FailJob(name_, "cannot read: " + error.Reason());
     }
 }
 
 bool IsStreamOutput(const std::string& output)
 {
-    const platform::FilePath path(output);
+    const platform::TFilePath path(output);
     return output == "-" || platform::StreamNamed(path) || platform::IsNullDevice(path);
 }
 
 TOutputStream::TOutputStream(const std::string& output, bool force)
     : name_(output == "-" ? "standard output" : output), force_(force)
 {
-    const platform::FilePath path(output);
+    const platform::TFilePath path(output);
     stream_ = output == "-" ? 1 : platform::StreamNamed(path);
     if (stream_ || platform::IsNullDevice(path))
         return;
     try {
-        file_ = std::make_unique<platform::SafeFileWriter>(
-            path, force ? platform::ExistingTarget::Replace : platform::ExistingTarget::Refuse);
-    } catch (const platform::DocumentError& error) {
+        file_ = std::make_unique<platform::TSafeFileWriter>(
+            path, force ? platform::TExistingTarget::Replace : platform::TExistingTarget::Refuse);
+    } catch (const platform::TDocumentError& error) {
         FailToSave(output, error, force);
     }
 }
@@ -93,7 +93,7 @@ void TOutputStream::Write(std::string_view bytes)
             platform::WriteToStream(*stream_, bytes);
         else if (file_)
             file_->Write(bytes);
-    } catch (const platform::DocumentError& error) {
+    } catch (const platform::TDocumentError& error) {
         if (stream_)
             FailJob(name_, error.Reason());
         FailToSave(name_, error, force_);
@@ -105,18 +105,18 @@ void TOutputStream::Flush()
     try {
         if (file_)
             file_->Flush();
-    } catch (const platform::DocumentError& error) {
+    } catch (const platform::TDocumentError& error) {
         FailToSave(name_, error, force_);
     }
 }
 
-void TOutputStream::Commit(platform::FolderFlush folder)
+void TOutputStream::Commit(platform::TFolderFlush folder)
 {
     if (!file_)
         return;
     try {
         file_->Commit(folder);
-    } catch (const platform::DocumentError& error) {
+    } catch (const platform::TDocumentError& error) {
         FailToSave(name_, error, force_); // EEXIST: it appeared while the input was converted
     }
 }
@@ -126,11 +126,11 @@ void FailExisting(const std::string& output)
     FailJob(output, "exists; use --force to replace it");
 }
 
-void FailToSave(const std::string& output, const platform::DocumentError& error, bool force)
+void FailToSave(const std::string& output, const platform::TDocumentError& error, bool force)
 {
     if (error.Code() == EEXIST && !force)
         FailExisting(output);
-    if (dynamic_cast<const platform::FolderFlushError*>(&error))
+    if (dynamic_cast<const platform::TFolderFlushError*>(&error))
         FailJob(output, "warning: saved, but the folder's entry for it may not be on the disk yet: " + error.Reason());
     FailJob(output, "cannot save: " + error.Reason());
 }

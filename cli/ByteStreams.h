@@ -18,25 +18,25 @@ class TInputStream {
 public:
     // "-" is standard input; a file is opened as the document module opens one, and a pipe or
     // a character device is read as standard input is. Reads blocks of blockSize. Throws
-    // JobError.
+    // TJobError.
     TInputStream(const std::string& input, std::size_t blockSize);
     ~TInputStream();
     TInputStream(const TInputStream&) = delete;
     TInputStream& operator=(const TInputStream&) = delete;
 
     // The next block, as far as the input goes: shorter only at its end, valid until the next
-    // call. Throws JobError.
+    // call. Throws TJobError.
     std::string_view Read();
-    // Reads size bytes into into, fewer only at the input's end. Throws JobError.
+    // Reads size bytes into into, fewer only at the input's end. Throws TJobError.
     std::size_t ReadInto(char* into, std::size_t size);
     // Whether the last Read found the input's end: it gave less than a block.
     bool Ended() const { return filled_ < blockSize_; }
-    // The block read last and everything after it, for an input read whole. Throws JobError.
+    // The block read last and everything after it, for an input read whole. Throws TJobError.
     std::string LastBlockAndRest();
 
 private:
     std::string name_; // for messages
-    platform::InputFile input_;
+    platform::TInputFile input_;
     // Page-aligned: the system copies into an aligned buffer several times as fast.
     struct TAlignedDelete {
         void operator()(char* bytes) const;
@@ -53,35 +53,35 @@ bool IsStreamOutput(const std::string& output);
 
 class TOutputStream {
 public:
-    // A stream output (IsStreamOutput) is written as it comes; a file through SafeFileWriter
-    // (replacing one that exists only when force is set). Throws JobError.
+    // A stream output (IsStreamOutput) is written as it comes; a file through TSafeFileWriter
+    // (replacing one that exists only when force is set). Throws TJobError.
     TOutputStream(const std::string& output, bool force);
     ~TOutputStream();
     TOutputStream(const TOutputStream&) = delete;
     TOutputStream& operator=(const TOutputStream&) = delete;
 
-    // Writes all of bytes. Throws JobError.
+    // Writes all of bytes. Throws TJobError.
     void Write(std::string_view bytes);
-    // A file's content made durable (SafeFileWriter::Flush), from any thread. Throws JobError.
+    // A file's content made durable (TSafeFileWriter::Flush), from any thread. Throws TJobError.
     void Flush();
-    // A file is put in place. Throws JobError.
-    void Commit(platform::FolderFlush folder = platform::FolderFlush::Now);
-    // The folder a file goes into, for FlushFolder after Commit(FolderFlush::Later).
-    platform::FilePath Folder() const { return file_->Folder(); }
+    // A file is put in place. Throws TJobError.
+    void Commit(platform::TFolderFlush folder = platform::TFolderFlush::Now);
+    // The folder a file goes into, for FlushFolder after Commit(TFolderFlush::Later).
+    platform::TFilePath Folder() const { return file_->Folder(); }
     bool IsFile() const { return file_ != nullptr; }
 
 private:
     std::string name_;
     bool force_;
     std::optional<int> stream_; // the process's stream written to; neither it nor a file: the null device
-    std::unique_ptr<platform::SafeFileWriter> file_;
+    std::unique_ptr<platform::TSafeFileWriter> file_;
 };
 
-// Throws the JobError saying that output exists and is not replaced without force.
+// Throws the TJobError saying that output exists and is not replaced without force.
 [[noreturn]] void FailExisting(const std::string& output);
 
-// Throws the JobError for a failed save of output: EEXIST, without force, says that it
+// Throws the TJobError for a failed save of output: EEXIST, without force, says that it
 // exists; a folder not flushed after the rename, that the file is saved all the same.
-[[noreturn]] void FailToSave(const std::string& output, const platform::DocumentError& error, bool force);
+[[noreturn]] void FailToSave(const std::string& output, const platform::TDocumentError& error, bool force);
 
 } // namespace kelvo::cli

@@ -29,7 +29,7 @@ std::int32_t ParseCount(std::string_view spelling, std::string_view value)
     std::int32_t count = -1;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
     if (value.empty() || error != std::errc() || end != value.data() + value.size() || count < 0 || count > most)
-        throw UsageError(QuotedText(spelling) + " needs a whole number from 0 to 100, not " + QuotedText(value));
+        throw TUsageError(QuotedText(spelling) + " needs a whole number from 0 to 100, not " + QuotedText(value));
     return count;
 }
 
@@ -78,7 +78,7 @@ void Apply(TCommandLine& line, std::string_view spelling, TOptionId id, std::str
         break;
     case TOptionId::Encoding:
         if (value != "utf-8" && value != "UTF-8")
-            throw UsageError(std::string(spelling) + " takes utf-8, not " + QuotedText(value));
+            throw TUsageError(std::string(spelling) + " takes utf-8, not " + QuotedText(value));
         line.utf8Output = true;
         break;
     case TOptionId::Quiet:
@@ -105,12 +105,12 @@ const TOptionEntry& FindLong(std::string_view spelling)
             starting.push_back(&option);
     }
     if (starting.empty())
-        throw UsageError("unknown option " + QuotedText(spelling));
+        throw TUsageError("unknown option " + QuotedText(spelling));
     if (starting.size() > 1) {
         std::string possibilities;
         for (const TOptionEntry* option : starting)
             possibilities.append(" ").append(QuotedText(LongSpelling(*option)));
-        throw UsageError("option " + QuotedText(spelling) + " is ambiguous; possibilities:" + possibilities);
+        throw TUsageError("option " + QuotedText(spelling) + " is ambiguous; possibilities:" + possibilities);
     }
     return *starting.front();
 }
@@ -120,7 +120,7 @@ const TOptionEntry& FindShort(std::string_view spelling)
     for (const TOptionEntry& option : optionTable)
         if (option.shortName != '\0' && spelling[1] == option.shortName)
             return option;
-    throw UsageError("unknown option " + QuotedText(spelling));
+    throw TUsageError("unknown option " + QuotedText(spelling));
 }
 
 // Walks the arguments once, applying each option as it comes.
@@ -155,7 +155,7 @@ private:
         const std::string_view spelling = arg.substr(0, equals);
         const TOptionEntry& option = FindLong(spelling);
         if (equals != std::string_view::npos && !TakesValue(option))
-            throw UsageError(QuotedText(spelling) + " takes no value");
+            throw TUsageError(QuotedText(spelling) + " takes no value");
         if (equals != std::string_view::npos)
             Take(option, spelling, arg.substr(equals + 1));
         else
@@ -181,7 +181,7 @@ private:
     std::string_view NextValue(std::string_view spelling)
     {
         if (next_ == args_.size())
-            throw UsageError(QuotedText(spelling) + " needs a value");
+            throw TUsageError(QuotedText(spelling) + " needs a value");
         return args_[next_++];
     }
 
@@ -207,11 +207,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
     if (line.help || line.version)
         return line;
     if (!line.options.JoinLines && !scanner.FirstJoinOption().empty())
-        throw UsageError(QuotedText(scanner.FirstJoinOption()) + " requires --join-lines");
+        throw TUsageError(QuotedText(scanner.FirstJoinOption()) + " requires --join-lines");
     if (line.output && line.files.size() > 1)
-        throw UsageError("--output takes a single FILE");
+        throw TUsageError("--output takes a single FILE");
     if (line.output && line.outputFolder)
-        throw UsageError("--output and --output-dir cannot be given together");
+        throw TUsageError("--output and --output-dir cannot be given together");
     return line;
 }
 

@@ -28,12 +28,12 @@ struct TCommandLine {
 };
 
 // A command line that cannot be run; what() says why, in one line.
-class UsageError : public std::runtime_error {
+class TUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// args without the program name. Throws UsageError.
+// args without the program name. Throws TUsageError.
 TCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
 // The text printed by --help.

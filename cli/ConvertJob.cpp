@@ -18,10 +18,10 @@ namespace kelvo::cli {
 
 namespace {
 
-using documents::DocumentError;
-using documents::FilePath;
-using documents::PlainTextStart;
-using documents::TextDocument;
+using documents::TDocumentError;
+using documents::TFilePath;
+using documents::TPlainTextStart;
+using documents::TTextDocument;
 
 // Plain text is read, converted (several blocks at once, on worker threads) and written a
 // block at a time, so that memory stays bounded whatever the size; only a line longer than a
@@ -29,17 +29,17 @@ using documents::TextDocument;
 constexpr std::size_t blockSize = std::size_t{1} << 20;
 constexpr unsigned maxWorkers = 4;
 
-FilePath PathOf(const std::string& path)
+TFilePath PathOf(const std::string& path)
 {
-    return FilePath(path);
+    return TFilePath(path);
 }
 
 // A file read whole, by the document module.
-TextDocument LoadFile(const std::string& input)
+TTextDocument LoadFile(const std::string& input)
 {
     try {
         return documents::LoadDocument(PathOf(input));
-    } catch (const DocumentError& error) {
+    } catch (const TDocumentError& error) {
         const bool opened = !std::string_view(error.what()).starts_with("Cannot open file");
         FailJob(input, (opened ? "cannot read: " : "cannot open: ") + error.Reason());
     }
@@ -47,18 +47,18 @@ TextDocument LoadFile(const std::string& input)
 
 // A stream gets the bytes a plain-text file would get, its mark included.
 void Write(
-    const std::string& output, std::string_view bytes, documents::TextFormat format, const TConvertSettings& settings)
+    const std::string& output, std::string_view bytes, documents::TTextFormat format, const TConvertSettings& settings)
 {
     std::size_t replaced = 0;
     if (IsStreamOutput(output)) {
         TOutputStream out(output, settings.force);
-        replaced = documents::PlainTextFile(bytes, format, settings.encoding).WriteTo(out);
+        replaced = documents::TPlainTextFile(bytes, format, settings.encoding).WriteTo(out);
     } else {
         try {
             replaced = documents::SaveDocument(PathOf(output), bytes, format,
-                settings.force ? documents::ExistingTarget::Replace : documents::ExistingTarget::Refuse,
+                settings.force ? documents::TExistingTarget::Replace : documents::TExistingTarget::Refuse,
                 settings.encoding);
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             FailToSave(output, error, settings.force); // EEXIST: it appeared while the input was converted
         }
     }
@@ -99,10 +99,10 @@ void CheckOutput(const std::string& output, bool force)
 {
     if (IsStreamOutput(output))
         return;
-    const platform::FileKind kind = platform::KindOf(PathOf(output));
-    if (kind == platform::FileKind::DanglingLink)
+    const platform::TFileKind kind = platform::KindOf(PathOf(output));
+    if (kind == platform::TFileKind::DanglingLink)
         FailJob(output, "cannot save: dangling symbolic link");
-    if (!force && kind != platform::FileKind::Missing && kind != platform::FileKind::Unknown)
+    if (!force && kind != platform::TFileKind::Missing && kind != platform::TFileKind::Unknown)
         FailExisting(output);
 }
 
@@ -128,18 +128,18 @@ std::string InFolder(const std::string& folder, const std::string& name)
 std::string DefaultOutputPath(const std::string& input, const std::optional<std::string>& folder)
 {
     // A pipe or a device has no folder of its own to hold the output ("/dev/[변환] stdin").
-    if (!folder && platform::KindOf(PathOf(input)) == platform::FileKind::Stream)
+    if (!folder && platform::KindOf(PathOf(input)) == platform::TFileKind::Stream)
         FailJob(input, "not a regular file, so no output is named after it; give one with -o");
-    const FilePath path = PathOf(input);
+    const TFilePath path = PathOf(input);
     return InFolder(folder ? *folder : path.Folder().Bytes(), documents::ConvertedFileName(path.FileName().Bytes()));
 }
 
 void RequireFolder(const std::string& folder)
 {
-    const platform::FileKind kind = platform::KindOf(PathOf(folder));
-    if (kind == platform::FileKind::Missing || kind == platform::FileKind::DanglingLink)
+    const platform::TFileKind kind = platform::KindOf(PathOf(folder));
+    if (kind == platform::TFileKind::Missing || kind == platform::TFileKind::DanglingLink)
         FailJob(folder, "no such folder; --output-dir needs one that exists");
-    if (kind != platform::FileKind::Folder)
+    if (kind != platform::TFileKind::Folder)
         FailJob(folder, "not a folder; --output-dir needs one");
 }
 
@@ -147,12 +147,12 @@ namespace {
 
 // Converted whole: Rich Text Format in or out, and text that is decoded when loaded (UTF-16).
 void ConvertWhole(
-    const std::string& input, TextDocument document, const std::string& output, TConvertSettings& settings)
+    const std::string& input, TTextDocument document, const std::string& output, TConvertSettings& settings)
 {
     WarnOfNul(input, NulOffset(document.text), settings.warn);
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
-    const ByteString converted = ConvertText(document.text, options);
+    const TByteString converted = ConvertText(document.text, options);
     std::string().swap(document.text); // the source is not needed any more: keep the peak memory down
     Write(output, converted, document.format, settings);
 }
@@ -161,7 +161,7 @@ void ConvertWhole(
 // file, standard input too. Of an input longer than the block, the block up to its last ASCII
 // byte is what tells the encoding, so that no UTF-8 character is cut. Nothing when the input
 // is to be read whole.
-std::optional<PlainTextStart> StreamStart(std::string_view block)
+std::optional<TPlainTextStart> StreamStart(std::string_view block)
 {
     const bool whole = block.size() < blockSize;
     if (!whole) {
@@ -176,8 +176,8 @@ std::optional<PlainTextStart> StreamStart(std::string_view block)
 // it, and UTF-8 asked for recodes code page 949. Otherwise the bytes pass as they are.
 bool EncodingShapesOutput(const TConvertSettings& settings)
 {
-    return settings.encoding == documents::FileEncoding::Utf8
-        || std::ranges::any_of(settings.options.SkipPrefixes, [](const ByteString& prefix) {
+    return settings.encoding == documents::TFileEncoding::Utf8
+        || std::ranges::any_of(settings.options.SkipPrefixes, [](const TByteString& prefix) {
                return std::ranges::any_of(prefix, [](char c) { return (c & 0x80) != 0; });
            });
 }
@@ -195,7 +195,7 @@ TBlockLayout LayoutFor(const TConvertOptions& options)
 }
 
 // block holds the input's first bytes; start says how they are taken.
-void ConvertStreamed(const std::string& input, TInputStream& in, std::string_view block, const PlainTextStart& start,
+void ConvertStreamed(const std::string& input, TInputStream& in, std::string_view block, const TPlainTextStart& start,
     const std::string& output, TConvertSettings& settings)
 {
     TConvertOptions options = settings.options;
@@ -229,22 +229,22 @@ namespace {
 // A regular file read whole, as TInputStream reads one.
 std::string ReadWhole(const std::string& input)
 {
-    platform::InputFile file = [&] {
+    platform::TInputFile file = [&] {
         try {
             return platform::OpenForReading(PathOf(input));
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             FailJob(input, "cannot open: " + error.Reason());
         }
     }();
     try {
         return platform::ReadToEnd(file);
-    } catch (const DocumentError& error) {
+    } catch (const TDocumentError& error) {
         FailJob(input, "cannot read: " + error.Reason());
     }
 }
 
-// Converts input into save.file, flushed. Throws JobError.
-void ConvertInto(TPreparedSave& save, const std::string& input, const std::string& output, const PlainTextStart& start,
+// Converts input into save.file, flushed. Throws TJobError.
+void ConvertInto(TPreparedSave& save, const std::string& input, const std::string& output, const TPlainTextStart& start,
     std::string_view text, const TConvertSettings& settings)
 {
     TConvertOptions options = settings.options;
@@ -272,15 +272,15 @@ std::optional<TPreparedSave> PrepareSave(
         CheckOutput(output, settings.force);
         const std::string bytes = ReadWhole(input);
         // Decoded text (UTF-16, or code page 949 to be written as UTF-8) goes the long way.
-        const std::optional<PlainTextStart> start = documents::PlainTextStartOf(bytes);
+        const std::optional<TPlainTextStart> start = documents::PlainTextStartOf(bytes);
         if (!start
-            || (settings.encoding == documents::FileEncoding::Utf8
-                && start->format.encoding == documents::TextEncoding::Cp949))
+            || (settings.encoding == documents::TFileEncoding::Utf8
+                && start->format.encoding == documents::TTextEncoding::Cp949))
             return std::nullopt;
         save.encoding = start->format.encoding;
         save.bytes = bytes.size();
         ConvertInto(save, input, output, *start, std::string_view(bytes).substr(start->markSize), settings);
-    } catch (const JobError& error) {
+    } catch (const TJobError& error) {
         save.file.reset(); // what it wrote is removed
         save.failure = error.what();
     } catch (const std::bad_alloc&) {
@@ -295,7 +295,7 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
     CheckOutput(output, settings.force);
     try {
         if (IsRichTextName(input)) {
-            TextDocument document = LoadFile(input);
+            TTextDocument document = LoadFile(input);
             settings.read(document.text.size());
             return ConvertWhole(input, std::move(document), output, settings);
         }
@@ -308,9 +308,9 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
             // Code page 949 to be written as UTF-8 is decoded, so it is read whole; so is an
             // input whose first block does not settle an encoding that shapes the output, which
             // the whole input then tells, as it does in the window.
-            const std::optional<PlainTextStart> start = StreamStart(block);
-            const bool recoded = settings.encoding == documents::FileEncoding::Utf8 && start
-                && start->format.encoding == documents::TextEncoding::Cp949;
+            const std::optional<TPlainTextStart> start = StreamStart(block);
+            const bool recoded = settings.encoding == documents::TFileEncoding::Utf8 && start
+                && start->format.encoding == documents::TTextEncoding::Cp949;
             const bool unsettled = start && !start->settled && EncodingShapesOutput(settings);
             if (start && !recoded && !unsettled)
                 return ConvertStreamed(input, in, block, *start, output, settings);

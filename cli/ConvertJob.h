@@ -18,31 +18,31 @@
 namespace kelvo::cli {
 
 // The name the window proposes: "[변환] " followed by the input's file name, in its folder or
-// in folder when one is given. Throws JobError for an input that is a pipe or a device
+// in folder when one is given. Throws TJobError for an input that is a pipe or a device
 // without a folder given, as it has no folder of its own.
 std::string DefaultOutputPath(const std::string& input, const std::optional<std::string>& folder);
 
-// Throws JobError unless folder is one.
+// Throws TJobError unless folder is one.
 void RequireFolder(const std::string& folder);
 
 // What every input of one run is converted with.
 struct TConvertSettings {
     TConvertOptions options; // its start strings come from prefixes, for each input
     TSkipPrefixes prefixes;
-    bool force = false;                                                     // an output file that exists is replaced
-    TWarn warn;                                                             // what the run goes on after
-    documents::FileEncoding encoding = documents::FileEncoding::BySaveRule; // of plain-text outputs
-    std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {};   // told of the input read, for progress
+    bool force = false;                                                       // an output file that exists is replaced
+    TWarn warn;                                                               // what the run goes on after
+    documents::TFileEncoding encoding = documents::TFileEncoding::BySaveRule; // of plain-text outputs
+    std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {};     // told of the input read, for progress
 };
 
 // A small plain-text file converted and written into its output, flushed to the disk but not
 // yet put in place: the part of a conversion that may run on any thread, many at once.
 struct TPreparedSave {
-    std::unique_ptr<TOutputStream> file;             // none when it failed
-    std::string failure;                             // the JobError's message then
-    std::vector<std::string> warnings;               // the conversion's, in order
-    std::optional<documents::TextEncoding> encoding; // of the input, for its start strings' warnings
-    std::uint64_t bytes = 0;                         // read
+    std::unique_ptr<TOutputStream> file;              // none when it failed
+    std::string failure;                              // the TJobError's message then
+    std::vector<std::string> warnings;                // the conversion's, in order
+    std::optional<documents::TTextEncoding> encoding; // of the input, for its start strings' warnings
+    std::uint64_t bytes = 0;                          // read
 };
 
 // Nothing when the input is not one for it (standard input, a stream, Rich Text Format,
@@ -53,7 +53,7 @@ std::optional<TPreparedSave> PrepareSave(
 
 // input and output are paths as bytes, or "-" for the standard streams. Named files are read
 // and written through the document module, so their format follows the extension. An input
-// holding a NUL byte is converted up to it, with a warning. Throws JobError; nothing is
+// holding a NUL byte is converted up to it, with a warning. Throws TJobError; nothing is
 // written then.
 void ConvertOne(const std::string& input, const std::string& output, TConvertSettings& settings);
 

@@ -6,7 +6,7 @@ namespace kelvo::cli {
 
 void FailJob(std::string_view name, const std::string& reason)
 {
-    throw JobError(ShownName(name) + ": " + reason);
+    throw TJobError(ShownName(name) + ": " + reason);
 }
 
 } // namespace kelvo::cli

@@ -8,12 +8,12 @@
 namespace kelvo::cli {
 
 // A conversion that failed; what() names the file and says why, in one line.
-class JobError : public std::runtime_error {
+class TJobError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws the JobError "NAME: reason", the name shown as ShownName shows it.
+// Throws the TJobError "NAME: reason", the name shown as ShownName shows it.
 [[noreturn]] void FailJob(std::string_view name, const std::string& reason);
 
 } // namespace kelvo::cli

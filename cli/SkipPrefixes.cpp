@@ -16,42 +16,42 @@ bool IsAscii(std::u16string_view text)
 }
 
 // Both encodings hold ASCII as its own bytes, so its strings need no encoder.
-std::optional<std::string> EncodedExactly(std::u16string_view text, documents::TextEncoding encoding)
+std::optional<std::string> EncodedExactly(std::u16string_view text, documents::TTextEncoding encoding)
 {
     if (IsAscii(text))
         return std::string(text.begin(), text.end());
     return documents::EncodeExactly(text, encoding);
 }
 
-std::string_view EncodingName(documents::TextEncoding encoding)
+std::string_view EncodingName(documents::TTextEncoding encoding)
 {
-    return encoding == documents::TextEncoding::Cp949 ? "code page 949" : "UTF-8";
+    return encoding == documents::TTextEncoding::Cp949 ? "code page 949" : "UTF-8";
 }
 
 } // namespace
 
-TSkipPrefixes::TSkipPrefixes(const std::vector<ByteString>& arguments)
+TSkipPrefixes::TSkipPrefixes(const std::vector<TByteString>& arguments)
 {
-    for (const ByteString& given : arguments)
+    for (const TByteString& given : arguments)
         m_entries.push_back({given, platform::ArgumentText(given), {}});
 }
 
-std::vector<ByteString> TSkipPrefixes::For(documents::TextEncoding encoding, const TWarn& warn)
+std::vector<TByteString> TSkipPrefixes::For(documents::TTextEncoding encoding, const TWarn& warn)
 {
     Report(encoding, warn);
     return Strings(encoding);
 }
 
-std::vector<ByteString> TSkipPrefixes::Strings(documents::TextEncoding encoding) const
+std::vector<TByteString> TSkipPrefixes::Strings(documents::TTextEncoding encoding) const
 {
-    std::vector<ByteString> strings;
+    std::vector<TByteString> strings;
     strings.reserve(m_entries.size());
     for (const TEntry& entry : m_entries)
         strings.push_back(entry.text ? EncodedExactly(*entry.text, encoding).value_or(std::string()) : entry.given);
     return strings;
 }
 
-void TSkipPrefixes::Report(documents::TextEncoding encoding, const TWarn& warn)
+void TSkipPrefixes::Report(documents::TTextEncoding encoding, const TWarn& warn)
 {
     for (TEntry& entry : m_entries) {
         if (!entry.text || EncodedExactly(*entry.text, encoding)

@@ -20,22 +20,22 @@ class TSkipPrefixes {
 public:
     // arguments as given. One that is no text in the arguments' encoding is taken as the
     // bytes to match, in every input.
-    explicit TSkipPrefixes(const std::vector<ByteString>& arguments);
+    explicit TSkipPrefixes(const std::vector<TByteString>& arguments);
 
     // The strings in the bytes of an input of this encoding. A string that the encoding
     // cannot hold becomes empty, which never matches, and is reported through warn once in
     // the run for each encoding.
-    std::vector<ByteString> For(documents::TextEncoding encoding, const TWarn& warn);
+    std::vector<TByteString> For(documents::TTextEncoding encoding, const TWarn& warn);
     // The same in two steps, the first of which may run on any thread: the strings, and the
     // warnings that For gives.
-    std::vector<ByteString> Strings(documents::TextEncoding encoding) const;
-    void Report(documents::TextEncoding encoding, const TWarn& warn);
+    std::vector<TByteString> Strings(documents::TTextEncoding encoding) const;
+    void Report(documents::TTextEncoding encoding, const TWarn& warn);
 
 private:
     struct TEntry {
-        ByteString given;
+        TByteString given;
         std::optional<std::u16string> text; // none: matched as the bytes given
-        std::vector<documents::TextEncoding> reportedFor;
+        std::vector<documents::TTextEncoding> reportedFor;
     };
     std::vector<TEntry> m_entries;
 };

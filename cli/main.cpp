@@ -14,7 +14,7 @@
 
 namespace {
 
-using kelvo::platform::StandardStream;
+using kelvo::platform::TStandardStream;
 
 constexpr const char* programName = "kelvo-convert";
 
@@ -23,8 +23,8 @@ constexpr const char* programName = "kelvo-convert";
 void Say(const std::string& text)
 {
     try {
-        kelvo::platform::WriteText(StandardStream::Error, text);
-    } catch (const kelvo::platform::DocumentError&) {
+        kelvo::platform::WriteText(TStandardStream::Error, text);
+    } catch (const kelvo::platform::TDocumentError&) {
     }
 }
 
@@ -38,7 +38,7 @@ std::optional<std::uint64_t> TotalSize(const std::vector<std::string>& inputs)
 {
     std::uint64_t total = 0;
     for (const std::string& input : inputs) {
-        const std::optional<std::uint64_t> size = kelvo::platform::SizeOf(kelvo::platform::FilePath(input));
+        const std::optional<std::uint64_t> size = kelvo::platform::SizeOf(kelvo::platform::TFilePath(input));
         if (input == kelvo::cli::standardStream || !size)
             return std::nullopt;
         total += *size;
@@ -52,7 +52,7 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
     const std::vector<std::string> inputs
         = line.files.empty() ? std::vector<std::string>{std::string(standardStream)} : line.files;
     // Progress on a terminal only, where it updates in place; a file or a pipe gets nothing.
-    const bool showProgress = !line.quiet && kelvo::platform::IsConsole(StandardStream::Error);
+    const bool showProgress = !line.quiet && kelvo::platform::IsConsole(TStandardStream::Error);
     TProgress progress(inputs.size(), showProgress ? TotalSize(inputs) : std::nullopt,
         showProgress ? TProgress::TDraw([](std::string_view text) { Say(std::string(text)); }) : nullptr);
     const auto complain = [&progress](const std::string& message) {
@@ -63,11 +63,11 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
     TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), line.force, warn};
     settings.read = [&progress](std::uint64_t bytes) { progress.Read(bytes); };
     if (line.utf8Output)
-        settings.encoding = kelvo::documents::FileEncoding::Utf8;
+        settings.encoding = kelvo::documents::TFileEncoding::Utf8;
     if (line.outputFolder) {
         try {
             RequireFolder(*line.outputFolder);
-        } catch (const JobError& error) {
+        } catch (const TJobError& error) {
             complain(error.what());
             return 1;
         }
@@ -79,7 +79,7 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
             job.output = line.output      ? *line.output
                 : input == standardStream ? std::string(standardStream)
                                           : DefaultOutputPath(input, line.outputFolder);
-        } catch (const JobError& error) {
+        } catch (const TJobError& error) {
             job.failure = error.what();
         }
     }
@@ -90,9 +90,9 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
 int PrintInformation(const std::string& text)
 {
     try {
-        kelvo::platform::WriteText(StandardStream::Output, text);
+        kelvo::platform::WriteText(TStandardStream::Output, text);
         return 0;
-    } catch (const kelvo::platform::DocumentError& error) {
+    } catch (const kelvo::platform::TDocumentError& error) {
         Complain("standard output: " + error.Reason());
         return 1;
     }
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     TCommandLine line;
     try {
         line = ParseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
-    } catch (const UsageError& error) {
+    } catch (const TUsageError& error) {
         Complain(error.what());
         Say("Try '" + std::string(programName) + " --help' for more information.\n");
         return 2;

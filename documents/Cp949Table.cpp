@@ -16,13 +16,13 @@ constexpr char16_t Replacement = u'\uFFFD';
 
 } // namespace
 
-const Cp949Table& Cp949Table::Shared()
+const TCp949Table& TCp949Table::Shared()
 {
-    static const Cp949Table table;
+    static const TCp949Table table;
     return table;
 }
 
-Cp949Table::Cp949Table()
+TCp949Table::TCp949Table()
 {
     std::copy(std::begin(Cp949Singles), std::end(Cp949Singles), m_single.begin());
     m_units.fill(NoPair);
@@ -40,26 +40,26 @@ Cp949Table::Cp949Table()
     // order first, as the script compares it with the library's encoding.
     for (unsigned byte = AsciiEnd; byte <= 0xFF; ++byte) {
         if (m_codes[m_single[byte]] == NoBytes && m_single[byte] != Replacement)
-            m_codes[m_single[byte]] = Code(byte);
+            m_codes[m_single[byte]] = TCode(byte);
     }
     for (unsigned bytes = AsciiEnd << 8; bytes < m_units.size(); ++bytes) {
         const char16_t character = m_units[bytes];
         if (character != NoPair && character != Replacement && m_codes[character] == NoBytes)
-            m_codes[character] = Code(bytes);
+            m_codes[character] = TCode(bytes);
     }
     for (const auto& [first, last, code] : Cp949EncodingExceptions) {
         for (char32_t character = first; character <= last && character < m_codes.size(); ++character)
-            m_codes[character] = Code(code);
+            m_codes[character] = TCode(code);
     }
 }
 
-Cp949Table::Code Cp949Table::code(char32_t character) const
+TCp949Table::TCode TCp949Table::code(char32_t character) const
 {
     if (character < m_codes.size())
         return m_codes[character];
     for (const auto& [first, last, code] : Cp949EncodingExceptions) {
         if (character >= first && character <= last)
-            return Code(code);
+            return TCode(code);
     }
     return NoBytes;
 }

@@ -8,7 +8,7 @@
 
 namespace kelvo::documents {
 
-class Cp949Table {
+class TCp949Table {
 public:
     // Not a character: the pair is no unit, so its first byte stands alone and the second
     // is read again. U+FFFF is no character of code page 949.
@@ -17,11 +17,11 @@ public:
     // The bytes of a character: a byte of 80–FF alone (< 0x100), a pair (lead << 8 | trail),
     // NoBytes when code page 949 has none, Dropped when none is written for it (a character
     // that shows nothing, such as a zero-width space).
-    using Code = std::uint16_t;
-    static constexpr Code NoBytes = 0;
-    static constexpr Code Dropped = 0xFFFF;
+    using TCode = std::uint16_t;
+    static constexpr TCode NoBytes = 0;
+    static constexpr TCode Dropped = 0xFFFF;
 
-    static const Cp949Table& Shared();
+    static const TCp949Table& Shared();
 
     char16_t single(unsigned char byte) const { return m_single[byte]; }
     // The character of the unit that starts with the first of the two bytes: an ASCII byte's
@@ -32,14 +32,14 @@ public:
     bool commonPairsWhole() const { return m_commonPairsWhole; }
 
     // The bytes of a character beyond ASCII.
-    Code code(char32_t character) const;
+    TCode code(char32_t character) const;
 
 private:
-    Cp949Table();
+    TCp949Table();
 
     std::array<char16_t, 256> m_single{};
     std::array<char16_t, 256 * 256> m_units{}; // by the two bytes as a big-endian number, rows by the first
-    std::array<Code, 0x10000> m_codes{};       // by character
+    std::array<TCode, 0x10000> m_codes{};      // by character
     bool m_commonPairsWhole = true;
 };
 

@@ -11,13 +11,13 @@ namespace kelvo::documents {
 
 namespace {
 
-std::string ReadWholeFile(const FilePath& path)
+std::string ReadWholeFile(const TFilePath& path)
 {
-    platform::InputFile file = platform::OpenForReading(path);
+    platform::TInputFile file = platform::OpenForReading(path);
     try {
         return platform::ReadToEnd(file);
-    } catch (const DocumentError& error) {
-        throw DocumentError("Failed to Load Stream", error.Code(), error.Reason());
+    } catch (const TDocumentError& error) {
+        throw TDocumentError("Failed to Load Stream", error.Code(), error.Reason());
     }
 }
 
@@ -28,7 +28,7 @@ char Lower(char c)
 
 } // namespace
 
-bool IsRichTextPath(const FilePath& path)
+bool IsRichTextPath(const TFilePath& path)
 {
     const std::string name = path.FileName().Bytes();
     const std::size_t period = name.rfind('.');
@@ -42,19 +42,19 @@ std::string ConvertedFileName(std::string_view fileName)
     return "[변환] " + std::string(fileName);
 }
 
-std::optional<PlainTextStart> PlainTextStartOf(std::string_view firstBytes, bool whole)
+std::optional<TPlainTextStart> PlainTextStartOf(std::string_view firstBytes, bool whole)
 {
     // Of UTF-16 without a mark, an odd number of first bytes would tell nothing.
     if (!whole && Utf16ByteOrder(firstBytes.substr(0, firstBytes.size() & ~std::size_t(1))))
         return std::nullopt;
-    const TextDocument probe = PlainTextDocument(std::string(firstBytes));
+    const TTextDocument probe = PlainTextDocument(std::string(firstBytes));
     if (probe.text.size() > firstBytes.size() || !firstBytes.ends_with(probe.text))
         return std::nullopt; // decoded, not adopted
     const std::size_t markSize = firstBytes.size() - probe.text.size();
-    return PlainTextStart{probe.format, markSize, whole || markSize > 0 || EncodingSettledBy(firstBytes)};
+    return TPlainTextStart{probe.format, markSize, whole || markSize > 0 || EncodingSettledBy(firstBytes)};
 }
 
-TextDocument LoadDocument(const FilePath& path)
+TTextDocument LoadDocument(const TFilePath& path)
 {
     std::string bytes = ReadWholeFile(path);
     // Plain text accepts any bytes, so it is the last resort for either format.
@@ -66,14 +66,14 @@ TextDocument LoadDocument(const FilePath& path)
 }
 
 std::size_t SaveDocument(
-    const FilePath& path, std::string_view text, TextFormat format, ExistingTarget existing, FileEncoding encoding)
+    const TFilePath& path, std::string_view text, TTextFormat format, TExistingTarget existing, TFileEncoding encoding)
 {
-    platform::SafeFileWriter file(path, existing);
+    platform::TSafeFileWriter file(path, existing);
     std::size_t replaced = 0;
     if (IsRichTextPath(path))
         file.Write(WriteRichText(DecodeText(text, format.encoding)));
     else
-        replaced = PlainTextFile(text, format, encoding).WriteTo(file);
+        replaced = TPlainTextFile(text, format, encoding).WriteTo(file);
     file.Commit();
     return replaced;
 }

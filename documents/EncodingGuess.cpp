@@ -75,12 +75,12 @@ std::string_view WithoutCutOffCp949(std::string_view text)
 
 // The part of the text that tells its encoding: from a little before its first byte beyond
 // ASCII to where HighBytesToTell such bytes have been seen and a character begins.
-struct Sample {
+struct TSample {
     std::string_view bytes;
     bool atEnd = false; // reaching the text's end, where a character may be cut off
 };
 
-Sample SampleOf(std::string_view text)
+TSample SampleOf(std::string_view text)
 {
     const auto high = std::find_if(text.begin(), text.end(), IsHigh);
     if (high == text.end())
@@ -96,7 +96,7 @@ Sample SampleOf(std::string_view text)
     return {text.substr(begin, end - begin), end == text.size()};
 }
 
-std::int64_t ReadingCost(std::string_view bytes, TextEncoding encoding)
+std::int64_t ReadingCost(std::string_view bytes, TTextEncoding encoding)
 {
     const auto text = DecodeText(bytes, encoding);
     return TextCost({reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.size())});
@@ -105,7 +105,7 @@ std::int64_t ReadingCost(std::string_view bytes, TextEncoding encoding)
 // The cheaper of the readings one or two bytes a character.
 std::int64_t ByteReadingCost(std::string_view bytes)
 {
-    return std::min(ReadingCost(bytes, TextEncoding::Utf8), ReadingCost(bytes, TextEncoding::Cp949));
+    return std::min(ReadingCost(bytes, TTextEncoding::Utf8), ReadingCost(bytes, TTextEncoding::Cp949));
 }
 
 std::u16string Utf16Units(std::string_view bytes, std::endian byteOrder)
@@ -144,7 +144,7 @@ bool AreTextUnits(std::u16string_view units)
 // no UTF-16 read as characters of every script, and of none for long.
 bool IsFamiliar(std::u16string_view text)
 {
-    const Strangers strangers = StrangersIn(text);
+    const TStrangers strangers = StrangersIn(text);
     return 8 * strangers.strange <= strangers.characters;
 }
 
@@ -191,18 +191,18 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
 
 bool EncodingSettledBy(std::string_view start)
 {
-    const Sample sample = SampleOf(start);
+    const TSample sample = SampleOf(start);
     return start.size() >= NulSampleSize && !sample.bytes.empty() && !sample.atEnd;
 }
 
-TextEncoding ByteTextEncoding(std::string_view bytes)
+TTextEncoding ByteTextEncoding(std::string_view bytes)
 {
-    const Sample sample = SampleOf(bytes);
+    const TSample sample = SampleOf(bytes);
     // A character cut off at the end is no damage: each reading goes to its own last whole one.
     const std::string_view utf8 = sample.atEnd ? WithoutCutOffUtf8(sample.bytes) : sample.bytes;
     const std::string_view cp949 = sample.atEnd ? WithoutCutOffCp949(sample.bytes) : sample.bytes;
-    const bool isCp949 = ReadingCost(cp949, TextEncoding::Cp949) + Utf8Prior < ReadingCost(utf8, TextEncoding::Utf8);
-    return isCp949 ? TextEncoding::Cp949 : TextEncoding::Utf8;
+    const bool isCp949 = ReadingCost(cp949, TTextEncoding::Cp949) + Utf8Prior < ReadingCost(utf8, TTextEncoding::Utf8);
+    return isCp949 ? TTextEncoding::Cp949 : TTextEncoding::Utf8;
 }
 
 } // namespace kelvo::documents

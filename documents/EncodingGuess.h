@@ -18,7 +18,7 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes);
 // UTF-8 or code page 949, whichever reading is the likelier text; UTF-8 when both read the
 // same (ASCII). Told from the first characters beyond ASCII, wherever they are, with what
 // stands around them; a character cut off at the text's end counts for neither.
-TextEncoding ByteTextEncoding(std::string_view bytes);
+TTextEncoding ByteTextEncoding(std::string_view bytes);
 
 // Whether these first bytes of a text hold all that Utf16ByteOrder and ByteTextEncoding look at,
 // so that they tell of the whole text what they tell of these bytes (Utf16ByteOrder of an even

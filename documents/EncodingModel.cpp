@@ -8,7 +8,7 @@ namespace kelvo::documents {
 
 namespace {
 
-struct ModelCharacter {
+struct TModelCharacter {
     char32_t code;
     bool letter;
     std::array<std::uint8_t, 49> placeCosts; // by place, as TextCost gives it
@@ -17,7 +17,7 @@ struct ModelCharacter {
 #include "EncodingModelTable.inc"
 
 static_assert(std::is_sorted(ModelCharacters.begin(), ModelCharacters.end(),
-                  [](const ModelCharacter& a, const ModelCharacter& b) { return a.code < b.code; }),
+                  [](const TModelCharacter& a, const TModelCharacter& b) { return a.code < b.code; }),
     "Find() searches the table by halves");
 
 constexpr char32_t HangulFirst = 0xAC00;
@@ -32,10 +32,10 @@ bool IsHangulSyllable(char32_t c)
     return c >= HangulFirst && c < HangulFirst + SyllableCosts.size();
 }
 
-const ModelCharacter* Find(char32_t c)
+const TModelCharacter* Find(char32_t c)
 {
     const auto found = std::lower_bound(ModelCharacters.begin(), ModelCharacters.end(), c,
-        [](const ModelCharacter& entry, char32_t code) { return entry.code < code; });
+        [](const TModelCharacter& entry, char32_t code) { return entry.code < code; });
     return found != ModelCharacters.end() && found->code == c ? &*found : nullptr;
 }
 
@@ -53,46 +53,46 @@ bool IsLatinExtended(char32_t c)
 }
 
 // What a character is to its neighbours.
-enum class Kind { Break, Space, Digit, AsciiLetter, Letter, Sign };
+enum class TKind { Break, Space, Digit, AsciiLetter, Letter, Sign };
 
-Kind KindOf(char32_t c)
+TKind KindOf(char32_t c)
 {
     if (c < 0x80) {
         if (c == '\n' || c == '\r')
-            return Kind::Break;
+            return TKind::Break;
         if (c == ' ' || c == '\t')
-            return Kind::Space;
+            return TKind::Space;
         if (c >= '0' && c <= '9')
-            return Kind::Digit;
-        return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? Kind::AsciiLetter : Kind::Sign;
+            return TKind::Digit;
+        return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? TKind::AsciiLetter : TKind::Sign;
     }
     if (IsHangulSyllable(c))
-        return Kind::Letter;
-    if (const ModelCharacter* entry = Find(c))
-        return entry->letter ? Kind::Letter : Kind::Sign;
-    return IsLetterBeyondTable(c) || IsLatinExtended(c) ? Kind::Letter : Kind::Sign;
+        return TKind::Letter;
+    if (const TModelCharacter* entry = Find(c))
+        return entry->letter ? TKind::Letter : TKind::Sign;
+    return IsLetterBeyondTable(c) || IsLatinExtended(c) ? TKind::Letter : TKind::Sign;
 }
 
 // What stands beside the character at i on one side, as the table's script tells it: 0
 // nothing (the text's or a line's end), 1 a digit, 2 an ASCII letter, 3 a letter beyond ASCII,
 // 4 an ASCII letter past spaces, 5 a letter beyond ASCII past spaces, 6 any other sign.
-std::size_t Side(const std::vector<Kind>& kinds, std::size_t i, std::ptrdiff_t step)
+std::size_t Side(const std::vector<TKind>& kinds, std::size_t i, std::ptrdiff_t step)
 {
     std::ptrdiff_t j = std::ptrdiff_t(i) + step;
     const auto inside = [&] { return j >= 0 && j < std::ptrdiff_t(kinds.size()); };
     bool spaced = false;
-    for (; inside() && kinds[std::size_t(j)] == Kind::Space; j += step)
+    for (; inside() && kinds[std::size_t(j)] == TKind::Space; j += step)
         spaced = true;
     if (!inside())
         return 0;
     switch (kinds[std::size_t(j)]) {
-    case Kind::Break:
+    case TKind::Break:
         return 0;
-    case Kind::Digit:
+    case TKind::Digit:
         return 1;
-    case Kind::AsciiLetter:
+    case TKind::AsciiLetter:
         return spaced ? 4 : 2;
-    case Kind::Letter:
+    case TKind::Letter:
         return spaced ? 5 : 3;
     default:
         return 6;
@@ -104,7 +104,7 @@ std::int64_t CharacterCost(char32_t c, std::size_t place)
 {
     if (c == Replacement)
         return DamageCost;
-    if (const ModelCharacter* entry = Find(c))
+    if (const TModelCharacter* entry = Find(c))
         return entry->placeCosts[place];
     if (IsHangulSyllable(c))
         return SyllableCosts[c - HangulFirst] + HangulPlaceCosts[place];
@@ -112,9 +112,9 @@ std::int64_t CharacterCost(char32_t c, std::size_t place)
 }
 
 // The characters of UTF-16 text one at a time; a lone surrogate is damage.
-class CodePoints {
+class TCodePoints {
 public:
-    explicit CodePoints(std::u16string_view text) : m_text(text) {}
+    explicit TCodePoints(std::u16string_view text) : m_text(text) {}
 
     // End after the last.
     char32_t Next()
@@ -148,10 +148,10 @@ std::int64_t TextCost(std::u16string_view text)
 {
     std::vector<char32_t> characters;
     characters.reserve(text.size());
-    CodePoints codePoints(text);
+    TCodePoints codePoints(text);
     for (char32_t c = codePoints.Next(); c != End; c = codePoints.Next())
         characters.push_back(c);
-    std::vector<Kind> kinds(characters.size());
+    std::vector<TKind> kinds(characters.size());
     std::transform(characters.begin(), characters.end(), kinds.begin(), KindOf);
     std::int64_t cost = 0;
     for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -161,10 +161,10 @@ std::int64_t TextCost(std::u16string_view text)
     return cost;
 }
 
-Strangers StrangersIn(std::u16string_view text)
+TStrangers StrangersIn(std::u16string_view text)
 {
-    Strangers strangers;
-    CodePoints codePoints(text);
+    TStrangers strangers;
+    TCodePoints codePoints(text);
     for (char32_t c = codePoints.Next(); c != End; c = codePoints.Next()) {
         ++strangers.characters;
         strangers.strange += c >= 0x80 && !IsHangulSyllable(c) && !IsEastAsianOrEmoji(c) && !Find(c);

@@ -16,10 +16,10 @@ std::int64_t TextCost(std::u16string_view text);
 
 // The characters beyond ASCII that the model knows neither as Korean nor as Western European,
 // of the characters of the text.
-struct Strangers {
+struct TStrangers {
     std::size_t strange = 0;
     std::size_t characters = 0;
 };
-Strangers StrangersIn(std::u16string_view text);
+TStrangers StrangersIn(std::u16string_view text);
 
 } // namespace kelvo::documents

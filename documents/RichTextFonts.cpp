@@ -12,7 +12,7 @@ using namespace std::string_view_literals;
 
 constexpr int SymbolCharset = 2;
 
-struct CharsetCodePage {
+struct TCharsetCodePage {
     int charset;
     int codePage;
 };
@@ -20,21 +20,21 @@ struct CharsetCodePage {
 // Windows' character sets and the code pages of their bytes. The default character set (1)
 // is the system's, which the document states as its own code page.
 constexpr std::array CharsetCodePages = {
-    CharsetCodePage{0, 1252},
-    CharsetCodePage{2, 1252},
-    CharsetCodePage{128, 932},
-    CharsetCodePage{129, 949},
-    CharsetCodePage{134, 936},
-    CharsetCodePage{136, 950},
-    CharsetCodePage{161, 1253},
-    CharsetCodePage{162, 1254},
-    CharsetCodePage{163, 1258},
-    CharsetCodePage{177, 1255},
-    CharsetCodePage{178, 1256},
-    CharsetCodePage{186, 1257},
-    CharsetCodePage{204, 1251},
-    CharsetCodePage{222, 874},
-    CharsetCodePage{238, 1250},
+    TCharsetCodePage{0, 1252},
+    TCharsetCodePage{2, 1252},
+    TCharsetCodePage{128, 932},
+    TCharsetCodePage{129, 949},
+    TCharsetCodePage{134, 936},
+    TCharsetCodePage{136, 950},
+    TCharsetCodePage{161, 1253},
+    TCharsetCodePage{162, 1254},
+    TCharsetCodePage{163, 1258},
+    TCharsetCodePage{177, 1255},
+    TCharsetCodePage{178, 1256},
+    TCharsetCodePage{186, 1257},
+    TCharsetCodePage{204, 1251},
+    TCharsetCodePage{222, 874},
+    TCharsetCodePage{238, 1250},
 };
 
 // Fonts of pictures that documents name without marking them with the symbol character set;
@@ -64,24 +64,24 @@ std::string Normalized(std::string_view name)
 
 } // namespace
 
-void RichTextFonts::define(int font)
+void TRichTextFonts::define(int font)
 {
     m_defined = &m_fonts[font];
 }
 
-void RichTextFonts::setCharset(int charset)
+void TRichTextFonts::setCharset(int charset)
 {
     if (m_defined)
         m_defined->charset = charset;
 }
 
-void RichTextFonts::setCodePage(int codePage)
+void TRichTextFonts::setCodePage(int codePage)
 {
     if (m_defined)
         m_defined->codePage = codePage;
 }
 
-void RichTextFonts::addNameByte(char byte)
+void TRichTextFonts::addNameByte(char byte)
 {
     if (!m_defined || m_defined->named)
         return;
@@ -91,27 +91,27 @@ void RichTextFonts::addNameByte(char byte)
         m_defined->name += byte;
 }
 
-int RichTextFonts::codePage(int font, int documentCodePage) const
+int TRichTextFonts::codePage(int font, int documentCodePage) const
 {
-    const Font* entry = find(font);
+    const TFont* entry = find(font);
     if (!entry)
         return documentCodePage;
     if (entry->codePage > 0)
         return entry->codePage;
-    const auto known = std::ranges::find(CharsetCodePages, entry->charset, &CharsetCodePage::charset);
+    const auto known = std::ranges::find(CharsetCodePages, entry->charset, &TCharsetCodePage::charset);
     return known == CharsetCodePages.end() ? documentCodePage : known->codePage;
 }
 
-bool RichTextFonts::isSymbol(int font) const
+bool TRichTextFonts::isSymbol(int font) const
 {
-    const Font* entry = find(font);
+    const TFont* entry = find(font);
     return entry
         && (entry->charset == SymbolCharset
             || std::ranges::any_of(SymbolFontNames,
                 [name = Normalized(entry->name)](std::string_view symbol) { return name.starts_with(symbol); }));
 }
 
-const RichTextFonts::Font* RichTextFonts::find(int font) const
+const TRichTextFonts::TFont* TRichTextFonts::find(int font) const
 {
     const auto found = m_fonts.find(font);
     return found == m_fonts.end() ? nullptr : &found->second;

@@ -7,7 +7,7 @@
 
 namespace kelvo::documents {
 
-class RichTextFonts {
+class TRichTextFonts {
 public:
     // The entries of the table, as its control words and name bytes come: \fN starts an
     // entry, \fcharsetN and \cpgN describe it, the bytes up to ';' name it.
@@ -24,17 +24,17 @@ public:
     bool isSymbol(int font) const;
 
 private:
-    struct Font {
+    struct TFont {
         int charset = -1;
         int codePage = 0;
         std::string name;
         bool named = false; // the name's ';' came
     };
 
-    const Font* find(int font) const;
+    const TFont* find(int font) const;
 
-    std::map<int, Font> m_fonts;
-    Font* m_defined = nullptr;
+    std::map<int, TFont> m_fonts;
+    TFont* m_defined = nullptr;
 };
 
 } // namespace kelvo::documents

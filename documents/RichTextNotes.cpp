@@ -7,26 +7,26 @@ namespace kelvo::documents {
 
 namespace {
 
-struct StyleWord {
+struct TStyleWord {
     std::string_view suffix; // after "ftnn" or "aftnn"
-    NumberStyle style;
+    TNumberStyle style;
 };
 
 constexpr std::array StyleWords = {
-    StyleWord{"ar", NumberStyle::Decimal},
-    StyleWord{"alc", NumberStyle::LowerLetter},
-    StyleWord{"auc", NumberStyle::UpperLetter},
-    StyleWord{"rlc", NumberStyle::LowerRoman},
-    StyleWord{"ruc", NumberStyle::UpperRoman},
-    StyleWord{"chi", NumberStyle::Symbols},
+    TStyleWord{"ar", TNumberStyle::Decimal},
+    TStyleWord{"alc", TNumberStyle::LowerLetter},
+    TStyleWord{"auc", TNumberStyle::UpperLetter},
+    TStyleWord{"rlc", TNumberStyle::LowerRoman},
+    TStyleWord{"ruc", TNumberStyle::UpperRoman},
+    TStyleWord{"chi", TNumberStyle::Symbols},
 };
 
 } // namespace
 
-bool RichTextNotes::applyWord(std::string_view name, std::optional<int> value)
+bool TRichTextNotes::applyWord(std::string_view name, std::optional<int> value)
 {
     const bool endnote = name.starts_with('a');
-    Counter& counter = endnote ? m_endnotes : m_footnotes;
+    TCounter& counter = endnote ? m_endnotes : m_footnotes;
     if (endnote)
         name.remove_prefix(1);
     if (name == "ftnstart" && value) {
@@ -35,16 +35,16 @@ bool RichTextNotes::applyWord(std::string_view name, std::optional<int> value)
     }
     if (!name.starts_with("ftnn"))
         return false;
-    const auto style = std::ranges::find(StyleWords, name.substr(4), &StyleWord::suffix);
+    const auto style = std::ranges::find(StyleWords, name.substr(4), &TStyleWord::suffix);
     if (style == StyleWords.end())
         return false;
     counter.style = style->style;
     return true;
 }
 
-std::u16string RichTextNotes::next(bool endnote)
+std::u16string TRichTextNotes::next(bool endnote)
 {
-    Counter& counter = endnote ? m_endnotes : m_footnotes;
+    TCounter& counter = endnote ? m_endnotes : m_footnotes;
     return NumberText(counter.style, counter.next++);
 }
 

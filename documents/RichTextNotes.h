@@ -10,7 +10,7 @@
 
 namespace kelvo::documents {
 
-class RichTextNotes {
+class TRichTextNotes {
 public:
     // The document's words for its notes: \ftnstartN, \aftnstartN, and the styles \ftnnar,
     // \ftnnalc, \ftnnauc, \ftnnrlc, \ftnnruc, \ftnnchi and their endnote forms \aftnn...;
@@ -21,13 +21,13 @@ public:
     std::u16string next(bool endnote);
 
 private:
-    struct Counter {
-        NumberStyle style;
+    struct TCounter {
+        TNumberStyle style;
         std::int64_t next = 1;
     };
 
-    Counter m_footnotes{NumberStyle::Decimal};
-    Counter m_endnotes{NumberStyle::LowerRoman}; // as word processors number them unless told
+    TCounter m_footnotes{TNumberStyle::Decimal};
+    TCounter m_endnotes{TNumberStyle::LowerRoman}; // as word processors number them unless told
 };
 
 } // namespace kelvo::documents

@@ -10,27 +10,27 @@ namespace {
 
 std::u16string Roman(std::int64_t number)
 {
-    struct Digit {
+    struct TDigit {
         int value;
         const char* text;
     };
     constexpr std::array digits = {
-        Digit{1000, "m"},
-        Digit{900, "cm"},
-        Digit{500, "d"},
-        Digit{400, "cd"},
-        Digit{100, "c"},
-        Digit{90, "xc"},
-        Digit{50, "l"},
-        Digit{40, "xl"},
-        Digit{10, "x"},
-        Digit{9, "ix"},
-        Digit{5, "v"},
-        Digit{4, "iv"},
-        Digit{1, "i"},
+        TDigit{1000, "m"},
+        TDigit{900, "cm"},
+        TDigit{500, "d"},
+        TDigit{400, "cd"},
+        TDigit{100, "c"},
+        TDigit{90, "xc"},
+        TDigit{50, "l"},
+        TDigit{40, "xl"},
+        TDigit{10, "x"},
+        TDigit{9, "ix"},
+        TDigit{5, "v"},
+        TDigit{4, "iv"},
+        TDigit{1, "i"},
     };
     std::u16string text;
-    for (const Digit& digit : digits) {
+    for (const TDigit& digit : digits) {
         for (; number >= digit.value; number -= digit.value)
             text.append(digit.text, digit.text + std::char_traits<char>::length(digit.text));
     }
@@ -76,31 +76,31 @@ bool IsBlank(std::u16string_view text)
     return std::ranges::all_of(text, IsWhiteSpace);
 }
 
-void RichTextNumbering::applyWord(std::string_view name, std::optional<int> value)
+void TRichTextNumbering::applyWord(std::string_view name, std::optional<int> value)
 {
-    struct StyleWord {
+    struct TStyleWord {
         std::string_view word;
-        NumberStyle style;
+        TNumberStyle style;
     };
     static constexpr std::array styleWords = {
-        StyleWord{"pndec", NumberStyle::Decimal},
-        StyleWord{"pnucrm", NumberStyle::UpperRoman},
-        StyleWord{"pnlcrm", NumberStyle::LowerRoman},
-        StyleWord{"pnucltr", NumberStyle::UpperLetter},
-        StyleWord{"pnlcltr", NumberStyle::LowerLetter},
+        TStyleWord{"pndec", TNumberStyle::Decimal},
+        TStyleWord{"pnucrm", TNumberStyle::UpperRoman},
+        TStyleWord{"pnlcrm", TNumberStyle::LowerRoman},
+        TStyleWord{"pnucltr", TNumberStyle::UpperLetter},
+        TStyleWord{"pnlcltr", TNumberStyle::LowerLetter},
     };
     m_paragraph.given = true;
     if (name == "pnstart" && value)
         m_paragraph.start = *value;
     else if (name == "pnlvlblt")
         m_paragraph.bullet = true;
-    else if (const auto style = std::ranges::find(styleWords, name, &StyleWord::word); style != styleWords.end())
+    else if (const auto style = std::ranges::find(styleWords, name, &TStyleWord::word); style != styleWords.end())
         m_paragraph.style = style->style;
 }
 
-std::optional<std::u16string> RichTextNumbering::endParagraph()
+std::optional<std::u16string> TRichTextNumbering::endParagraph()
 {
-    const Description paragraph = std::exchange(m_paragraph, Description{});
+    const TDescription paragraph = std::exchange(m_paragraph, TDescription{});
     const int list = std::exchange(m_list, 0);
     if (!paragraph.given)
         return std::nullopt;
@@ -112,20 +112,20 @@ std::optional<std::u16string> RichTextNumbering::endParagraph()
     return paragraph.before + NumberText(paragraph.style, number) + paragraph.after;
 }
 
-std::u16string NumberText(NumberStyle style, std::int64_t number)
+std::u16string NumberText(TNumberStyle style, std::int64_t number)
 {
     if (number < 1 || number > 3999)
-        style = NumberStyle::Decimal;
+        style = TNumberStyle::Decimal;
     switch (style) {
-    case NumberStyle::UpperRoman:
+    case TNumberStyle::UpperRoman:
         return UpperCase(Roman(number));
-    case NumberStyle::LowerRoman:
+    case TNumberStyle::LowerRoman:
         return Roman(number);
-    case NumberStyle::UpperLetter:
+    case TNumberStyle::UpperLetter:
         return UpperCase(Letters(number));
-    case NumberStyle::LowerLetter:
+    case TNumberStyle::LowerLetter:
         return Letters(number);
-    case NumberStyle::Symbols:
+    case TNumberStyle::Symbols:
         return Symbols(number);
     default:
         return DecimalText(number);

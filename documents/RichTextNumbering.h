@@ -11,15 +11,15 @@
 namespace kelvo::documents {
 
 // How a number is written: 1, I, i, A, a, or the symbols *, †, ‡, § (then ** and so on).
-enum class NumberStyle { Decimal, UpperRoman, LowerRoman, UpperLetter, LowerLetter, Symbols };
+enum class TNumberStyle { Decimal, UpperRoman, LowerRoman, UpperLetter, LowerLetter, Symbols };
 
 // Roman numerals and letters count from 1 to 3999; a number beyond is written in decimal.
-std::u16string NumberText(NumberStyle style, std::int64_t number);
+std::u16string NumberText(TNumberStyle style, std::int64_t number);
 std::u16string DecimalText(std::int64_t number);
 // Whether the text is empty or white space only, as a label that holds no number.
 bool IsBlank(std::u16string_view text);
 
-class RichTextNumbering {
+class TRichTextNumbering {
 public:
     // The words of a description: \pnstartN, \pndec, \pnucrm, \pnlcrm, \pnucltr, \pnlcltr,
     // \pnlvlblt; others are ignored.
@@ -38,9 +38,9 @@ public:
     std::optional<std::u16string> endParagraph();
 
 private:
-    struct Description {
+    struct TDescription {
         bool given = false;
-        NumberStyle style = NumberStyle::Decimal;
+        TNumberStyle style = TNumberStyle::Decimal;
         bool bullet = false; // \pnlvlblt: a bullet instead of a number
         int start = 1;
         bool symbolFont = false;
@@ -48,7 +48,7 @@ private:
         std::u16string after;
     };
 
-    Description m_paragraph;
+    TDescription m_paragraph;
     int m_list = 0;
     std::map<int, std::int64_t> m_lastNumbers; // by list; counted past the largest start value without overflow
 };

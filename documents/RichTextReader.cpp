@@ -25,15 +25,15 @@ constexpr std::size_t MaxParameterDigits = 10;
 constexpr int DefaultCodePage = 949; // of a document that names no character set
 
 // The character sets a document may declare instead of a code page (\ansicpgN wins).
-struct CharsetWord {
+struct TCharsetWord {
     std::string_view word;
     int codePage;
 };
 constexpr std::array CharsetWords = {
-    CharsetWord{"ansi", 1252},
-    CharsetWord{"mac", 10000},
-    CharsetWord{"pc", 437},
-    CharsetWord{"pca", 850},
+    TCharsetWord{"ansi", 1252},
+    TCharsetWord{"mac", 10000},
+    TCharsetWord{"pc", 437},
+    TCharsetWord{"pca", 850},
 };
 
 constexpr int NoFont = -1;
@@ -70,36 +70,36 @@ constexpr std::array SkippedDestinations = {
 };
 static_assert(std::ranges::is_sorted(SkippedDestinations));
 
-struct TextWord {
+struct TTextWord {
     std::string_view word;
     std::u16string_view text;
 };
 
 constexpr std::array TextWords = {
-    TextWord{"par", u"\r\n"},
-    TextWord{"line", u"\r\n"},
-    TextWord{"tab", u"\t"},
-    TextWord{"sect", u"\r\n"},
-    TextWord{"page", u"\r\n"},
-    TextWord{"row", u"\r\n"},
-    TextWord{"cell", u"\t"},
-    TextWord{"emdash", u"\u2014"},
-    TextWord{"endash", u"\u2013"},
-    TextWord{"emspace", u"\u2003"},
-    TextWord{"enspace", u"\u2002"},
-    TextWord{"bullet", u"\u2022"},
-    TextWord{"lquote", u"\u2018"},
-    TextWord{"rquote", u"\u2019"},
-    TextWord{"ldblquote", u"\u201C"},
-    TextWord{"rdblquote", u"\u201D"},
+    TTextWord{"par", u"\r\n"},
+    TTextWord{"line", u"\r\n"},
+    TTextWord{"tab", u"\t"},
+    TTextWord{"sect", u"\r\n"},
+    TTextWord{"page", u"\r\n"},
+    TTextWord{"row", u"\r\n"},
+    TTextWord{"cell", u"\t"},
+    TTextWord{"emdash", u"\u2014"},
+    TTextWord{"endash", u"\u2013"},
+    TTextWord{"emspace", u"\u2003"},
+    TTextWord{"enspace", u"\u2002"},
+    TTextWord{"bullet", u"\u2022"},
+    TTextWord{"lquote", u"\u2018"},
+    TTextWord{"rquote", u"\u2019"},
+    TTextWord{"ldblquote", u"\u201C"},
+    TTextWord{"rdblquote", u"\u201D"},
 };
 
-struct ControlWord {
+struct TControlWord {
     std::string_view name;
     std::optional<int> parameter;
 };
 
-enum class Destination {
+enum class TDestination {
     Body,
     ListText,        // a list item's number or bullet, as the writer worked it out
     ParagraphNumber, // how to work the number out, in {\*\pn ...}
@@ -110,21 +110,21 @@ enum class Destination {
 };
 
 // Where a list item's number or bullet went in the text.
-struct TextSpan {
+struct TTextSpan {
     std::ptrdiff_t start = -1;
     std::ptrdiff_t end = -1;
 };
 
-struct GroupState {
-    Destination destination = Destination::Body;
-    bool starred = false;                      // \*: a destination that may be skipped when not known
-    Destination unstarred = Destination::Body; // where the text went before the \*
-    bool note = false;                         // in {\*\footnote ...}, a footnote or (with \ftnalt) an endnote
-    bool upr = false;                          // {\upr{ANSI text}{\*\ud{Unicode text}}}: its parts are groups
-    bool uprPart = false;                      // one of those parts, skipped unless it is \ud
-    Destination uprText = Destination::Body;   // where \ud's text goes
-    int fallbackLength = 1;                    // items after \uN that stand in for it, set by \ucN
-    int font = NoFont;                         // set by \fN; the default font until then
+struct TGroupState {
+    TDestination destination = TDestination::Body;
+    bool starred = false;                        // \*: a destination that may be skipped when not known
+    TDestination unstarred = TDestination::Body; // where the text went before the \*
+    bool note = false;                           // in {\*\footnote ...}, a footnote or (with \ftnalt) an endnote
+    bool upr = false;                            // {\upr{ANSI text}{\*\ud{Unicode text}}}: its parts are groups
+    bool uprPart = false;                        // one of those parts, skipped unless it is \ud
+    TDestination uprText = TDestination::Body;   // where \ud's text goes
+    int fallbackLength = 1;                      // items after \uN that stand in for it, set by \ucN
+    int font = NoFont;                           // set by \fN; the default font until then
     bool doubleByte = false;     // after \dbch, until \loch or \hich: the text's characters are double-byte
     int doubleByteFont = NoFont; // set by \afN after \dbch
 };
@@ -152,7 +152,7 @@ int HexValue(char c)
 
 std::optional<std::u16string_view> TextOfWord(std::string_view name)
 {
-    const auto found = std::ranges::find(TextWords, name, &TextWord::word);
+    const auto found = std::ranges::find(TextWords, name, &TTextWord::word);
     if (found == TextWords.end())
         return std::nullopt;
     return found->text;
@@ -160,9 +160,9 @@ std::optional<std::u16string_view> TextOfWord(std::string_view name)
 
 // Reads a document token by token; every reading function returns false when the document
 // turns out to be malformed.
-class RichTextReader {
+class TRichTextReader {
 public:
-    explicit RichTextReader(std::string_view document) : m_document(document) {}
+    explicit TRichTextReader(std::string_view document) : m_document(document) {}
 
     std::optional<std::u16string> read()
     {
@@ -179,7 +179,7 @@ public:
 
 private:
     bool atEnd() const { return m_pos == m_document.size(); }
-    GroupState& group() { return m_groups.back(); }
+    TGroupState& group() { return m_groups.back(); }
 
     bool readToken()
     {
@@ -206,13 +206,13 @@ private:
     {
         if (m_groups.size() == MaxNesting)
             return false;
-        m_groups.push_back(m_groups.empty() ? GroupState{} : group());
+        m_groups.push_back(m_groups.empty() ? TGroupState{} : group());
         if (m_groups.size() > 1 && m_groups[m_groups.size() - 2].upr) {
-            GroupState& part = group();
+            TGroupState& part = group();
             part.upr = false;
             part.uprPart = true;
             part.uprText = part.destination;
-            part.destination = Destination::Skipped;
+            part.destination = TDestination::Skipped;
         }
         m_fallbackLeft = 0;
         return true;
@@ -220,7 +220,7 @@ private:
 
     void closeGroup()
     {
-        if (group().destination == Destination::ListText && parentDestination() != Destination::ListText) {
+        if (group().destination == TDestination::ListText && parentDestination() != TDestination::ListText) {
             flushBytes();
             m_listText.end = std::ptrdiff_t(m_text.size());
         }
@@ -243,7 +243,7 @@ private:
             return readHexByte();
         if (symbol == '*') {
             group().unstarred = group().destination;
-            group().destination = Destination::Skipped;
+            group().destination = TDestination::Skipped;
             group().starred = true;
         } else if (!consumesFallback())
             applySymbol(symbol);
@@ -252,7 +252,7 @@ private:
 
     bool readControlWord()
     {
-        const std::optional<ControlWord> word = scanControlWord();
+        const std::optional<TControlWord> word = scanControlWord();
         if (!word)
             return false;
         if (word->name == "bin")
@@ -260,14 +260,14 @@ private:
         return consumesFallback() || applyControlWord(*word);
     }
 
-    std::optional<ControlWord> scanControlWord()
+    std::optional<TControlWord> scanControlWord()
     {
         const std::size_t nameStart = m_pos;
         while (!atEnd() && IsLetter(m_document[m_pos]))
             ++m_pos;
         if (m_pos - nameStart > MaxWordLength)
             return std::nullopt;
-        ControlWord word{m_document.substr(nameStart, m_pos - nameStart), {}};
+        TControlWord word{m_document.substr(nameStart, m_pos - nameStart), {}};
 
         const std::size_t numberStart = m_pos;
         if (m_pos + 1 < m_document.size() && m_document[m_pos] == '-' && IsDigit(m_document[m_pos + 1]))
@@ -334,7 +334,7 @@ private:
         }
     }
 
-    bool applyControlWord(const ControlWord& word)
+    bool applyControlWord(const TControlWord& word)
     {
         if (applyNumberingWord(word) || applyStarredText(word.name) || m_notes.applyWord(word.name, word.parameter))
             return true;
@@ -351,20 +351,20 @@ private:
         } else if (word.name == "chftn") {
             addNoteMark();
         } else if (word.name == "footnote") {
-            enter(Destination::Skipped);
+            enter(TDestination::Skipped);
             group().note = true;
         } else if (word.name == "ftnalt") {
             m_endnoteMark = m_endnoteMark || group().note;
         } else if (word.name == "upr") {
             group().upr = true;
-        } else if (const auto charset = std::ranges::find(CharsetWords, word.name, &CharsetWord::word);
+        } else if (const auto charset = std::ranges::find(CharsetWords, word.name, &TCharsetWord::word);
                    charset != CharsetWords.end()) {
             if (!m_codePageGiven)
                 m_documentCodePage = charset->codePage;
         } else if (std::ranges::binary_search(SkippedDestinations, word.name)) {
-            enter(Destination::Skipped);
+            enter(TDestination::Skipped);
         } else if (word.name == "fonttbl") {
-            enter(Destination::FontTable);
+            enter(TDestination::FontTable);
         } else if (word.name == "listtext" || word.name == "pntext") {
             enterListText();
         } else if (word.name == "par") {
@@ -380,7 +380,7 @@ private:
     // writes as {\*\fldrslt ...}, and the Unicode part of {\upr ...}; false for any other word.
     bool applyStarredText(std::string_view name)
     {
-        GroupState& state = group();
+        TGroupState& state = group();
         if (name == "fldrslt" && state.starred) {
             state.destination = state.unstarred;
             return true;
@@ -393,24 +393,24 @@ private:
     }
 
     // \pn and the words of its description; false for any other word.
-    bool applyNumberingWord(const ControlWord& word)
+    bool applyNumberingWord(const TControlWord& word)
     {
-        const Destination destination = group().destination;
-        const bool inDescription = destination == Destination::ParagraphNumber
-            || destination == Destination::NumberBefore || destination == Destination::NumberAfter;
+        const TDestination destination = group().destination;
+        const bool inDescription = destination == TDestination::ParagraphNumber
+            || destination == TDestination::NumberBefore || destination == TDestination::NumberAfter;
         if (word.name == "pn") {
             const bool inBody
-                = group().starred ? parentDestination() == Destination::Body : destination == Destination::Body;
+                = group().starred ? parentDestination() == TDestination::Body : destination == TDestination::Body;
             if (inBody)
-                group().destination = Destination::ParagraphNumber;
+                group().destination = TDestination::ParagraphNumber;
             return inBody;
         }
         if (!inDescription || !word.name.starts_with("pn"))
             return false;
         if (word.name == "pntxtb")
-            group().destination = Destination::NumberBefore;
+            group().destination = TDestination::NumberBefore;
         else if (word.name == "pntxta")
-            group().destination = Destination::NumberAfter;
+            group().destination = TDestination::NumberAfter;
         else if (word.name == "pnf" && word.parameter)
             m_numbering.setSymbolFont(m_fonts.isSymbol(*word.parameter));
         else
@@ -420,16 +420,16 @@ private:
 
     void enterListText()
     {
-        if (group().destination != Destination::Body)
-            return enter(Destination::ListText);
+        if (group().destination != TDestination::Body)
+            return enter(TDestination::ListText);
         flushBytes();
         m_listText = {std::ptrdiff_t(m_text.size()), std::ptrdiff_t(m_text.size())};
-        group().destination = Destination::ListText;
+        group().destination = TDestination::ListText;
     }
 
     void endParagraph()
     {
-        if (group().destination == Destination::Body)
+        if (group().destination == TDestination::Body)
             settleListText();
     }
 
@@ -440,7 +440,7 @@ private:
     {
         flushBytes();
         const std::optional<std::u16string> label = m_numbering.endParagraph();
-        const TextSpan listText = std::exchange(m_listText, TextSpan{});
+        const TTextSpan listText = std::exchange(m_listText, TTextSpan{});
         if (listText.start < 0 || listText.end < listText.start)
             return;
         const std::size_t start = std::size_t(listText.start);
@@ -449,9 +449,9 @@ private:
             m_text.replace(start, length, label ? *label + u'\t' : std::u16string());
     }
 
-    Destination parentDestination() const
+    TDestination parentDestination() const
     {
-        return m_groups.size() < 2 ? Destination::Body : m_groups[m_groups.size() - 2].destination;
+        return m_groups.size() < 2 ? TDestination::Body : m_groups[m_groups.size() - 2].destination;
     }
 
     // The automatic number of a note, counted in the body: the note's own copy of it is skipped
@@ -459,7 +459,7 @@ private:
     // the number is written once that note ends, or once any other text comes.
     void addNoteMark()
     {
-        if (group().destination != Destination::Body && group().destination != Destination::ListText)
+        if (group().destination != TDestination::Body && group().destination != TDestination::ListText)
             return;
         flushBytes();
         settleNoteMark();
@@ -478,11 +478,11 @@ private:
     // text does without.
     void applyValueWord(std::string_view name, int value)
     {
-        const bool inTable = group().destination == Destination::FontTable;
+        const bool inTable = group().destination == TDestination::FontTable;
         if (name == "ansicpg") {
             m_documentCodePage = value;
             m_codePageGiven = true;
-        } else if (name == "ls" && group().destination == Destination::Body)
+        } else if (name == "ls" && group().destination == TDestination::Body)
             m_numbering.setList(value);
         else if (name == "deff")
             m_defaultFont = value;
@@ -498,16 +498,16 @@ private:
             m_fonts.setCodePage(value);
     }
 
-    void enter(Destination destination)
+    void enter(TDestination destination)
     {
-        if (group().destination != Destination::Skipped)
+        if (group().destination != TDestination::Skipped)
             group().destination = destination;
     }
 
     // The font of the text: for double-byte characters the one that \dbch\afN names, else \fN.
     int font()
     {
-        const GroupState& state = group();
+        const TGroupState& state = group();
         if (state.doubleByte && state.doubleByteFont != NoFont)
             return state.doubleByteFont;
         return state.font == NoFont ? m_defaultFont : state.font;
@@ -538,23 +538,23 @@ private:
     void addByte(char byte)
     {
         switch (group().destination) {
-        case Destination::Skipped:
-        case Destination::ParagraphNumber:
+        case TDestination::Skipped:
+        case TDestination::ParagraphNumber:
             return;
-        case Destination::NumberBefore:
-        case Destination::NumberAfter:
+        case TDestination::NumberBefore:
+        case TDestination::NumberAfter:
             addText(std::u16string(1, char16_t(static_cast<unsigned char>(byte))));
             return;
-        case Destination::FontTable:
+        case TDestination::FontTable:
             m_fonts.addNameByte(byte);
             return;
-        case Destination::ListText:
+        case TDestination::ListText:
             if (m_fonts.isSymbol(font()) && static_cast<unsigned char>(byte) > ' ') {
                 addText(u"\u2022");
                 return;
             }
             break;
-        case Destination::Body:
+        case TDestination::Body:
             break;
         }
         const int codePage = m_fonts.codePage(font(), m_documentCodePage);
@@ -567,19 +567,19 @@ private:
     void addText(std::u16string_view text)
     {
         switch (group().destination) {
-        case Destination::Skipped:
-        case Destination::FontTable:
-        case Destination::ParagraphNumber:
+        case TDestination::Skipped:
+        case TDestination::FontTable:
+        case TDestination::ParagraphNumber:
             return;
-        case Destination::NumberBefore:
+        case TDestination::NumberBefore:
             return m_numbering.addTextBefore(text);
-        case Destination::NumberAfter:
+        case TDestination::NumberAfter:
             return m_numbering.addTextAfter(text);
-        case Destination::ListText:
+        case TDestination::ListText:
             flushBytes();
             settleNoteMark();
             return addListText(text);
-        case Destination::Body:
+        case TDestination::Body:
             flushBytes();
             settleNoteMark();
             m_text += text;
@@ -609,16 +609,16 @@ private:
 
     std::string_view m_document;
     std::size_t m_pos = 0;
-    std::vector<GroupState> m_groups;
+    std::vector<TGroupState> m_groups;
     bool m_complete = false;
     int m_fallbackLeft = 0;
-    RichTextFonts m_fonts;
-    RichTextNumbering m_numbering;
-    TextSpan m_listText; // in the paragraph being read
+    TRichTextFonts m_fonts;
+    TRichTextNumbering m_numbering;
+    TTextSpan m_listText; // in the paragraph being read
     int m_defaultFont = NoFont;
     int m_documentCodePage = DefaultCodePage;
     bool m_codePageGiven = false; // by \ansicpgN, which a character set's word does not change
-    RichTextNotes m_notes;
+    TRichTextNotes m_notes;
     std::optional<std::size_t> m_noteMarkAt; // where the last note's number goes, until it is known
     bool m_endnoteMark = false;              // that note is an endnote
     std::string m_bytes;                     // code-page bytes not decoded yet, since a character may span several
@@ -630,7 +630,7 @@ private:
 
 std::optional<std::u16string> ReadRichText(std::string_view document)
 {
-    return RichTextReader(document).read();
+    return TRichTextReader(document).read();
 }
 
 } // namespace kelvo::documents

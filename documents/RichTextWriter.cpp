@@ -17,12 +17,12 @@ constexpr std::string_view ParagraphMark = "\\par\r\n";
 
 // A character written as \uN followed by its code-page-949 bytes for readers without
 // Unicode, or '?' when code page 949 has none.
-struct UnicodeEscape {
+struct TUnicodeEscape {
     std::string code;
     std::size_t fallbackLength;
 };
 
-UnicodeEscape EscapeOf(char16_t unit)
+TUnicodeEscape EscapeOf(char16_t unit)
 {
     const std::string fallback = EncodeCp949(std::u16string_view(&unit, 1)).value_or("?");
     // \uN takes a signed 16-bit number.
@@ -37,7 +37,7 @@ UnicodeEscape EscapeOf(char16_t unit)
     return {code, fallback.size()};
 }
 
-class RichTextWriter {
+class TRichTextWriter {
 public:
     std::string write(std::u16string_view text)
     {
@@ -82,7 +82,7 @@ private:
         auto cached = m_escapes.find(unit);
         if (cached == m_escapes.end())
             cached = m_escapes.emplace(unit, EscapeOf(unit)).first;
-        const UnicodeEscape& escape = cached->second;
+        const TUnicodeEscape& escape = cached->second;
         if (escape.fallbackLength != m_fallbackLength) {
             m_fallbackLength = escape.fallbackLength;
             m_document += "\\uc" + std::to_string(m_fallbackLength);
@@ -92,14 +92,14 @@ private:
 
     std::string m_document;
     std::size_t m_fallbackLength = 1;
-    std::unordered_map<char16_t, UnicodeEscape> m_escapes; // a document uses few distinct characters
+    std::unordered_map<char16_t, TUnicodeEscape> m_escapes; // a document uses few distinct characters
 };
 
 } // namespace
 
 std::string WriteRichText(std::u16string_view text)
 {
-    return RichTextWriter().write(text);
+    return TRichTextWriter().write(text);
 }
 
 } // namespace kelvo::documents

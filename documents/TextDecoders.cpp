@@ -18,7 +18,7 @@ constexpr int AsciiEnd = 0x80;
 
 constexpr int BlockSize = 16;
 
-struct UnitRead {
+struct TUnitRead {
     int read;
     int written;
 };
@@ -63,7 +63,7 @@ unsigned HighBytes(const unsigned char* in)
 }
 
 // The block at in as characters, when it is ASCII; nothing read otherwise.
-UnitRead CopyAsciiBlock(const unsigned char* in, char16_t* out)
+TUnitRead CopyAsciiBlock(const unsigned char* in, char16_t* out)
 {
     if (HighBytes(in) != 0)
         return {0, 0};
@@ -118,18 +118,18 @@ bool IsSurrogate(char32_t code)
 
 // Case by case rather than a loop over the length, and inlined: this runs once for every
 // character decoded.
-[[gnu::always_inline]] inline std::optional<Utf8Sequence> SequenceAt(const unsigned char* in, const unsigned char* end)
+[[gnu::always_inline]] inline std::optional<TUtf8Sequence> SequenceAt(const unsigned char* in, const unsigned char* end)
 {
     const unsigned char lead = in[0];
     const std::ptrdiff_t left = end - in;
     if (lead < AsciiEnd)
-        return Utf8Sequence{lead, 1};
+        return TUtf8Sequence{lead, 1};
     if (lead < 0xC2) // a continuation byte, or the start of an overlong form
         return std::nullopt;
     if (lead < 0xE0) {
         if (left < 2 || !IsContinuation(in[1]))
             return std::nullopt;
-        return Utf8Sequence{char32_t(lead & 0x1F) << 6 | (in[1] & 0x3F), 2};
+        return TUtf8Sequence{char32_t(lead & 0x1F) << 6 | (in[1] & 0x3F), 2};
     }
     if (lead < 0xF0) {
         if (left < 3 || !IsContinuation(in[1]) || !IsContinuation(in[2]))
@@ -137,7 +137,7 @@ bool IsSurrogate(char32_t code)
         const char32_t code = char32_t(lead & 0x0F) << 12 | char32_t(in[1] & 0x3F) << 6 | (in[2] & 0x3F);
         if (code < 0x800 || IsSurrogate(code))
             return std::nullopt;
-        return Utf8Sequence{code, 3};
+        return TUtf8Sequence{code, 3};
     }
     if (lead < 0xF5) {
         if (left < 4 || !IsContinuation(in[1]) || !IsContinuation(in[2]) || !IsContinuation(in[3]))
@@ -146,7 +146,7 @@ bool IsSurrogate(char32_t code)
             = char32_t(lead & 0x07) << 18 | char32_t(in[1] & 0x3F) << 12 | char32_t(in[2] & 0x3F) << 6 | (in[3] & 0x3F);
         if (code < 0x10000 || code > 0x10FFFF)
             return std::nullopt;
-        return Utf8Sequence{code, 4};
+        return TUtf8Sequence{code, 4};
     }
     return std::nullopt;
 }
@@ -156,13 +156,13 @@ bool IsSurrogate(char32_t code)
 bool HasNoPair(const char16_t* out, int count)
 {
 #if defined(__SSE2__)
-    const __m128i noPair = _mm_set1_epi16(short(Cp949Table::NoPair));
+    const __m128i noPair = _mm_set1_epi16(short(TCp949Table::NoPair));
     const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), noPair);
     const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 8)), noPair);
     const unsigned found = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
     return (found & ((1u << count) - 1)) != 0;
 #else
-    return std::find(out, out + count, Cp949Table::NoPair) != out + count;
+    return std::find(out, out + count, TCp949Table::NoPair) != out + count;
 #endif
 }
 
@@ -184,7 +184,7 @@ template <class CharacterAt>
 // follows from where the runs of such bytes start, so that the loop over the units has no
 // branch that depends on the text. Reads nothing when a byte of 80–FF comes before an ASCII
 // byte or forms no pair with the next.
-UnitRead DecodeCp949Block(const Cp949Table& table, const unsigned char* in, char16_t* out)
+TUnitRead DecodeCp949Block(const TCp949Table& table, const unsigned char* in, char16_t* out)
 {
     const unsigned high = HighBytes(in);
     if (high == 0)
@@ -243,7 +243,7 @@ void ThreeByteCandidates(const unsigned char* in, char16_t* candidates)
 // A block of ASCII and three-byte sequences, as Korean, Chinese and Japanese text is made of:
 // decoded without branches on the text, as DecodeCp949Block. Reads nothing when a byte
 // belongs to no such sequence or a sequence is no valid one.
-UnitRead DecodeUtf8Block(const unsigned char* in, char16_t* out)
+TUnitRead DecodeUtf8Block(const unsigned char* in, char16_t* out)
 {
     const unsigned high = HighBytes(in);
     if (high == 0)
@@ -273,9 +273,9 @@ UnitRead DecodeUtf8Block(const unsigned char* in, char16_t* out)
 
 // One UTF-8 sequence from a byte of 80–FF, as the common decoders read it: a sequence that is not complete
 // and valid makes its first byte U+FFFD, and the next byte starts afresh.
-UnitRead DecodeUtf8Unit(const unsigned char* in, const unsigned char* end, char16_t* out)
+TUnitRead DecodeUtf8Unit(const unsigned char* in, const unsigned char* end, char16_t* out)
 {
-    const std::optional<Utf8Sequence> sequence = SequenceAt(in, end);
+    const std::optional<TUtf8Sequence> sequence = SequenceAt(in, end);
     if (!sequence) {
         out[0] = Replacement;
         return {1, 1};
@@ -306,16 +306,16 @@ std::u16string DecodeToText(std::string_view bytes, DecodeInto decodeInto)
 
 std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out)
 {
-    const Cp949Table& table = Cp949Table::Shared();
+    const TCp949Table& table = TCp949Table::Shared();
     const auto block = [&table](const unsigned char* in, char16_t* out) { return DecodeCp949Block(table, in, out); };
     return Decode(bytes, out, block, [&table](const unsigned char* in, const unsigned char* end, char16_t* out) {
-        const char16_t pair = in[0] >= AsciiEnd && end - in >= 2 ? table.unit(in) : Cp949Table::NoPair;
-        if (pair != Cp949Table::NoPair) {
+        const char16_t pair = in[0] >= AsciiEnd && end - in >= 2 ? table.unit(in) : TCp949Table::NoPair;
+        if (pair != TCp949Table::NoPair) {
             out[0] = pair;
-            return UnitRead{2, 1};
+            return TUnitRead{2, 1};
         }
         out[0] = table.single(in[0]);
-        return UnitRead{1, 1};
+        return TUnitRead{1, 1};
     });
 }
 
@@ -337,7 +337,7 @@ std::u16string DecodeUtf8(std::string_view bytes)
     return DecodeToText(bytes, DecodeUtf8Into);
 }
 
-std::optional<Utf8Sequence> ReadUtf8Sequence(const unsigned char* in, const unsigned char* end)
+std::optional<TUtf8Sequence> ReadUtf8Sequence(const unsigned char* in, const unsigned char* end)
 {
     return SequenceAt(in, end);
 }

@@ -23,14 +23,14 @@ std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out);
 std::size_t DecodeUtf8Into(std::string_view bytes, char16_t* out);
 
 // A character of UTF-8 and the bytes it takes.
-struct Utf8Sequence {
+struct TUtf8Sequence {
     char32_t code;
     int length;
 };
 
 // The UTF-8 sequence at the start of [in, end), or nothing when it is not complete and valid
 // (shortest form, no surrogate, at most U+10FFFF).
-std::optional<Utf8Sequence> ReadUtf8Sequence(const unsigned char* in, const unsigned char* end);
+std::optional<TUtf8Sequence> ReadUtf8Sequence(const unsigned char* in, const unsigned char* end);
 
 // The first byte of [in, end) that is no ASCII, or end.
 const unsigned char* SkipAscii(const unsigned char* in, const unsigned char* end);

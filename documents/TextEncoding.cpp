@@ -44,25 +44,25 @@ void ForEachCharacter(std::u16string_view text, Visit visit)
     }
 }
 
-enum class Cp949Result { Written, Dropped, Missing };
+enum class TCp949Result { Written, Dropped, Missing };
 
 // Appends the code page 949 bytes of a character, or nothing when it has none (Missing) or
 // is written as none (Dropped).
-Cp949Result AppendCp949(std::string& bytes, char32_t character)
+TCp949Result AppendCp949(std::string& bytes, char32_t character)
 {
     if (character < AsciiEnd) {
         bytes += char(character);
-        return Cp949Result::Written;
+        return TCp949Result::Written;
     }
-    const Cp949Table::Code code = Cp949Table::Shared().code(character);
-    if (code == Cp949Table::NoBytes)
-        return Cp949Result::Missing;
-    if (code == Cp949Table::Dropped)
-        return Cp949Result::Dropped;
+    const TCp949Table::TCode code = TCp949Table::Shared().code(character);
+    if (code == TCp949Table::NoBytes)
+        return TCp949Result::Missing;
+    if (code == TCp949Table::Dropped)
+        return TCp949Result::Dropped;
     if (code > 0xFF)
         bytes += char(code >> 8);
     bytes += char(code & 0xFF);
-    return Cp949Result::Written;
+    return TCp949Result::Written;
 }
 
 // The units of UTF-16 bytes in the byte order; an odd byte at the end is U+FFFD. A surrogate
@@ -77,31 +77,31 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
     return text;
 }
 
-TextDocument Utf16Document(std::string_view withoutBom, bool bigEndian)
+TTextDocument Utf16Document(std::string_view withoutBom, bool bigEndian)
 {
-    return {platform::Utf8FromUtf16(DecodeUtf16(withoutBom, bigEndian)), {TextEncoding::Utf8, true, true}};
+    return {platform::Utf8FromUtf16(DecodeUtf16(withoutBom, bigEndian)), {TTextEncoding::Utf8, true, true}};
 }
 
 } // namespace
 
-std::u16string DecodeText(std::string_view bytes, TextEncoding encoding)
+std::u16string DecodeText(std::string_view bytes, TTextEncoding encoding)
 {
-    return encoding == TextEncoding::Utf8 ? DecodeUtf8(bytes) : DecodeCp949(bytes);
+    return encoding == TTextEncoding::Utf8 ? DecodeUtf8(bytes) : DecodeCp949(bytes);
 }
 
-std::size_t DecodeTextInto(std::string_view bytes, TextEncoding encoding, char16_t* out)
+std::size_t DecodeTextInto(std::string_view bytes, TTextEncoding encoding, char16_t* out)
 {
-    return encoding == TextEncoding::Utf8 ? DecodeUtf8Into(bytes, out) : DecodeCp949Into(bytes, out);
+    return encoding == TTextEncoding::Utf8 ? DecodeUtf8Into(bytes, out) : DecodeCp949Into(bytes, out);
 }
 
-std::string EncodeText(std::u16string_view text, TextEncoding encoding)
+std::string EncodeText(std::u16string_view text, TTextEncoding encoding)
 {
-    if (encoding == TextEncoding::Utf8)
+    if (encoding == TTextEncoding::Utf8)
         return platform::Utf8FromUtf16(text);
     std::string bytes;
     bytes.reserve(text.size() * 2);
     ForEachCharacter(text, [&](char32_t character) {
-        if (AppendCp949(bytes, character) == Cp949Result::Missing)
+        if (AppendCp949(bytes, character) == TCp949Result::Missing)
             bytes += '?';
     });
     return bytes;
@@ -113,13 +113,13 @@ std::optional<std::string> EncodeCp949(std::u16string_view text)
     bytes.reserve(text.size() * 2);
     bool complete = true;
     ForEachCharacter(text,
-        [&](char32_t character) { complete = complete && AppendCp949(bytes, character) == Cp949Result::Written; });
+        [&](char32_t character) { complete = complete && AppendCp949(bytes, character) == TCp949Result::Written; });
     if (!complete)
         return std::nullopt;
     return bytes;
 }
 
-std::optional<std::string> EncodeExactly(std::u16string_view text, TextEncoding encoding)
+std::optional<std::string> EncodeExactly(std::u16string_view text, TTextEncoding encoding)
 {
     std::string bytes = EncodeText(text, encoding);
     if (DecodeText(bytes, encoding) != text)
@@ -138,12 +138,12 @@ std::u16string DecodeCodePage(int codePage, std::string_view bytes)
     return DecodeCp949(bytes);
 }
 
-TextDocument PlainTextDocument(std::string fileBytes)
+TTextDocument PlainTextDocument(std::string fileBytes)
 {
     const std::string_view bytes = fileBytes;
     if (bytes.starts_with(Utf8Bom)) {
         fileBytes.erase(0, Utf8Bom.size()); // moved within its buffer, not copied to another
-        return {std::move(fileBytes), {TextEncoding::Utf8, true}};
+        return {std::move(fileBytes), {TTextEncoding::Utf8, true}};
     }
     if (bytes.starts_with(Utf16LeBom))
         return Utf16Document(bytes.substr(Utf16LeBom.size()), false);
@@ -151,56 +151,56 @@ TextDocument PlainTextDocument(std::string fileBytes)
         return Utf16Document(bytes.substr(Utf16BeBom.size()), true);
     if (const std::optional<std::endian> byteOrder = Utf16ByteOrder(bytes))
         return Utf16Document(bytes, *byteOrder == std::endian::big);
-    const TextEncoding encoding = ByteTextEncoding(bytes);
+    const TTextEncoding encoding = ByteTextEncoding(bytes);
     return {std::move(fileBytes), {encoding, false}};
 }
 
-std::string_view PlainTextFileMark(TextFormat format, FileEncoding encoding)
+std::string_view PlainTextFileMark(TTextFormat format, TFileEncoding encoding)
 {
-    if (encoding == FileEncoding::Utf8)
+    if (encoding == TFileEncoding::Utf8)
         return Utf8Bom;
     // A mark in front of code-page-949 bytes would make them read back as UTF-8.
-    const bool utf8 = format.encoding == TextEncoding::Utf8 && !format.fromCharacters;
+    const bool utf8 = format.encoding == TTextEncoding::Utf8 && !format.fromCharacters;
     return utf8 && format.utf8Bom ? Utf8Bom : std::string_view();
 }
 
-SavedCp949 EncodeCp949ForSaving(std::u16string_view text)
+TSavedCp949 EncodeCp949ForSaving(std::u16string_view text)
 {
-    SavedCp949 saved;
+    TSavedCp949 saved;
     saved.bytes.reserve(text.size() * 2);
     ForEachCharacter(text, [&](char32_t character) {
-        if (AppendCp949(saved.bytes, character) == Cp949Result::Written)
+        if (AppendCp949(saved.bytes, character) == TCp949Result::Written)
             return;
         ++saved.replaced;
         const std::optional<char16_t> lookAlike = Cp949LookAlike(character);
         if (!lookAlike) {
-            if (Cp949Table::Shared().code(character) != Cp949Table::Dropped)
+            if (TCp949Table::Shared().code(character) != TCp949Table::Dropped)
                 saved.bytes += '?';
-        } else if (AppendCp949(saved.bytes, *lookAlike) != Cp949Result::Written) {
+        } else if (AppendCp949(saved.bytes, *lookAlike) != TCp949Result::Written) {
             saved.bytes += '?';
         }
     });
     return saved;
 }
 
-PlainTextFile::PlainTextFile(std::string_view text, TextFormat format, FileEncoding encoding)
+TPlainTextFile::TPlainTextFile(std::string_view text, TTextFormat format, TFileEncoding encoding)
     : m_mark(PlainTextFileMark(format, encoding)), m_text(text)
 {
-    if (encoding == FileEncoding::Utf8) {
-        if (format.encoding == TextEncoding::Cp949)
-            m_converted = EncodeText(DecodeCp949(text), TextEncoding::Utf8);
-    } else if (format.fromCharacters && format.encoding == TextEncoding::Utf8) {
-        SavedCp949 saved = EncodeCp949ForSaving(DecodeUtf8(text));
+    if (encoding == TFileEncoding::Utf8) {
+        if (format.encoding == TTextEncoding::Cp949)
+            m_converted = EncodeText(DecodeCp949(text), TTextEncoding::Utf8);
+    } else if (format.fromCharacters && format.encoding == TTextEncoding::Utf8) {
+        TSavedCp949 saved = EncodeCp949ForSaving(DecodeUtf8(text));
         m_converted = std::move(saved.bytes);
         m_replaced = saved.replaced;
     }
 }
 
-TextDocument DocumentFromCharacters(std::u16string_view text)
+TTextDocument DocumentFromCharacters(std::u16string_view text)
 {
     if (std::optional<std::string> cp949 = EncodeCp949(text))
-        return {*std::move(cp949), {TextEncoding::Cp949, false, true}};
-    return {platform::Utf8FromUtf16(text), {TextEncoding::Utf8, false, true}};
+        return {*std::move(cp949), {TTextEncoding::Cp949, false, true}};
+    return {platform::Utf8FromUtf16(text), {TTextEncoding::Utf8, false, true}};
 }
 
 } // namespace kelvo::documents

@@ -12,20 +12,20 @@
 namespace kelvo::documents {
 
 // Bytes that form no character show as U+FFFD.
-std::u16string DecodeText(std::string_view bytes, TextEncoding encoding);
+std::u16string DecodeText(std::string_view bytes, TTextEncoding encoding);
 // The same into out, which has room for bytes.size() characters (never more are written);
 // gives the number of characters written.
-std::size_t DecodeTextInto(std::string_view bytes, TextEncoding encoding, char16_t* out);
+std::size_t DecodeTextInto(std::string_view bytes, TTextEncoding encoding, char16_t* out);
 
 // Characters without a code in code page 949 become '?'; a surrogate without its partner is
 // '?' in code page 949, U+FFFD in UTF-8.
-std::string EncodeText(std::u16string_view text, TextEncoding encoding);
+std::string EncodeText(std::u16string_view text, TTextEncoding encoding);
 
 // The bytes in code page 949; nothing when a character has no code there.
 std::optional<std::string> EncodeCp949(std::u16string_view text);
 // The bytes in the encoding when they read back as the text; nothing when a character has
 // no code there (a start string such an encoding cannot hold starts no line of its text).
-std::optional<std::string> EncodeExactly(std::u16string_view text, TextEncoding encoding);
+std::optional<std::string> EncodeExactly(std::u16string_view text, TTextEncoding encoding);
 
 // The bytes in a Windows code page (949, 1252, 10000, 65001, ...) as characters, bytes that
 // form none (an incomplete one at the end too) as U+FFFD; code page 949 for a number that
@@ -36,26 +36,26 @@ std::u16string DecodeCodePage(int codePage, std::string_view bytes);
 // off and remembered), UTF-16 with a byte-order mark or without one (its characters turned
 // into UTF-8), otherwise by ByteTextEncoding. Except for UTF-16, the document keeps the bytes
 // where they are.
-TextDocument PlainTextDocument(std::string fileBytes);
+TTextDocument PlainTextDocument(std::string fileBytes);
 // What a plain-text file holds in front of the text: a UTF-8 byte-order mark when it is written
 // in UTF-8 and the format asks for one or the file encoding is UTF-8, otherwise nothing.
-std::string_view PlainTextFileMark(TextFormat format, FileEncoding encoding = FileEncoding::BySaveRule);
+std::string_view PlainTextFileMark(TTextFormat format, TFileEncoding encoding = TFileEncoding::BySaveRule);
 
 // Characters as code page 949 by the save rule: one that the code page lacks becomes its
 // look-alike (Cp949LookAlikes.h), else "?"; replaced counts them, those written as nothing
-// (Cp949Table::Dropped, such as a zero-width space) too.
-struct SavedCp949 {
+// (TCp949Table::Dropped, such as a zero-width space) too.
+struct TSavedCp949 {
     std::string bytes;
     std::size_t replaced = 0;
 };
-SavedCp949 EncodeCp949ForSaving(std::u16string_view text);
+TSavedCp949 EncodeCp949ForSaving(std::u16string_view text);
 
 // The bytes of a plain-text file of a document's text in the file encoding: the mark, then the
 // body (the text's own bytes where they need no change); how many characters were replaced.
 // Holds on to the text, which must outlive it.
-class PlainTextFile {
+class TPlainTextFile {
 public:
-    PlainTextFile(std::string_view text, TextFormat format, FileEncoding encoding);
+    TPlainTextFile(std::string_view text, TTextFormat format, TFileEncoding encoding);
 
     std::string_view Mark() const { return m_mark; }
     std::string_view Body() const { return m_converted ? std::string_view(*m_converted) : m_text; }
@@ -80,6 +80,6 @@ private:
 
 // Characters as a document: in code page 949 when it has every one of them, otherwise UTF-8;
 // made from characters either way.
-TextDocument DocumentFromCharacters(std::u16string_view text);
+TTextDocument DocumentFromCharacters(std::u16string_view text);
 
 } // namespace kelvo::documents

@@ -25,16 +25,16 @@ std::size_t ConvertedRoom(std::string_view text)
     return text.size() + text.size() / 8 + 4096;
 }
 
-ByteString ConvertText(std::string_view text, const TConvertOptions& options)
+TByteString ConvertText(std::string_view text, const TConvertOptions& options)
 {
-    ByteString result;
+    TByteString result;
     result.reserve(ConvertedRoom(text));
     PreferHugePages(result.data(), result.capacity());
     ConvertTextInto(text, options, result);
     return result;
 }
 
-void ConvertTextInto(std::string_view text, const TConvertOptions& options, ByteString& out)
+void ConvertTextInto(std::string_view text, const TConvertOptions& options, TByteString& out)
 {
     out.clear();
     out.reserve(ConvertedRoom(text));

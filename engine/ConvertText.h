@@ -9,7 +9,7 @@
 namespace kelvo {
 
 // Text is bytes of the ANSI code page (949 on Korean systems); nothing here decodes characters.
-using ByteString = std::string;
+using TByteString = std::string;
 
 struct TConvertOptions {
     bool RemoveLeadingSpaces = false; // pass 1
@@ -23,7 +23,7 @@ struct TConvertOptions {
     bool JoinSkipSymbolStart = false;
     bool JoinAddSpace = false;
     bool JoinSkipPrefixes = false;
-    std::vector<ByteString> SkipPrefixes; // in order, empty entries kept (they never match)
+    std::vector<TByteString> SkipPrefixes; // in order, empty entries kept (they never match)
     bool operator==(const TConvertOptions&) const = default;
 };
 
@@ -33,10 +33,10 @@ std::int32_t ValueToCount(double value);
 
 // The converted text: every line followed by CR LF, or empty when no line is left.
 // Never fails on its input; running out of memory throws std::bad_alloc.
-ByteString ConvertText(std::string_view text, const TConvertOptions& options);
+TByteString ConvertText(std::string_view text, const TConvertOptions& options);
 // The same into out, emptied first: its memory is used again where it is large enough, so a
 // caller that converts again and again takes no new memory each time.
-void ConvertTextInto(std::string_view text, const TConvertOptions& options, ByteString& out);
+void ConvertTextInto(std::string_view text, const TConvertOptions& options, TByteString& out);
 // The room ConvertTextInto makes in out before it starts.
 std::size_t ConvertedRoom(std::string_view text);
 

@@ -45,7 +45,7 @@ engine::TLineRules LineRules(const TConvertOptions& options)
     rules.joinAddSpace = options.JoinAddSpace;
     bool startString[256] = {}; // the one-byte start strings
     if (options.JoinSkipPrefixes)
-        for (const ByteString& prefix : options.SkipPrefixes)
+        for (const TByteString& prefix : options.SkipPrefixes)
             if (prefix.size() == 1)
                 startString[static_cast<unsigned char>(prefix[0])] = true;
     const bool classBreaks[byteClasses]
@@ -91,7 +91,7 @@ std::size_t CountTabs(std::string_view bytes)
 
 // Appends to bytes what write(at) writes at at, given room bytes there; write returns the end.
 template <class Write>
-void AppendWritten(ByteString& bytes, std::size_t room, Write&& write)
+void AppendWritten(TByteString& bytes, std::size_t room, Write&& write)
 {
     const std::size_t used = bytes.size();
     if (room > bytes.max_size() - used)
@@ -141,10 +141,10 @@ TStreamConverter::TStreamConverter(const TConvertOptions& options)
     : rules_(LineRules(options)), instructions_(engine::ActiveInstructions())
 {
     if (options.JoinSkipPrefixes)
-        for (const ByteString& prefix : options.SkipPrefixes)
+        for (const TByteString& prefix : options.SkipPrefixes)
             if (prefix.size() > 1)
                 prefixBytes_.push_back(prefix);
-    for (const ByteString& prefix : prefixBytes_) {
+    for (const TByteString& prefix : prefixBytes_) {
         prefixes_.push_back({prefix.data(), prefix.size()});
         longestPrefix_ = std::max(longestPrefix_, prefix.size());
     }
@@ -177,12 +177,12 @@ bool EndsWithBlankLine(std::string_view text)
     return true;
 }
 
-void TStreamConverter::Feed(std::string_view piece, ByteString& out)
+void TStreamConverter::Feed(std::string_view piece, TByteString& out)
 {
     Take(piece, out, false);
 }
 
-void TStreamConverter::Finish(std::string_view lastPiece, ByteString& out)
+void TStreamConverter::Finish(std::string_view lastPiece, TByteString& out)
 {
     Take(lastPiece, out, true);
     if (rules_.joinLines)
@@ -191,7 +191,7 @@ void TStreamConverter::Finish(std::string_view lastPiece, ByteString& out)
 
 // The NUL test of whole lines is part of their marking; the open line's bytes are searched
 // as they come, so that NulOffset is known once the piece that holds the NUL is fed.
-void TStreamConverter::Take(std::string_view piece, ByteString& out, bool textEnds)
+void TStreamConverter::Take(std::string_view piece, TByteString& out, bool textEnds)
 {
     std::uint64_t offset = fed_;
     fed_ += piece.size();
@@ -237,7 +237,7 @@ bool TStreamConverter::DecidesLine(std::string_view lineHead) const
         && std::any_of(lineHead.begin(), lineHead.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; });
 }
 
-bool TStreamConverter::FlushDecidedLine(ByteString& out)
+bool TStreamConverter::FlushDecidedLine(TByteString& out)
 {
     if (lineHeadWritten_)
         return true;
@@ -251,14 +251,14 @@ bool TStreamConverter::FlushDecidedLine(ByteString& out)
     return true;
 }
 
-void TStreamConverter::ConvertHeadOfLongLine(ByteString& out)
+void TStreamConverter::ConvertHeadOfLongLine(TByteString& out)
 {
     if (openLine_.size() > lineHeadBytes)
         FlushDecidedLine(out);
 }
 
 // More of a line whose head is written: pass 2 alone.
-void TStreamConverter::ContinueLine(std::string_view bytes, ByteString& out)
+void TStreamConverter::ContinueLine(std::string_view bytes, TByteString& out)
 {
     const std::size_t tabs = rules_.tabWidth == 0 ? 0 : CountTabs(bytes);
     if (tabs == 0) {
@@ -269,7 +269,7 @@ void TStreamConverter::ContinueLine(std::string_view bytes, ByteString& out)
         [&](char* to) { return instructions_.expandTabs(bytes.data(), bytes.size(), to, rules_.tabWidth); });
 }
 
-void TStreamConverter::EndOpenLine(ByteString& out)
+void TStreamConverter::EndOpenLine(TByteString& out)
 {
     if (lineHeadWritten_) {
         lineHeadWritten_ = false;
@@ -313,7 +313,7 @@ std::size_t TStreamConverter::BreakSize(std::string_view rest)
 }
 
 // Stops at the region that holds a NUL, after the bytes before it.
-void TStreamConverter::ConvertLines(std::string_view lines, std::uint64_t offset, ByteString& out)
+void TStreamConverter::ConvertLines(std::string_view lines, std::uint64_t offset, TByteString& out)
 {
     while (!lines.empty()) {
         const std::size_t end = RegionEnd(lines);
@@ -324,7 +324,7 @@ void TStreamConverter::ConvertLines(std::string_view lines, std::uint64_t offset
 }
 
 // Returns false when the region holds a NUL: then only the bytes before it are converted.
-bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offset, ByteString& out)
+bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offset, TByteString& out)
 {
     scratch_.resize(std::max(scratch_.size(), engine::RegionScratchWords(region.size())));
     engine::TRegionMarks marks = instructions_.mark(region.data(), region.size(), scratch_.data());

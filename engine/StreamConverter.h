@@ -47,10 +47,10 @@ public:
     void Restart(TStreamStart start);
 
     // Appends to out what the piece completes.
-    void Feed(std::string_view piece, ByteString& out);
+    void Feed(std::string_view piece, TByteString& out);
     // The text ends with lastPiece (which may be empty): appends the rest of the conversion.
     // Call it once, and feed nothing after it.
-    void Finish(std::string_view lastPiece, ByteString& out);
+    void Finish(std::string_view lastPiece, TByteString& out);
 
     // Where the text's first NUL is, counted from the text's start, once a piece held it:
     // nothing from there on is converted.
@@ -62,21 +62,21 @@ public:
     // When the line still open after the pieces fed is decided by its bytes so far, appends
     // what they give and returns true: the text may go on in a converter started inside the
     // line. Else returns false and changes nothing.
-    bool FlushDecidedLine(ByteString& out);
+    bool FlushDecidedLine(TByteString& out);
 
 private:
-    void Take(std::string_view piece, ByteString& out, bool textEnds);
+    void Take(std::string_view piece, TByteString& out, bool textEnds);
     static void Skip(std::string_view& piece, std::uint64_t& offset, std::size_t count);
     // The bytes before the first NUL; offset: where they are in the text.
     std::string_view BeforeNul(std::string_view bytes, std::uint64_t offset);
     std::size_t BreakSize(std::string_view rest);
-    void ConvertLines(std::string_view lines, std::uint64_t offset, ByteString& out);
-    void ContinueLine(std::string_view bytes, ByteString& out);
-    void ConvertHeadOfLongLine(ByteString& out);
-    void EndOpenLine(ByteString& out);
-    bool ConvertRegion(std::string_view region, std::uint64_t offset, ByteString& out);
+    void ConvertLines(std::string_view lines, std::uint64_t offset, TByteString& out);
+    void ContinueLine(std::string_view bytes, TByteString& out);
+    void ConvertHeadOfLongLine(TByteString& out);
+    void EndOpenLine(TByteString& out);
+    bool ConvertRegion(std::string_view region, std::uint64_t offset, TByteString& out);
 
-    std::vector<ByteString> prefixBytes_;
+    std::vector<TByteString> prefixBytes_;
     std::vector<engine::TPrefixBytes> prefixes_;
     engine::TLineRules rules_;
     engine::TLineRules untabbedRules_; // rules_ but pass 2, which runs apart (ConvertRegion)
@@ -84,7 +84,7 @@ private:
     const engine::TInstructionSet& instructions_;
     std::vector<std::uint64_t> scratch_; // the region converters' masks
     std::size_t longestPrefix_ = 1;      // at least the first byte, for pass 4's class
-    ByteString openLine_;
+    TByteString openLine_;
     bool lineHeadWritten_ = false; // the open line's head is written: the rest of it only has its tabs expanded
     bool crEndedPiece_ = false;    // an LF at the next piece's start belongs to that CR's break
     std::uint64_t fed_ = 0;

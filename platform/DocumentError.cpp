@@ -4,17 +4,17 @@
 
 namespace kelvo::platform {
 
-DocumentError::DocumentError(const std::string& message, int code)
-    : DocumentError(message, code, std::generic_category().message(code))
+TDocumentError::TDocumentError(const std::string& message, int code)
+    : TDocumentError(message, code, std::generic_category().message(code))
 {
 }
 
-DocumentError::DocumentError(const std::string& message, std::string reason)
-    : DocumentError(message, 0, std::move(reason))
+TDocumentError::TDocumentError(const std::string& message, std::string reason)
+    : TDocumentError(message, 0, std::move(reason))
 {
 }
 
-DocumentError::DocumentError(const std::string& message, int code, std::string reason)
+TDocumentError::TDocumentError(const std::string& message, int code, std::string reason)
     : std::runtime_error(message), m_code(code), m_reason(std::move(reason))
 {
 }

@@ -9,13 +9,13 @@ namespace kelvo::platform {
 // what() is the message for the window's user, UTF-8. Code() is the errno value behind the
 // failure (0 when it has none), Reason() the system's words for it ("No space left on
 // device"), UTF-8, for messages that say why.
-class DocumentError : public std::runtime_error {
+class TDocumentError : public std::runtime_error {
 public:
     // The reason is the C library's text for code.
-    DocumentError(const std::string& message, int code);
-    DocumentError(const std::string& message, std::string reason);
+    TDocumentError(const std::string& message, int code);
+    TDocumentError(const std::string& message, std::string reason);
     // The system's own words, where they say more than the C library's text for code would.
-    DocumentError(const std::string& message, int code, std::string reason);
+    TDocumentError(const std::string& message, int code, std::string reason);
 
     int Code() const noexcept { return m_code; }
     const std::string& Reason() const noexcept { return m_reason; }

@@ -5,19 +5,19 @@
 
 namespace kelvo::platform {
 
-std::string FilePath::ForMessages() const
+std::string TFilePath::ForMessages() const
 {
     return ValidUtf8(m_bytes);
 }
 
-FilePath FilePath::FileName() const
+TFilePath TFilePath::FileName() const
 {
-    return FilePath(std::string(FileNamePart(m_bytes)));
+    return TFilePath(std::string(FileNamePart(m_bytes)));
 }
 
-FilePath FilePath::Folder() const
+TFilePath TFilePath::Folder() const
 {
-    return FilePath(std::string(FolderPart(m_bytes)));
+    return TFilePath(std::string(FolderPart(m_bytes)));
 }
 
 } // namespace kelvo::platform

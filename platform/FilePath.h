@@ -9,10 +9,10 @@
 
 namespace kelvo::platform {
 
-class FilePath {
+class TFilePath {
 public:
-    FilePath() = default;
-    explicit FilePath(std::string bytes) : m_bytes(std::move(bytes)) {}
+    TFilePath() = default;
+    explicit TFilePath(std::string bytes) : m_bytes(std::move(bytes)) {}
 
     const std::string& Bytes() const { return m_bytes; }
     const char* CString() const { return m_bytes.c_str(); }
@@ -20,10 +20,10 @@ public:
     std::string ForMessages() const;
 
     // The parts of PathParts.h.
-    FilePath FileName() const;
-    FilePath Folder() const;
+    TFilePath FileName() const;
+    TFilePath Folder() const;
 
-    bool operator==(const FilePath&) const = default;
+    bool operator==(const TFilePath&) const = default;
 
 private:
     std::string m_bytes;

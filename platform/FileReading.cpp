@@ -6,17 +6,17 @@
 
 namespace kelvo::platform {
 
-InputFile::InputFile(std::intptr_t handle, bool owned, std::string name)
+TInputFile::TInputFile(std::intptr_t handle, bool owned, std::string name)
     : m_handle(handle), m_owned(owned), m_name(std::move(name))
 {
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
+TInputFile::TInputFile(TInputFile&& other) noexcept
     : m_handle(other.m_handle), m_owned(std::exchange(other.m_owned, false)), m_name(std::move(other.m_name))
 {
 }
 
-InputFile& InputFile::operator=(InputFile&& other) noexcept
+TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
 {
     if (this != &other) {
         Close();
@@ -27,12 +27,12 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
     return *this;
 }
 
-InputFile::~InputFile()
+TInputFile::~TInputFile()
 {
     Close();
 }
 
-std::string ReadToEnd(InputFile& file, std::string_view first)
+std::string ReadToEnd(TInputFile& file, std::string_view first)
 {
     std::string bytes;
     // The buffer is read into as it comes, not cleared first; what the reading throws is

@@ -8,7 +8,7 @@
 
 namespace kelvo::platform {
 
-enum class FileKind {
+enum class TFileKind {
     Missing,      // nothing by that name
     Regular,      // a file, or a symbolic link to one
     Folder,       // or a link to one
@@ -18,9 +18,9 @@ enum class FileKind {
 };
 
 // A symbolic link is followed.
-FileKind KindOf(const FilePath& path);
+TFileKind KindOf(const TFilePath& path);
 
 // The size of a regular file (a link followed); nothing for anything else.
-std::optional<std::uint64_t> SizeOf(const FilePath& path);
+std::optional<std::uint64_t> SizeOf(const TFilePath& path);
 
 } // namespace kelvo::platform

@@ -9,19 +9,19 @@
 
 namespace kelvo::platform {
 
-enum class PathStyle { Posix, Windows };
+enum class TPathStyle { Posix, Windows };
 
 #ifdef _WIN32
-inline constexpr PathStyle nativePathStyle = PathStyle::Windows;
+inline constexpr TPathStyle nativePathStyle = TPathStyle::Windows;
 #else
-inline constexpr PathStyle nativePathStyle = PathStyle::Posix;
+inline constexpr TPathStyle nativePathStyle = TPathStyle::Posix;
 #endif
 
 // What follows the last separator; the whole path when it has none.
-std::string_view FileNamePart(std::string_view path, PathStyle style = nativePathStyle);
+std::string_view FileNamePart(std::string_view path, TPathStyle style = nativePathStyle);
 
 // What precedes the last separator; a file in the root folder keeps the root ("/", "C:\").
 // Empty when the path has no separator.
-std::string_view FolderPart(std::string_view path, PathStyle style = nativePathStyle);
+std::string_view FolderPart(std::string_view path, TPathStyle style = nativePathStyle);
 
 } // namespace kelvo::platform

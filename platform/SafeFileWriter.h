@@ -1,12 +1,12 @@
 #pragma once
-// SafeFileWriter: writes a file so that its target holds either what it held before or the
+// TSafeFileWriter: writes a file so that its target holds either what it held before or the
 // whole new content, never a part, and never reports a failure as success.
 //
 // Use:
-//     SafeFileWriter out(path, ExistingTarget::Refuse); // or Replace; may throw
+//     TSafeFileWriter out(path, TExistingTarget::Refuse); // or Replace; may throw
 //     out.Write(bytes);                                  // any number of times
 //     out.Commit();                                      // the target appears or is replaced
-// Every call throws DocumentError on failure (Code() says why; EEXIST when Refuse finds the
+// Every call throws TDocumentError on failure (Code() says why; EEXIST when Refuse finds the
 // target there, at the start or when it appeared meanwhile). A writer destroyed without a
 // successful Commit, a failed Write or Commit included, removes what it wrote and leaves the
 // target as it was. Each Write goes straight to the file (no buffer here), so write in
@@ -23,7 +23,7 @@
 // replaced file keep the old content. A symbolic link as target is followed under Replace:
 // the file it names is replaced, the link stays. A name that FAT or exFAT refuses is refused
 // saying which character. Should flushing the folder fail after the rename, the new content
-// is in place but Commit still throws FolderFlushError: the new name may not survive a crash.
+// is in place but Commit still throws TFolderFlushError: the new name may not survive a crash.
 // Should the storage fail (a card pulled), Reason() says what the target may now hold.
 // How on Windows: see windows/SafeFileWriter.cpp.
 
@@ -35,46 +35,46 @@
 
 namespace kelvo::platform {
 
-enum class ExistingTarget { Refuse, Replace };
+enum class TExistingTarget { Refuse, Replace };
 
 // Commit's failure after the rename: the file is whole under its name, but the folder could
 // not be flushed.
-class FolderFlushError : public DocumentError {
+class TFolderFlushError : public TDocumentError {
 public:
-    using DocumentError::DocumentError;
+    using TDocumentError::TDocumentError;
 };
 
 // When Commit flushes the folder that the file is put in: at once, or, for many saves into
 // a few folders, once for all of them by FlushFolder.
-enum class FolderFlush { Now, Later };
+enum class TFolderFlush { Now, Later };
 
 // Unnamed is tried first and falls back to Named where the file system has no unnamed
 // temporaries; Named alone is for covering that case on a file system that has them.
-enum class TemporaryKind { Unnamed, Named };
+enum class TTemporaryKind { Unnamed, Named };
 
-class SafeFileWriter {
+class TSafeFileWriter {
 public:
-    SafeFileWriter(const FilePath& target, ExistingTarget existing, TemporaryKind kind = TemporaryKind::Unnamed);
-    ~SafeFileWriter();
-    SafeFileWriter(const SafeFileWriter&) = delete;
-    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    TSafeFileWriter(const TFilePath& target, TExistingTarget existing, TTemporaryKind kind = TTemporaryKind::Unnamed);
+    ~TSafeFileWriter();
+    TSafeFileWriter(const TSafeFileWriter&) = delete;
+    TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
     void Write(std::string_view bytes);
     // Makes what was written durable, so that Commit only puts it in place; many writers
     // flushed from several threads share the disk's flushes. Commit does it when it was not
     // done.
     void Flush();
-    void Commit(FolderFlush folder = FolderFlush::Now);
+    void Commit(TFolderFlush folder = TFolderFlush::Now);
     // The folder the file goes into (a symbolic link as target followed), for FlushFolder.
-    FilePath Folder() const;
+    TFilePath Folder() const;
 
 private:
     class Implementation; // the system's
     std::unique_ptr<Implementation> m_implementation;
 };
 
-// What Commit(FolderFlush::Later) left to do: the folder's entries flushed to the disk.
-// Throws FolderFlushError: the files put in place may not survive a crash.
-void FlushFolder(const FilePath& folder);
+// What Commit(TFolderFlush::Later) left to do: the folder's entries flushed to the disk.
+// Throws TFolderFlushError: the files put in place may not survive a crash.
+void FlushFolder(const TFilePath& folder);
 
 } // namespace kelvo::platform

@@ -13,15 +13,15 @@ namespace kelvo::platform {
 // /dev/stderr (2), /dev/fd/N and /proc/self/fd/N on POSIX systems. Writing to the stream
 // itself appends where the shell opened it for appending, where a file opened by that name
 // would be replaced. Nothing for any other name.
-std::optional<int> StreamNamed(const FilePath& path);
+std::optional<int> StreamNamed(const TFilePath& path);
 
 // Whether the name is the null device (/dev/null; NUL on Windows), which takes every byte and
 // keeps none.
-bool IsNullDevice(const FilePath& path);
+bool IsNullDevice(const TFilePath& path);
 
 // Writes all of bytes as they are to the process's stream number: 1 is standard output, 2
 // standard error (as WriteBytes writes them), others a descriptor that the process was
-// started with (3>>log). Throws DocumentError with the system's reason.
+// started with (3>>log). Throws TDocumentError with the system's reason.
 void WriteToStream(int number, std::string_view bytes);
 
 } // namespace kelvo::platform

@@ -6,13 +6,13 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-struct Decoded {
+struct TDecoded {
     char32_t character;
     std::size_t length; // bytes taken
 };
 
 // The character at the start of bytes (not empty), or U+FFFD for its longest invalid start.
-Decoded DecodeOne(std::string_view bytes)
+TDecoded DecodeOne(std::string_view bytes)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = byte(0);
@@ -80,7 +80,7 @@ std::string ValidUtf8(std::string_view bytes)
     std::string valid;
     valid.reserve(bytes.size());
     while (!bytes.empty()) {
-        const Decoded decoded = DecodeOne(bytes);
+        const TDecoded decoded = DecodeOne(bytes);
         if (decoded.character == replacement)
             AppendUtf8(valid, replacement);
         else
@@ -95,7 +95,7 @@ std::u16string Utf16FromUtf8(std::string_view bytes)
     std::u16string text;
     text.reserve(bytes.size());
     while (!bytes.empty()) {
-        const Decoded decoded = DecodeOne(bytes);
+        const TDecoded decoded = DecodeOne(bytes);
         if (decoded.character < 0x10000) {
             text += char16_t(decoded.character);
         } else {

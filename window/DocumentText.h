@@ -26,7 +26,7 @@ inline std::u16string_view CharactersView(QStringView text)
 }
 
 // Bytes that form no character show as U+FFFD.
-inline QString DecodeText(QByteArrayView bytes, documents::TextEncoding encoding)
+inline QString DecodeText(QByteArrayView bytes, documents::TTextEncoding encoding)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     const std::size_t written
@@ -36,13 +36,13 @@ inline QString DecodeText(QByteArrayView bytes, documents::TextEncoding encoding
 }
 
 // Characters without a code in code page 949 become '?'.
-inline QByteArray EncodeText(QStringView text, documents::TextEncoding encoding)
+inline QByteArray EncodeText(QStringView text, documents::TTextEncoding encoding)
 {
     return QByteArray::fromStdString(documents::EncodeText(CharactersView(text), encoding));
 }
 
 // The bytes in the encoding when they read back as the text; nothing otherwise.
-inline std::optional<std::string> EncodeExactly(QStringView text, documents::TextEncoding encoding)
+inline std::optional<std::string> EncodeExactly(QStringView text, documents::TTextEncoding encoding)
 {
     return documents::EncodeExactly(CharactersView(text), encoding);
 }

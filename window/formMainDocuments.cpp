@@ -183,9 +183,9 @@ void TMainForm::ToolButton2Click()
     std::size_t replaced = 0;
     try {
         replaced = RxRichEdit2->SaveToFile(dialog.FileName());
-    } catch (const kelvo::platform::FolderFlushError& error) {
+    } catch (const kelvo::platform::TFolderFlushError& error) {
         return ShowMessage(WithReason(SavedFolderNotFlushed, QString::fromStdString(error.Reason())));
-    } catch (const kelvo::documents::DocumentError& error) {
+    } catch (const kelvo::documents::TDocumentError& error) {
         return ShowMessage(WithReason(SaveFailed, QString::fromStdString(error.Reason())));
     } catch (...) {
         return ShowMessage(SaveFailed);

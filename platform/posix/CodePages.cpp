@@ -13,13 +13,13 @@ namespace {
 
 constexpr const char* Utf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-struct NamedCodePage {
+struct TNamedCodePage {
     unsigned number;
     const char* name;
 };
 
 // The Windows code pages that glibc knows under a name of their own, not as CPnnnn.
-constexpr NamedCodePage NamedCodePages[] = {
+constexpr TNamedCodePage NamedCodePages[] = {
     {1200, "UTF-16LE"},
     {1201, "UTF-16BE"},
     {10000, "MACINTOSH"},
@@ -49,7 +49,7 @@ constexpr NamedCodePage NamedCodePages[] = {
 // the rest by the names above.
 iconv_t OpenConverter(unsigned codePage)
 {
-    for (const NamedCodePage& named : NamedCodePages) {
+    for (const TNamedCodePage& named : NamedCodePages) {
         if (named.number == codePage)
             return iconv_open(Utf16, named.name);
     }
@@ -61,12 +61,12 @@ iconv_t OpenConverter(unsigned codePage)
     return iconv_t(-1);
 }
 
-class Converter {
+class TConverter {
 public:
-    explicit Converter(iconv_t converter) : m_converter(converter) {}
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    ~Converter() { iconv_close(m_converter); }
+    explicit TConverter(iconv_t converter) : m_converter(converter) {}
+    TConverter(const TConverter&) = delete;
+    TConverter& operator=(const TConverter&) = delete;
+    ~TConverter() { iconv_close(m_converter); }
 
     std::u16string decode(std::string_view bytes)
     {
@@ -104,7 +104,7 @@ std::optional<std::u16string> DecodeCodePage(unsigned codePage, std::string_view
     const iconv_t converter = OpenConverter(codePage);
     if (converter == iconv_t(-1))
         return std::nullopt;
-    return Converter(converter).decode(bytes);
+    return TConverter(converter).decode(bytes);
 }
 
 } // namespace kelvo::platform

@@ -6,22 +6,22 @@
 
 namespace kelvo::platform {
 
-FileKind KindOf(const FilePath& path)
+TFileKind KindOf(const TFilePath& path)
 {
     struct stat status {};
     if (stat(path.CString(), &status) != 0) {
         const bool missing = errno == ENOENT;
         struct stat link {};
         if (missing && lstat(path.CString(), &link) == 0 && S_ISLNK(link.st_mode))
-            return FileKind::DanglingLink;
-        return missing ? FileKind::Missing : FileKind::Unknown;
+            return TFileKind::DanglingLink;
+        return missing ? TFileKind::Missing : TFileKind::Unknown;
     }
     if (S_ISREG(status.st_mode))
-        return FileKind::Regular;
-    return S_ISDIR(status.st_mode) ? FileKind::Folder : FileKind::Stream;
+        return TFileKind::Regular;
+    return S_ISDIR(status.st_mode) ? TFileKind::Folder : TFileKind::Stream;
 }
 
-std::optional<std::uint64_t> SizeOf(const FilePath& path)
+std::optional<std::uint64_t> SizeOf(const TFilePath& path)
 {
     struct stat status {};
     if (stat(path.CString(), &status) != 0 || !S_ISREG(status.st_mode))

@@ -9,19 +9,19 @@
 
 namespace kelvo::platform {
 
-InputFile InputFile::StandardInput()
+TInputFile TInputFile::StandardInput()
 {
-    return InputFile(STDIN_FILENO, false, "standard input");
+    return TInputFile(STDIN_FILENO, false, "standard input");
 }
 
-void InputFile::Close() noexcept
+void TInputFile::Close() noexcept
 {
     if (m_owned)
         close(int(m_handle));
     m_owned = false;
 }
 
-std::size_t InputFile::Read(char* into, std::size_t size)
+std::size_t TInputFile::Read(char* into, std::size_t size)
 {
     std::size_t filled = 0;
     while (filled < size) {
@@ -29,7 +29,7 @@ std::size_t InputFile::Read(char* into, std::size_t size)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw DocumentError("Cannot read " + m_name, errno);
+            throw TDocumentError("Cannot read " + m_name, errno);
         if (got == 0)
             break;
         filled += std::size_t(got);
@@ -37,7 +37,7 @@ std::size_t InputFile::Read(char* into, std::size_t size)
     return filled;
 }
 
-std::optional<std::uint64_t> InputFile::SizeLeft() const
+std::optional<std::uint64_t> TInputFile::SizeLeft() const
 {
     struct stat status {};
     if (fstat(int(m_handle), &status) != 0 || !S_ISREG(status.st_mode))
@@ -48,25 +48,25 @@ std::optional<std::uint64_t> InputFile::SizeLeft() const
     return std::uint64_t(status.st_size - position);
 }
 
-InputFile OpenForReading(const FilePath& path, Openable openable)
+TInputFile OpenForReading(const TFilePath& path, TOpenable openable)
 {
     const std::string cannotOpen = "Cannot open file " + path.ForMessages();
-    const bool streams = openable == Openable::AlsoStreams;
+    const bool streams = openable == TOpenable::AlsoStreams;
     // Not blocking unless streams are read, so that a pipe is refused below instead of waiting
     // for a writer.
     const int fd = open(path.CString(), O_RDONLY | O_CLOEXEC | (streams ? 0 : O_NONBLOCK));
     if (fd < 0)
-        throw DocumentError(cannotOpen, errno);
+        throw TDocumentError(cannotOpen, errno);
     struct stat status {};
     const int code = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
     const bool stream = S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
     if (code != 0 || !(S_ISREG(status.st_mode) || (streams && stream))) {
         close(fd);
         if (code != 0)
-            throw DocumentError(cannotOpen, code);
-        throw DocumentError(cannotOpen, "not a regular file");
+            throw TDocumentError(cannotOpen, code);
+        throw TDocumentError(cannotOpen, "not a regular file");
     }
-    return InputFile(fd, true, path.ForMessages());
+    return TInputFile(fd, true, path.ForMessages());
 }
 
 } // namespace kelvo::platform

@@ -68,7 +68,7 @@ void RemoveAll(int folderFd)
 }
 
 std::mutex cleanedMutex;
-std::set<FolderKey> cleaned; // the folders cleaned by this process
+std::set<TFolderKey> cleaned; // the folders cleaned by this process
 
 } // namespace
 
@@ -113,12 +113,12 @@ int CreateLockedTemporary(int folderFd, const char* name, int flags)
     return -EEXIST;
 }
 
-FolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path)
+TFolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path)
 {
     struct stat status {};
     if (fstat(folderFd, &status) != 0)
         return {};
-    FolderKey key{status.st_dev, status.st_ino, path};
+    TFolderKey key{status.st_dev, status.st_ino, path};
     {
         const std::lock_guard lock(cleanedMutex);
         if (!cleaned.insert(key).second)
@@ -128,7 +128,7 @@ FolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path)
     return key;
 }
 
-void ForgetCleaned(const FolderKey& folder)
+void ForgetCleaned(const TFolderKey& folder)
 {
     const std::lock_guard lock(cleanedMutex);
     cleaned.erase(folder);

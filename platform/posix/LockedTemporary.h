@@ -30,20 +30,20 @@ int CreateLockedTemporary(int folderFd, const char* name, int flags);
 void LockTemporary(int fd);
 
 // A folder as the cleaning below remembers it.
-struct FolderKey {
+struct TFolderKey {
     dev_t device = 0;
     ino_t inode = 0;
     std::string path; // inode numbers come again: of a removed folder, of a card's root
-    auto operator<=>(const FolderKey&) const = default;
+    auto operator<=>(const TFolderKey&) const = default;
 };
 
 // Removes the temporaries in the folder whose lock is free, once for each folder in the
 // process: a batch of thousands of saves into one folder would read through the folder at
 // every one of them. Failures are left alone: what cannot be removed now is tried again by
 // the next process that saves there. Gives the folder's key for ForgetCleaned.
-FolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path);
+TFolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path);
 // A temporary of this process could not be removed from the folder (its storage went away):
 // the next save there looks again.
-void ForgetCleaned(const FolderKey& folder);
+void ForgetCleaned(const TFolderKey& folder);
 
 } // namespace kelvo::platform

@@ -20,15 +20,15 @@
 
 namespace kelvo::platform {
 
-class SafeFileWriter::Implementation {
+class TSafeFileWriter::Implementation {
 public:
-    Implementation(const FilePath& target, ExistingTarget existing, TemporaryKind kind);
+    Implementation(const TFilePath& target, TExistingTarget existing, TTemporaryKind kind);
     ~Implementation();
 
     void Write(std::string_view bytes);
     void Flush();
-    void Commit(FolderFlush folder);
-    FilePath Folder() const { return FilePath(m_folder); }
+    void Commit(TFolderFlush folder);
+    TFilePath Folder() const { return TFilePath(m_folder); }
 
 private:
     [[noreturn]] void Fail(int code);
@@ -55,10 +55,10 @@ private:
     void ForgetTemporaryName() noexcept;
     void Discard() noexcept;
 
-    FilePath m_reported;  // the target as given, for messages
+    TFilePath m_reported; // the target as given, for messages
     std::string m_folder; // the folder the file is written in, after a link is followed
     std::string m_name;   // the file's name in it
-    ExistingTarget m_existing;
+    TExistingTarget m_existing;
     int m_folderFd = -1;
     int m_fd = -1;
     char m_temporaryName[temporaryNameSize] = {}; // empty while the temporary has no name
@@ -67,7 +67,7 @@ private:
     off_t m_written = 0;                          // bytes written to the temporary
     off_t m_writebackStart = 0;                   // the disk has been set to work on the bytes before
     bool m_renameUnsure = false;                  // the storage failed while the rename was under way
-    FolderKey m_folderKey;                        // for the cleaning of abandoned temporaries
+    TFolderKey m_folderKey;                       // for the cleaning of abandoned temporaries
     bool m_flushed = false;                       // since the last Write
 };
 
@@ -144,34 +144,34 @@ bool IsStorageGone(int code)
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, TemporaryKind kind)
+TSafeFileWriter::TSafeFileWriter(const TFilePath& target, TExistingTarget existing, TTemporaryKind kind)
     : m_implementation(std::make_unique<Implementation>(target, existing, kind))
 {
 }
 
-SafeFileWriter::~SafeFileWriter() = default;
+TSafeFileWriter::~TSafeFileWriter() = default;
 
-void SafeFileWriter::Write(std::string_view bytes)
+void TSafeFileWriter::Write(std::string_view bytes)
 {
     m_implementation->Write(bytes);
 }
 
-void SafeFileWriter::Flush()
+void TSafeFileWriter::Flush()
 {
     m_implementation->Flush();
 }
 
-void SafeFileWriter::Commit(FolderFlush folder)
+void TSafeFileWriter::Commit(TFolderFlush folder)
 {
     m_implementation->Commit(folder);
 }
 
-FilePath SafeFileWriter::Folder() const
+TFilePath TSafeFileWriter::Folder() const
 {
     return m_implementation->Folder();
 }
 
-SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing, TemporaryKind kind)
+TSafeFileWriter::Implementation::Implementation(const TFilePath& target, TExistingTarget existing, TTemporaryKind kind)
     : m_reported(target), m_existing(existing)
 {
     ResolveTarget();
@@ -180,16 +180,16 @@ SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingT
         Fail(errno);
     RequireWritable();
     m_folderKey = RemoveAbandonedTemporaries(m_folderFd, m_folder);
-    if (kind == TemporaryKind::Named || !OpenUnnamed())
+    if (kind == TTemporaryKind::Named || !OpenUnnamed())
         OpenNamed();
 }
 
-SafeFileWriter::Implementation::~Implementation()
+TSafeFileWriter::Implementation::~Implementation()
 {
     Discard();
 }
 
-void SafeFileWriter::Implementation::Write(std::string_view bytes)
+void TSafeFileWriter::Implementation::Write(std::string_view bytes)
 {
     m_flushed = false;
     if (m_fd < 0)
@@ -213,7 +213,7 @@ void SafeFileWriter::Implementation::Write(std::string_view bytes)
 // is being written: the flush of the commit then has little left to wait for. Only a failure
 // that the flush would meet as well ends the save here; a file system that cannot start
 // early (or a passing lack of memory for it) leaves it all to the flush.
-void SafeFileWriter::Implementation::StartWriteback()
+void TSafeFileWriter::Implementation::StartWriteback()
 {
     constexpr off_t step = off_t{1} << 20;
     if (m_written - m_writebackStart < step)
@@ -224,7 +224,7 @@ void SafeFileWriter::Implementation::StartWriteback()
     m_writebackStart = m_written;
 }
 
-void SafeFileWriter::Implementation::Flush()
+void TSafeFileWriter::Implementation::Flush()
 {
     if (m_fd < 0)
         Fail(EBADF);
@@ -234,26 +234,26 @@ void SafeFileWriter::Implementation::Flush()
     m_flushed = true;
 }
 
-void SafeFileWriter::Implementation::Commit(FolderFlush folder)
+void TSafeFileWriter::Implementation::Commit(TFolderFlush folder)
 {
     if (!m_flushed)
         Flush();
     Publish();
     // The new name is on the disk only once the folder is.
-    if (folder == FolderFlush::Now && fsync(m_folderFd) != 0 && errno != EINVAL) {
+    if (folder == TFolderFlush::Now && fsync(m_folderFd) != 0 && errno != EINVAL) {
         const int code = errno;
         Discard();
-        throw FolderFlushError("Cannot save file " + m_reported.ForMessages(), code);
+        throw TFolderFlushError("Cannot save file " + m_reported.ForMessages(), code);
     }
     Discard();
 }
 
-void SafeFileWriter::Implementation::Fail(int code)
+void TSafeFileWriter::Implementation::Fail(int code)
 {
     Fail(code, std::generic_category().message(code) + WhatTargetHolds(code));
 }
 
-void SafeFileWriter::Implementation::Fail(int code, const std::string& reason)
+void TSafeFileWriter::Implementation::Fail(int code, const std::string& reason)
 {
     // Storage that went away may have kept a temporary this writer never heard of (created as
     // the card was pulled); the folder, once back, perhaps under the same device number, is
@@ -261,12 +261,12 @@ void SafeFileWriter::Implementation::Fail(int code, const std::string& reason)
     if (IsStorageGone(code))
         ForgetCleaned(m_folderKey);
     Discard();
-    throw DocumentError("Cannot save file " + m_reported.ForMessages(), code, reason);
+    throw TDocumentError("Cannot save file " + m_reported.ForMessages(), code, reason);
 }
 
 // Said where the storage failed (a card pulled, a device gone bad), when the user cannot
 // tell by the failure what the target now holds.
-std::string SafeFileWriter::Implementation::WhatTargetHolds(int code) const
+std::string TSafeFileWriter::Implementation::WhatTargetHolds(int code) const
 {
     if (!IsStorageGone(code))
         return {};
@@ -274,7 +274,7 @@ std::string SafeFileWriter::Implementation::WhatTargetHolds(int code) const
                           : "; the file is as it was before the save";
 }
 
-void SafeFileWriter::Implementation::FailToPlace(int code)
+void TSafeFileWriter::Implementation::FailToPlace(int code)
 {
     const std::string refused = RefusedNameReason(m_name, code);
     if (!refused.empty())
@@ -283,18 +283,18 @@ void SafeFileWriter::Implementation::FailToPlace(int code)
     Fail(code);
 }
 
-void SafeFileWriter::Implementation::Fail(const char* reason)
+void TSafeFileWriter::Implementation::Fail(const char* reason)
 {
     Discard();
-    throw DocumentError("Cannot save file " + m_reported.ForMessages(), reason);
+    throw TDocumentError("Cannot save file " + m_reported.ForMessages(), reason);
 }
 
-void SafeFileWriter::Implementation::ResolveTarget()
+void TSafeFileWriter::Implementation::ResolveTarget()
 {
     std::string path = m_reported.Bytes();
     struct stat link {};
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (m_existing == ExistingTarget::Refuse)
+        if (m_existing == TExistingTarget::Refuse)
             Fail(EEXIST);
         if (char* resolved = realpath(path.c_str(), nullptr)) {
             path = resolved;
@@ -309,7 +309,7 @@ void SafeFileWriter::Implementation::ResolveTarget()
 }
 
 // Refuses before anything is created, saying why.
-void SafeFileWriter::Implementation::RequireWritable()
+void TSafeFileWriter::Implementation::RequireWritable()
 {
     struct stat folder {};
     if (fstat(m_folderFd, &folder) != 0)
@@ -324,7 +324,7 @@ void SafeFileWriter::Implementation::RequireWritable()
             Fail(errno);
         return;
     }
-    if (m_existing == ExistingTarget::Refuse)
+    if (m_existing == TExistingTarget::Refuse)
         Fail(EEXIST);
     if (S_ISDIR(old.st_mode))
         Fail(EISDIR);
@@ -336,7 +336,7 @@ void SafeFileWriter::Implementation::RequireWritable()
         Fail(errno);
 }
 
-bool SafeFileWriter::Implementation::OpenUnnamed()
+bool TSafeFileWriter::Implementation::OpenUnnamed()
 {
     m_fd = openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (m_fd < 0) {
@@ -349,7 +349,7 @@ bool SafeFileWriter::Implementation::OpenUnnamed()
     return true;
 }
 
-void SafeFileWriter::Implementation::OpenNamed()
+void TSafeFileWriter::Implementation::OpenNamed()
 {
     NameTemporary([this](const char* name) {
         m_fd = CreateLockedTemporary(m_folderFd, name, O_WRONLY | O_CLOEXEC);
@@ -366,14 +366,14 @@ void SafeFileWriter::Implementation::OpenNamed()
 // is refused before anything is written where the folder's file system refuses what no name
 // of that rule can have: a ':' after the temporary's name. Only a file system without
 // unnamed temporaries can be one of them.
-void SafeFileWriter::Implementation::RequireNameTaken()
+void TSafeFileWriter::Implementation::RequireNameTaken()
 {
     const std::string fault = WindowsNameFault(m_name);
     if (fault.empty())
         return;
     char tried[temporaryNameSize + 1];
     std::snprintf(tried, sizeof tried, "%s:", m_temporaryName);
-    const HeldSignals held;
+    const THeldSignals held;
     if (renameat(m_folderFd, m_temporaryName, m_folderFd, tried) != 0) {
         if (errno != EINVAL && errno != EPERM && errno != ENOENT && errno != EILSEQ)
             Fail(errno);
@@ -386,7 +386,7 @@ void SafeFileWriter::Implementation::RequireNameTaken()
     }
 }
 
-void SafeFileWriter::Implementation::NoteNewFileMode()
+void TSafeFileWriter::Implementation::NoteNewFileMode()
 {
     struct stat created {};
     if (fstat(m_fd, &created) != 0)
@@ -394,10 +394,10 @@ void SafeFileWriter::Implementation::NoteNewFileMode()
     m_newFileMode = created.st_mode & 07777;
 }
 
-void SafeFileWriter::Implementation::TakeOverAttributes()
+void TSafeFileWriter::Implementation::TakeOverAttributes()
 {
     struct stat old {};
-    const bool replacing = m_existing == ExistingTarget::Replace
+    const bool replacing = m_existing == TExistingTarget::Replace
         && fstatat(m_folderFd, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     if (replacing) {
         if (const int error = CopyAttributes((m_folder + '/' + m_name).c_str(), old, m_fd))
@@ -407,9 +407,9 @@ void SafeFileWriter::Implementation::TakeOverAttributes()
     }
 }
 
-void SafeFileWriter::Implementation::Publish()
+void TSafeFileWriter::Implementation::Publish()
 {
-    if (!HasTemporaryName() && m_existing == ExistingTarget::Refuse) {
+    if (!HasTemporaryName() && m_existing == TExistingTarget::Refuse) {
         if (const int error = LinkOpenFile(m_fd, m_folderFd, m_name.c_str()))
             FailToPlace(error);
         return;
@@ -420,9 +420,9 @@ void SafeFileWriter::Implementation::Publish()
 }
 
 template <class Create>
-void SafeFileWriter::Implementation::NameTemporary(Create create)
+void TSafeFileWriter::Implementation::NameTemporary(Create create)
 {
-    const HeldSignals held;
+    const THeldSignals held;
     for (int attempt = 0; attempt < 100; ++attempt) {
         MakeTemporaryName(m_temporaryName);
         const int error = create(m_temporaryName);
@@ -437,10 +437,10 @@ void SafeFileWriter::Implementation::NameTemporary(Create create)
     Fail(EEXIST);
 }
 
-void SafeFileWriter::Implementation::RenameNamed()
+void TSafeFileWriter::Implementation::RenameNamed()
 {
-    const HeldSignals held;
-    const int error = m_existing == ExistingTarget::Replace
+    const THeldSignals held;
+    const int error = m_existing == TExistingTarget::Replace
         ? (renameat(m_folderFd, m_temporaryName, m_folderFd, m_name.c_str()) == 0 ? 0 : errno)
         : RenameWithoutReplacing(m_folderFd, m_temporaryName, m_name.c_str());
     if (error)
@@ -448,17 +448,17 @@ void SafeFileWriter::Implementation::RenameNamed()
     ForgetTemporaryName();
 }
 
-void SafeFileWriter::Implementation::ForgetTemporaryName() noexcept
+void TSafeFileWriter::Implementation::ForgetTemporaryName() noexcept
 {
     ForgetTemporary(m_temporarySlot);
     m_temporarySlot = -1;
     m_temporaryName[0] = '\0';
 }
 
-void SafeFileWriter::Implementation::Discard() noexcept
+void TSafeFileWriter::Implementation::Discard() noexcept
 {
     if (HasTemporaryName()) {
-        const HeldSignals held;
+        const THeldSignals held;
         if (unlinkat(m_folderFd, m_temporaryName, 0) != 0 && errno != ENOENT)
             ForgetCleaned(m_folderKey);
         ForgetTemporaryName();
@@ -470,7 +470,7 @@ void SafeFileWriter::Implementation::Discard() noexcept
     m_fd = m_folderFd = -1;
 }
 
-void FlushFolder(const FilePath& folder)
+void FlushFolder(const TFilePath& folder)
 {
     // A folder that cannot be flushed (EINVAL) is on a file system that has nothing to flush.
     const int fd = open(folder.CString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -478,7 +478,7 @@ void FlushFolder(const FilePath& folder)
     if (fd >= 0)
         close(fd);
     if (code != 0)
-        throw FolderFlushError("Cannot flush folder " + folder.ForMessages(), code);
+        throw TFolderFlushError("Cannot flush folder " + folder.ForMessages(), code);
 }
 
 } // namespace kelvo::platform

@@ -29,7 +29,7 @@ std::optional<int> NumberAfter(std::string_view name, std::string_view prefix)
 
 } // namespace
 
-std::optional<int> StreamNamed(const FilePath& path)
+std::optional<int> StreamNamed(const TFilePath& path)
 {
     const std::string_view name = path.Bytes();
     if (name == "/dev/stdout")
@@ -41,7 +41,7 @@ std::optional<int> StreamNamed(const FilePath& path)
     return NumberAfter(name, "/proc/self/fd/");
 }
 
-bool IsNullDevice(const FilePath& path)
+bool IsNullDevice(const TFilePath& path)
 {
     return path.Bytes() == "/dev/null";
 }
@@ -49,13 +49,13 @@ bool IsNullDevice(const FilePath& path)
 void WriteToStream(int number, std::string_view bytes)
 {
     if (number == 1 || number == 2)
-        return WriteBytes(number == 1 ? StandardStream::Output : StandardStream::Error, bytes);
+        return WriteBytes(number == 1 ? TStandardStream::Output : TStandardStream::Error, bytes);
     while (!bytes.empty()) {
         const ssize_t written = write(number, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw DocumentError("Cannot write stream " + std::to_string(number), written < 0 ? errno : EIO);
+            throw TDocumentError("Cannot write stream " + std::to_string(number), written < 0 ? errno : EIO);
         bytes.remove_prefix(std::size_t(written));
     }
 }

@@ -13,17 +13,17 @@ namespace {
 
 constexpr int cleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-struct TemporarySlot {
+struct TTemporarySlot {
     std::atomic<int> folderFd{-1}; // -1: free; the name is complete before this is set
     char name[32] = {};
 };
 
-TemporarySlot slots[8];
+TTemporarySlot slots[8];
 
 // Only async-signal-safe calls: unlinkat, sigaction, raise.
 void RemoveTemporariesAndEnd(int signal)
 {
-    for (TemporarySlot& slot : slots) {
+    for (TTemporarySlot& slot : slots) {
         const int folderFd = slot.folderFd.load();
         if (folderFd >= 0)
             unlinkat(folderFd, slot.name, 0);
@@ -61,13 +61,13 @@ sigset_t CleanedSignalSet()
 
 } // namespace
 
-HeldSignals::HeldSignals()
+THeldSignals::THeldSignals()
 {
     const sigset_t held = CleanedSignalSet();
     pthread_sigmask(SIG_BLOCK, &held, &m_previous);
 }
 
-HeldSignals::~HeldSignals()
+THeldSignals::~THeldSignals()
 {
     pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
@@ -76,7 +76,7 @@ int RegisterTemporary(int folderFd, const char* name)
 {
     InstallHandlers();
     for (int i = 0; i < int(std::size(slots)); ++i) {
-        TemporarySlot& slot = slots[i];
+        TTemporarySlot& slot = slots[i];
         int expected = -1;
         // Claimed with a placeholder first, so that the name is never read half-written.
         if (!slot.folderFd.compare_exchange_strong(expected, -2))

@@ -11,12 +11,12 @@ namespace kelvo::platform {
 
 // Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that creating or removing a
 // temporary and registering or forgetting it happen together.
-class HeldSignals {
+class THeldSignals {
 public:
-    HeldSignals();
-    ~HeldSignals();
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
+    THeldSignals();
+    ~THeldSignals();
+    THeldSignals(const THeldSignals&) = delete;
+    THeldSignals& operator=(const THeldSignals&) = delete;
 
 private:
     sigset_t m_previous; // the thread's signal mask before

@@ -4,7 +4,7 @@
 
 namespace kelvo::platform {
 
-FileKind KindOf(const FilePath& path)
+TFileKind KindOf(const TFilePath& path)
 {
     const std::wstring name = WideFromUtf8(path.Bytes());
     // Opened for no access at all, a link is followed and the kind of what it names is asked.
@@ -13,27 +13,27 @@ FileKind KindOf(const FilePath& path)
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            return FileKind::Unknown;
+            return TFileKind::Unknown;
         const DWORD attributes = GetFileAttributesW(name.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            ? FileKind::DanglingLink
-            : FileKind::Missing;
+            ? TFileKind::DanglingLink
+            : TFileKind::Missing;
     }
     const DWORD type = GetFileType(file);
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information);
     CloseHandle(file);
     if (type != FILE_TYPE_DISK)
-        return FileKind::Stream;
+        return TFileKind::Stream;
     if (!known)
-        return FileKind::Unknown;
-    return information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Folder : FileKind::Regular;
+        return TFileKind::Unknown;
+    return information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? TFileKind::Folder : TFileKind::Regular;
 }
 
-std::optional<std::uint64_t> SizeOf(const FilePath& path)
+std::optional<std::uint64_t> SizeOf(const TFilePath& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (KindOf(path) != FileKind::Regular
+    if (KindOf(path) != TFileKind::Regular
         || !GetFileAttributesExW(WideFromUtf8(path.Bytes()).c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -15,19 +15,19 @@ HANDLE HandleOf(std::intptr_t handle)
 
 } // namespace
 
-InputFile InputFile::StandardInput()
+TInputFile TInputFile::StandardInput()
 {
-    return InputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)), false, "standard input");
+    return TInputFile(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)), false, "standard input");
 }
 
-void InputFile::Close() noexcept
+void TInputFile::Close() noexcept
 {
     if (m_owned)
         CloseHandle(HandleOf(m_handle));
     m_owned = false;
 }
 
-std::size_t InputFile::Read(char* into, std::size_t size)
+std::size_t TInputFile::Read(char* into, std::size_t size)
 {
     std::size_t filled = 0;
     while (filled < size) {
@@ -46,7 +46,7 @@ std::size_t InputFile::Read(char* into, std::size_t size)
     return filled;
 }
 
-std::optional<std::uint64_t> InputFile::SizeLeft() const
+std::optional<std::uint64_t> TInputFile::SizeLeft() const
 {
     LARGE_INTEGER size{}, position{};
     if (GetFileType(HandleOf(m_handle)) != FILE_TYPE_DISK || !GetFileSizeEx(HandleOf(m_handle), &size)
@@ -57,24 +57,24 @@ std::optional<std::uint64_t> InputFile::SizeLeft() const
 
 // Binary by nature: no text mode of the C library is in the way. Other programs may go on
 // reading, writing, renaming and removing the file.
-InputFile OpenForReading(const FilePath& path, Openable openable)
+TInputFile OpenForReading(const TFilePath& path, TOpenable openable)
 {
     const std::string cannotOpen = "Cannot open file " + path.ForMessages();
     const std::wstring name = SystemPath(path.Bytes());
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw DocumentError(cannotOpen, EISDIR, SystemMessage(errorIsFolder));
+        throw TDocumentError(cannotOpen, EISDIR, SystemMessage(errorIsFolder));
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         ThrowWindowsError(cannotOpen, GetLastError());
     const DWORD type = GetFileType(file);
     const bool stream = type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
-    if (!(type == FILE_TYPE_DISK || (openable == Openable::AlsoStreams && stream))) {
+    if (!(type == FILE_TYPE_DISK || (openable == TOpenable::AlsoStreams && stream))) {
         CloseHandle(file);
-        throw DocumentError(cannotOpen, "not a regular file");
+        throw TDocumentError(cannotOpen, "not a regular file");
     }
-    return InputFile(reinterpret_cast<std::intptr_t>(file), true, path.ForMessages());
+    return TInputFile(reinterpret_cast<std::intptr_t>(file), true, path.ForMessages());
 }
 
 } // namespace kelvo::platform

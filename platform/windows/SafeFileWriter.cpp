@@ -19,15 +19,15 @@ namespace kelvo::platform {
 // Windows has no unnamed files, so the temporary kind makes no difference here. A temporary
 // left over all the same (its program ended in the moment between the two) is removed by the
 // next save into its folder.
-class SafeFileWriter::Implementation {
+class TSafeFileWriter::Implementation {
 public:
-    Implementation(const FilePath& target, ExistingTarget existing);
+    Implementation(const TFilePath& target, TExistingTarget existing);
     ~Implementation();
 
     void Write(std::string_view bytes);
     void Flush();
     void Commit();
-    FilePath Folder() const { return FilePath(Utf8FromWide(m_folder)); }
+    TFilePath Folder() const { return TFilePath(Utf8FromWide(m_folder)); }
 
 private:
     [[noreturn]] void Fail(DWORD error);
@@ -41,8 +41,8 @@ private:
     void Publish();
     void Discard() noexcept;
 
-    FilePath m_reported; // the target as given, for messages
-    ExistingTarget m_existing;
+    TFilePath m_reported; // the target as given, for messages
+    TExistingTarget m_existing;
     std::wstring m_target;
     std::wstring m_folder;    // with a separator at its end, or empty for the current folder
     std::wstring m_temporary; // empty while there is none
@@ -69,39 +69,39 @@ bool EndsInSeparator(std::string_view folder)
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const FilePath& target, ExistingTarget existing, TemporaryKind)
+TSafeFileWriter::TSafeFileWriter(const TFilePath& target, TExistingTarget existing, TTemporaryKind)
     : m_implementation(std::make_unique<Implementation>(target, existing))
 {
 }
 
-SafeFileWriter::~SafeFileWriter() = default;
+TSafeFileWriter::~TSafeFileWriter() = default;
 
-void SafeFileWriter::Write(std::string_view bytes)
+void TSafeFileWriter::Write(std::string_view bytes)
 {
     m_implementation->Write(bytes);
 }
 
-void SafeFileWriter::Flush()
+void TSafeFileWriter::Flush()
 {
     m_implementation->Flush();
 }
 
 // The move into place is written through; there is no folder to flush apart.
-void SafeFileWriter::Commit(FolderFlush)
+void TSafeFileWriter::Commit(TFolderFlush)
 {
     m_implementation->Commit();
 }
 
-FilePath SafeFileWriter::Folder() const
+TFilePath TSafeFileWriter::Folder() const
 {
     return m_implementation->Folder();
 }
 
-void FlushFolder(const FilePath&)
+void FlushFolder(const TFilePath&)
 {
 }
 
-SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingTarget existing)
+TSafeFileWriter::Implementation::Implementation(const TFilePath& target, TExistingTarget existing)
     : m_reported(target), m_existing(existing)
 {
     ResolveTarget();
@@ -110,12 +110,12 @@ SafeFileWriter::Implementation::Implementation(const FilePath& target, ExistingT
     OpenTemporary();
 }
 
-SafeFileWriter::Implementation::~Implementation()
+TSafeFileWriter::Implementation::~Implementation()
 {
     Discard();
 }
 
-void SafeFileWriter::Implementation::Write(std::string_view bytes)
+void TSafeFileWriter::Implementation::Write(std::string_view bytes)
 {
     if (m_file == INVALID_HANDLE_VALUE)
         Fail(ERROR_INVALID_HANDLE); // after a failure or the commit
@@ -127,7 +127,7 @@ void SafeFileWriter::Implementation::Write(std::string_view bytes)
     }
 }
 
-void SafeFileWriter::Implementation::Flush()
+void TSafeFileWriter::Implementation::Flush()
 {
     if (m_file == INVALID_HANDLE_VALUE)
         Fail(ERROR_INVALID_HANDLE);
@@ -135,7 +135,7 @@ void SafeFileWriter::Implementation::Flush()
         Fail(GetLastError());
 }
 
-void SafeFileWriter::Implementation::Commit()
+void TSafeFileWriter::Implementation::Commit()
 {
     Flush(); // again when Flush was called: little is left to write then
     // No longer hidden, and kept when the handle closes. Should the program end between this
@@ -150,28 +150,28 @@ void SafeFileWriter::Implementation::Commit()
     Publish();
 }
 
-void SafeFileWriter::Implementation::Fail(DWORD error)
+void TSafeFileWriter::Implementation::Fail(DWORD error)
 {
     Discard();
     ThrowWindowsError("Cannot save file " + m_reported.ForMessages(), error);
 }
 
-void SafeFileWriter::Implementation::Refuse(int code, DWORD error)
+void TSafeFileWriter::Implementation::Refuse(int code, DWORD error)
 {
     Discard();
-    throw DocumentError("Cannot save file " + m_reported.ForMessages(), code, SystemMessage(error));
+    throw TDocumentError("Cannot save file " + m_reported.ForMessages(), code, SystemMessage(error));
 }
 
-void SafeFileWriter::Implementation::ResolveTarget()
+void TSafeFileWriter::Implementation::ResolveTarget()
 {
     const std::string& path = m_reported.Bytes();
-    const std::string_view name = FileNamePart(path, PathStyle::Windows);
+    const std::string_view name = FileNamePart(path, TPathStyle::Windows);
     if (name.empty() || name == "." || name == "..") {
         if (path.empty())
             Refuse(ENOENT, ERROR_PATH_NOT_FOUND);
         Refuse(EISDIR, errorIsFolder);
     }
-    const std::string_view folder = FolderPart(path, PathStyle::Windows);
+    const std::string_view folder = FolderPart(path, TPathStyle::Windows);
     m_target = SystemPath(path);
     m_folder = SystemPath(folder);
     if (!folder.empty() && !EndsInSeparator(folder))
@@ -179,7 +179,7 @@ void SafeFileWriter::Implementation::ResolveTarget()
 }
 
 // Refuses before anything is created, saying why.
-void SafeFileWriter::Implementation::RequireWritable()
+void TSafeFileWriter::Implementation::RequireWritable()
 {
     const DWORD attributes = GetFileAttributesW(m_target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -188,7 +188,7 @@ void SafeFileWriter::Implementation::RequireWritable()
             Fail(error); // a missing folder among them
         return;
     }
-    if (m_existing == ExistingTarget::Refuse)
+    if (m_existing == TExistingTarget::Refuse)
         Refuse(EEXIST, ERROR_FILE_EXISTS);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         Refuse(EISDIR, errorIsFolder);
@@ -204,14 +204,14 @@ void SafeFileWriter::Implementation::RequireWritable()
     CloseHandle(target);
     if (!regular) {
         Discard();
-        throw DocumentError("Cannot save file " + m_reported.ForMessages(), "not a regular file");
+        throw TDocumentError("Cannot save file " + m_reported.ForMessages(), "not a regular file");
     }
     m_replacing = true;
 }
 
 // A temporary of a save in progress is open without letting others remove it, and one that is
 // being put in place is seconds old at most: what is neither is left over, and removed.
-void SafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
+void TSafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
 {
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((m_folder + L".kelvo-*").c_str(), &found);
@@ -234,7 +234,7 @@ void SafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
     FindClose(search);
 }
 
-void SafeFileWriter::Implementation::OpenTemporary()
+void TSafeFileWriter::Implementation::OpenTemporary()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring temporary = m_folder + MakeTemporaryName();
@@ -254,26 +254,26 @@ void SafeFileWriter::Implementation::OpenTemporary()
     Fail(ERROR_FILE_EXISTS);
 }
 
-bool SafeFileWriter::Implementation::SetRemovedOnClose(bool removed)
+bool TSafeFileWriter::Implementation::SetRemovedOnClose(bool removed)
 {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = removed;
     return SetFileInformationByHandle(m_file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-void SafeFileWriter::Implementation::Publish()
+void TSafeFileWriter::Implementation::Publish()
 {
-    const bool moved = m_replacing && m_existing == ExistingTarget::Replace
+    const bool moved = m_replacing && m_existing == TExistingTarget::Replace
         ? ReplaceFileW(
             m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
         : MoveFileExW(m_temporary.c_str(), m_target.c_str(),
-            MOVEFILE_WRITE_THROUGH | (m_existing == ExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0));
+            MOVEFILE_WRITE_THROUGH | (m_existing == TExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0));
     if (!moved)
         Fail(GetLastError());
     m_temporary.clear();
 }
 
-void SafeFileWriter::Implementation::Discard() noexcept
+void TSafeFileWriter::Implementation::Discard() noexcept
 {
     if (m_file != INVALID_HANDLE_VALUE) {
         SetRemovedOnClose(true); // as it was until the commit

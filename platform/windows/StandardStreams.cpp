@@ -12,14 +12,14 @@ namespace kelvo::platform {
 
 namespace {
 
-HANDLE HandleOf(StandardStream stream)
+HANDLE HandleOf(TStandardStream stream)
 {
-    return GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    return GetStdHandle(stream == TStandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
-std::string CannotWrite(StandardStream stream)
+std::string CannotWrite(TStandardStream stream)
 {
-    return stream == StandardStream::Output ? "Cannot write standard output" : "Cannot write standard error";
+    return stream == TStandardStream::Output ? "Cannot write standard output" : "Cannot write standard error";
 }
 
 bool IsConsoleHandle(HANDLE handle)
@@ -30,7 +30,7 @@ bool IsConsoleHandle(HANDLE handle)
 
 } // namespace
 
-void WriteBytes(StandardStream stream, std::string_view bytes)
+void WriteBytes(TStandardStream stream, std::string_view bytes)
 {
     const HANDLE handle = HandleOf(stream);
     while (!bytes.empty()) {
@@ -41,7 +41,7 @@ void WriteBytes(StandardStream stream, std::string_view bytes)
     }
 }
 
-void WriteText(StandardStream stream, std::string_view utf8)
+void WriteText(TStandardStream stream, std::string_view utf8)
 {
     const HANDLE handle = HandleOf(stream);
     if (!IsConsoleHandle(handle))
@@ -60,7 +60,7 @@ void WriteText(StandardStream stream, std::string_view utf8)
     }
 }
 
-bool IsConsole(StandardStream stream)
+bool IsConsole(TStandardStream stream)
 {
     return IsConsoleHandle(HandleOf(stream));
 }

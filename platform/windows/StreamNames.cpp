@@ -12,12 +12,12 @@
 namespace kelvo::platform {
 
 // Windows gives its streams no file names.
-std::optional<int> StreamNamed(const FilePath&)
+std::optional<int> StreamNamed(const TFilePath&)
 {
     return std::nullopt;
 }
 
-bool IsNullDevice(const FilePath& path)
+bool IsNullDevice(const TFilePath& path)
 {
     std::string name = path.Bytes();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -27,7 +27,7 @@ bool IsNullDevice(const FilePath& path)
 void WriteToStream(int number, std::string_view bytes)
 {
     if (number == 1 || number == 2)
-        return WriteBytes(number == 1 ? StandardStream::Output : StandardStream::Error, bytes);
+        return WriteBytes(number == 1 ? TStandardStream::Output : TStandardStream::Error, bytes);
     const std::string cannotWrite = "Cannot write stream " + std::to_string(number);
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(number));
     if (handle == INVALID_HANDLE_VALUE)

@@ -91,7 +91,7 @@ std::string SystemMessage(DWORD error)
 
 void ThrowWindowsError(const std::string& message, DWORD error)
 {
-    throw DocumentError(message, ErrnoFromWindows(error), SystemMessage(error));
+    throw TDocumentError(message, ErrnoFromWindows(error), SystemMessage(error));
 }
 
 } // namespace kelvo::platform

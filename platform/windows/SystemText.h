@@ -23,7 +23,7 @@ int ErrnoFromWindows(DWORD error);
 // The system's message for error (FormatMessageW), in UTF-8, without the line break that ends it.
 std::string SystemMessage(DWORD error);
 
-// Throws DocumentError(message) with error's errno value and the system's message.
+// Throws TDocumentError(message) with error's errno value and the system's message.
 [[noreturn]] void ThrowWindowsError(const std::string& message, DWORD error);
 
 } // namespace kelvo::platform

@@ -121,7 +121,7 @@ TEST_CASE("command lines that cannot be run are refused with the reason")
         try {
             Parse(c.args);
             FAIL_CHECK("accepted");
-        } catch (const UsageError& error) {
+        } catch (const TUsageError& error) {
             INFO(error.what());
             CHECK(std::string_view(error.what()).find(c.message) != std::string_view::npos);
         }

@@ -1034,7 +1034,7 @@ void TestKelvoConvert::longInputsConvertAsAWhole()
         .JoinAddSpace = true,
         .JoinSkipPrefixes = true,
         .SkipPrefixes = {"#"}};
-    const kelvo::ByteString expected = kelvo::ConvertText(std::string_view(text.constData(), text.size()), options);
+    const kelvo::TByteString expected = kelvo::ConvertText(std::string_view(text.constData(), text.size()), options);
     Put("a.txt", file);
     const QStringList args = allPasses + QStringList{"-p", "#"};
     const TRun run = Run(args + QStringList{"a.txt"});

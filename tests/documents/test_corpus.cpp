@@ -92,8 +92,8 @@ std::size_t Count(const std::string& text, const std::string& part)
 // What is wrong with the file as loaded; empty when it reads right.
 std::string Fault(const CorpusFile& expected)
 {
-    const TextDocument document = LoadDocument(FilePath(KELVO_CORPUS_DIR "/" + expected.file));
-    const bool utf8 = document.format.encoding == TextEncoding::Utf8;
+    const TTextDocument document = LoadDocument(TFilePath(KELVO_CORPUS_DIR "/" + expected.file));
+    const bool utf8 = document.format.encoding == TTextEncoding::Utf8;
     if (expected.reading == "cp949" && utf8)
         return "read as UTF-8";
     if (expected.reading == "utf-8" && !utf8)

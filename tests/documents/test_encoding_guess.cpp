@@ -53,9 +53,9 @@ std::string Repeated(const std::string& text, int times)
     return out;
 }
 
-using DocumentBytes = decltype(TextDocument::text);
+using DocumentBytes = decltype(TTextDocument::text);
 
-TextDocument PlainText(const std::string& bytes)
+TTextDocument PlainText(const std::string& bytes)
 {
     return PlainTextDocument(DocumentBytes(bytes.data(), bytes.size()));
 }
@@ -103,8 +103,8 @@ TEST_CASE("code page 949 that is valid UTF-8 too reads as Korean")
 {
     for (const char* phrase : KoreanInDisguise) {
         CAPTURE(phrase);
-        CHECK(ByteTextEncoding(phrase) == TextEncoding::Cp949);
-        CHECK(PlainText(phrase).format.encoding == TextEncoding::Cp949);
+        CHECK(ByteTextEncoding(phrase) == TTextEncoding::Cp949);
+        CHECK(PlainText(phrase).format.encoding == TTextEncoding::Cp949);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_CASE("Korean of four syllables or more, each valid UTF-8, reads as Korean")
                 phrase += ' ';
             phrase += syllables[random.Below(syllables.size())];
         }
-        if (ByteTextEncoding(phrase) != TextEncoding::Cp949 && ++wrong <= 10)
+        if (ByteTextEncoding(phrase) != TTextEncoding::Cp949 && ++wrong <= 10)
             FAIL_CHECK("read as UTF-8: " << phrase);
     }
     CHECK(wrong == 0);
@@ -168,7 +168,7 @@ TEST_CASE("UTF-8 reads as UTF-8: accented letters in words, signs standing apart
     for (const std::u8string_view text : texts) {
         const std::string bytes = Utf8(text);
         CAPTURE(bytes);
-        CHECK(ByteTextEncoding(bytes) == TextEncoding::Utf8);
+        CHECK(ByteTextEncoding(bytes) == TTextEncoding::Utf8);
     }
 }
 
@@ -179,7 +179,7 @@ TEST_CASE("every Latin-1 sign and small letter that code page 949 also reads, st
             continue; // capitals and à: no pair code page 949 would read as Korean
         const std::string line = std::string{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))} + " 2024 Kelvo";
         CAPTURE(line);
-        CHECK(ByteTextEncoding(line) == TextEncoding::Utf8);
+        CHECK(ByteTextEncoding(line) == TTextEncoding::Utf8);
     }
 }
 
@@ -192,18 +192,18 @@ TEST_CASE("the encoding is told the same at any size")
         CAPTURE(times);
         const std::string text = Repeated(korean, times);
         const std::string strayByte = text.substr(0, text.size() / 2) + '\xa0' + text.substr(text.size() / 2);
-        CHECK(ByteTextEncoding(strayByte) == TextEncoding::Utf8);
+        CHECK(ByteTextEncoding(strayByte) == TTextEncoding::Utf8);
         const std::string cutOff = text.substr(0, text.size() - 4); // into the last syllable
-        CHECK(ByteTextEncoding(cutOff) == TextEncoding::Utf8);
+        CHECK(ByteTextEncoding(cutOff) == TTextEncoding::Utf8);
         const std::string pasted = korean + KoreanProse + "\r\n" + text;
-        CHECK(ByteTextEncoding(pasted) == TextEncoding::Utf8);
-        CHECK(ByteTextEncoding(Repeated(KoreanInDisguise[0], times)) == TextEncoding::Cp949);
-        CHECK(ByteTextEncoding(Repeated(KoreanProse, times)) == TextEncoding::Cp949);
+        CHECK(ByteTextEncoding(pasted) == TTextEncoding::Utf8);
+        CHECK(ByteTextEncoding(Repeated(KoreanInDisguise[0], times)) == TTextEncoding::Cp949);
+        CHECK(ByteTextEncoding(Repeated(KoreanProse, times)) == TTextEncoding::Cp949);
     }
     const std::string ascii = Repeated("plain words\r\n", 100000);
-    CHECK(ByteTextEncoding(ascii + Repeated(KoreanProse, 10)) == TextEncoding::Cp949);
-    CHECK(ByteTextEncoding(ascii + Repeated(korean, 1000) + Repeated(KoreanProse, 10)) == TextEncoding::Utf8);
-    CHECK(ByteTextEncoding(ascii + Repeated(Utf8(u8"한글 "), 10) + Repeated(KoreanProse, 10)) == TextEncoding::Cp949);
+    CHECK(ByteTextEncoding(ascii + Repeated(KoreanProse, 10)) == TTextEncoding::Cp949);
+    CHECK(ByteTextEncoding(ascii + Repeated(korean, 1000) + Repeated(KoreanProse, 10)) == TTextEncoding::Utf8);
+    CHECK(ByteTextEncoding(ascii + Repeated(Utf8(u8"한글 "), 10) + Repeated(KoreanProse, 10)) == TTextEncoding::Cp949);
 }
 
 TEST_CASE("UTF-16 without a mark, with NUL bytes or without")
@@ -231,8 +231,8 @@ TEST_CASE("UTF-16 without a mark, with NUL bytes or without")
             const std::string file = Utf16(c.text, byteOrder);
             CAPTURE(file);
             CHECK(Utf16ByteOrder(file) == byteOrder);
-            const TextDocument document = PlainText(file);
-            CHECK(document.format == TextFormat{TextEncoding::Utf8, true, true});
+            const TTextDocument document = PlainText(file);
+            CHECK(document.format == TTextFormat{TTextEncoding::Utf8, true, true});
             CHECK(BytesOf(document.text) == Utf8(c.utf8)); // nothing cut off at a NUL
         }
     }
@@ -277,7 +277,7 @@ TEST_CASE("text of one or two bytes a character and binary data are no UTF-16")
     for (const std::string& file : files) {
         CAPTURE(file);
         CHECK(Utf16ByteOrder(file) == std::nullopt);
-        const TextDocument document = PlainText(file);
+        const TTextDocument document = PlainText(file);
         CHECK(BytesOf(document.text) == file);
         CHECK(!document.format.utf8Bom);
     }

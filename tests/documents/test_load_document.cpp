@@ -20,9 +20,9 @@ using namespace std::string_literals;
 
 namespace {
 
-TextDocument LoadFrom(const std::string& path)
+TTextDocument LoadFrom(const std::string& path)
 {
-    return LoadDocument(FilePath(path));
+    return LoadDocument(TFilePath(path));
 }
 
 // The text in UTF-16 of the byte order; the bytes of its units, low first for little-endian.
@@ -47,12 +47,12 @@ TEST_CASE("loading")
         std::string fileName;
         std::string file;
         std::string text;
-        TextEncoding encoding;
+        TTextEncoding encoding;
         bool bom;
         std::u16string shown;
     };
-    const auto cp949 = TextEncoding::Cp949;
-    const auto utf8 = TextEncoding::Utf8;
+    const auto cp949 = TTextEncoding::Cp949;
+    const auto utf8 = TTextEncoding::Utf8;
     const std::string mixedBreaks = "\xb0\xa1\r\n\xb3\xaa\r\xb4\xd9\n\n";
     const Case cases[] = {
         {"cp949, mixed breaks kept", "a.txt", mixedBreaks, mixedBreaks, cp949, false, u"가\r\n나\r다\n\n"},
@@ -89,7 +89,7 @@ TEST_CASE("loading")
     for (const Case& c : cases) {
         CAPTURE(c.name);
         TestFolder folder;
-        const TextDocument document = LoadFrom(folder.write(c.fileName, c.file));
+        const TTextDocument document = LoadFrom(folder.write(c.fileName, c.file));
         CHECK(document.text == c.text);
         CHECK(document.format.encoding == c.encoding);
         CHECK(document.format.utf8Bom == c.bom);
@@ -126,7 +126,7 @@ TEST_CASE("a file that cannot be opened")
         try {
             LoadFrom(c.path);
             FAIL("loading succeeded");
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             CHECK(std::string(error.what()) == "Cannot open file " + c.path);
             CHECK(error.Reason() == c.reason);
         }
@@ -141,7 +141,7 @@ TEST_CASE("a name in any encoding")
     const std::string path = folder.root() + "/\xbc\xd2\xbc\xb3.txt";
     std::ofstream(path, std::ios::binary) << "\xb0\xa1";
 
-    CHECK(LoadDocument(FilePath(path)).text == "\xb0\xa1");
+    CHECK(LoadDocument(TFilePath(path)).text == "\xb0\xa1");
 }
 
 TEST_CASE("a stream that cannot be read")
@@ -150,7 +150,7 @@ TEST_CASE("a stream that cannot be read")
     try {
         LoadFrom("/proc/self/mem");
         FAIL("loading succeeded");
-    } catch (const DocumentError& error) {
+    } catch (const TDocumentError& error) {
         CHECK(std::string(error.what()) == "Failed to Load Stream");
     }
 }
@@ -160,7 +160,7 @@ TEST_CASE("a file longer than its size")
     // A regular file whose size reads as 0 while it holds text, like a file that grows.
     const std::string path = "/proc/version";
     REQUIRE(std::filesystem::file_size(path) == 0);
-    const TextDocument document = LoadFrom(path);
+    const TTextDocument document = LoadFrom(path);
     CHECK(!document.text.empty());
     CHECK(document.text == TestFolder::read(path));
 }

@@ -17,12 +17,12 @@ TEST_CASE("a plain-text file holds the bytes")
         const char* name;
         bool existing;
         std::string text;
-        TextEncoding encoding;
+        TTextEncoding encoding;
         bool bom;
         std::string file;
     };
-    const auto cp949 = TextEncoding::Cp949;
-    const auto utf8 = TextEncoding::Utf8;
+    const auto cp949 = TTextEncoding::Cp949;
+    const auto utf8 = TTextEncoding::Utf8;
     const std::string korean = "\xb0\xa1\r\n\r\n\xb3\xaa\r\n";
     const Case cases[] = {
         {"cp949 bytes exactly", false, korean, cp949, false, korean},
@@ -41,7 +41,7 @@ TEST_CASE("a plain-text file holds the bytes")
         if (c.existing)
             folder.write("[변환] 문서.txt", "an older and much longer content\r\n");
 
-        SaveDocument(FilePath(target), c.text, {c.encoding, c.bom}, ExistingTarget::Replace);
+        SaveDocument(TFilePath(target), c.text, {c.encoding, c.bom}, TExistingTarget::Replace);
         CHECK(TestFolder::read(target) == c.file);
         CHECK(folder.entries() == std::vector<std::string>{"[변환] 문서.txt"});
     }
@@ -53,13 +53,13 @@ TEST_CASE("a file named *.rtf holds a Rich Text Format document of the text")
         const char* name;
         std::string fileName;
         std::string text;
-        TextEncoding encoding;
+        TTextEncoding encoding;
         bool bom;
         std::string loadedText;
-        TextEncoding loadedEncoding;
+        TTextEncoding loadedEncoding;
     };
-    const auto cp949 = TextEncoding::Cp949;
-    const auto utf8 = TextEncoding::Utf8;
+    const auto cp949 = TTextEncoding::Cp949;
+    const auto utf8 = TTextEncoding::Utf8;
     const std::string korean = "\xb0\xa1{}\\\r\n\r\n\xb3\xaa\r\n";
     const Case cases[] = {
         {"cp949", "a.rtf", korean, cp949, false, korean, cp949},
@@ -71,10 +71,10 @@ TEST_CASE("a file named *.rtf holds a Rich Text Format document of the text")
         CAPTURE(c.name);
         TestFolder folder;
         const std::string target = folder.path(c.fileName);
-        SaveDocument(FilePath(target), c.text, {c.encoding, c.bom}, ExistingTarget::Refuse);
+        SaveDocument(TFilePath(target), c.text, {c.encoding, c.bom}, TExistingTarget::Refuse);
 
         CHECK(TestFolder::read(target).starts_with("{\\rtf1"));
-        const TextDocument loaded = LoadDocument(FilePath(target));
+        const TTextDocument loaded = LoadDocument(TFilePath(target));
         CHECK(loaded.text == c.loadedText);
         CHECK(loaded.format.encoding == c.loadedEncoding);
     }
@@ -83,17 +83,18 @@ TEST_CASE("a file named *.rtf holds a Rich Text Format document of the text")
 TEST_CASE("text read as characters is saved in code page 949, and the replaced ones counted")
 {
     TestFolder folder;
-    const TextFormat fromCharacters{TextEncoding::Utf8, false, true};
+    const TTextFormat fromCharacters{TTextEncoding::Utf8, false, true};
     const std::string plain = folder.path("a.txt");
-    CHECK(SaveDocument(FilePath(plain), "가 • ☃\r\n", fromCharacters, ExistingTarget::Refuse) == 2);
+    CHECK(SaveDocument(TFilePath(plain), "가 • ☃\r\n", fromCharacters, TExistingTarget::Refuse) == 2);
     CHECK(TestFolder::read(plain) == "\xb0\xa1 \xa1\xa4 ?\r\n");
 
     const std::string utf8 = folder.path("b.txt");
-    CHECK(SaveDocument(FilePath(utf8), "가 • ☃\r\n", fromCharacters, ExistingTarget::Refuse, FileEncoding::Utf8) == 0);
+    CHECK(
+        SaveDocument(TFilePath(utf8), "가 • ☃\r\n", fromCharacters, TExistingTarget::Refuse, TFileEncoding::Utf8) == 0);
     CHECK(TestFolder::read(utf8) == "\xef\xbb\xbf가 • ☃\r\n");
 
     // Rich Text Format holds every character.
     const std::string rich = folder.path("c.rtf");
-    CHECK(SaveDocument(FilePath(rich), "가 • ☃\r\n", fromCharacters, ExistingTarget::Refuse) == 0);
-    CHECK(LoadDocument(FilePath(rich)).text == "가 • ☃\r\n");
+    CHECK(SaveDocument(TFilePath(rich), "가 • ☃\r\n", fromCharacters, TExistingTarget::Refuse) == 0);
+    CHECK(LoadDocument(TFilePath(rich)).text == "가 • ☃\r\n");
 }

@@ -93,9 +93,9 @@ std::string LibraryEncodedCp949(const std::u16string& text)
     return bytes;
 }
 
-std::u16string Library(const std::string& bytes, TextEncoding encoding)
+std::u16string Library(const std::string& bytes, TTextEncoding encoding)
 {
-    return encoding == TextEncoding::Cp949 ? LibraryCp949(bytes) : LibraryUtf8(bytes);
+    return encoding == TTextEncoding::Cp949 ? LibraryCp949(bytes) : LibraryUtf8(bytes);
 }
 
 // Every sequence of `length` bytes whose first byte is at least `firstFrom`, each followed by
@@ -184,10 +184,10 @@ TEST_CASE("every short sequence decodes as the library decodes it")
     struct Case {
         const char* name;
         std::string bytes;
-        TextEncoding encoding;
+        TTextEncoding encoding;
     };
-    const auto cp949 = TextEncoding::Cp949;
-    const auto utf8 = TextEncoding::Utf8;
+    const auto cp949 = TTextEncoding::Cp949;
+    const auto utf8 = TTextEncoding::Utf8;
     const Case cases[] = {
         {"cp949 every byte", EverySequence(1, 0, ""), cp949},
         {"cp949 every byte alone", EverySequence(1, 0, "\n"), cp949},
@@ -210,10 +210,10 @@ TEST_CASE("every pair at the very end, and every lead byte last")
 {
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         const std::string alone(1, char(lead));
-        CHECK(DecodeText(alone, TextEncoding::Cp949) == LibraryCp949(alone));
+        CHECK(DecodeText(alone, TTextEncoding::Cp949) == LibraryCp949(alone));
         for (int trail = 0; trail <= 0xFF; ++trail) {
             const std::string pair = "ab"s + char(lead) + char(trail);
-            CHECK(DecodeText(pair, TextEncoding::Cp949) == LibraryCp949(pair));
+            CHECK(DecodeText(pair, TTextEncoding::Cp949) == LibraryCp949(pair));
         }
     }
 }
@@ -221,10 +221,10 @@ TEST_CASE("every pair at the very end, and every lead byte last")
 TEST_CASE("random junk decodes as the library decodes it")
 {
     struct Case {
-        TextEncoding encoding;
+        TTextEncoding encoding;
         std::string (*piece)(JunkMaker&);
     };
-    for (const Case& c : {Case{TextEncoding::Cp949, Cp949Piece}, Case{TextEncoding::Utf8, Utf8Piece}}) {
+    for (const Case& c : {Case{TTextEncoding::Cp949, Cp949Piece}, Case{TTextEncoding::Utf8, Utf8Piece}}) {
         JunkMaker junk(949);
         for (int i = 0; i < 3000; ++i) {
             const std::string bytes = junk.make(c.piece);
@@ -253,21 +253,21 @@ TEST_CASE("utf-8 around the block edges")
         for (const std::string& sequence : sequences) {
             // The syllable before the sequence puts a valid lead just before it, too.
             const std::string bytes = std::string(lead, 'a') + sequence + "xyz\xea\xb0\x80";
-            REQUIRE(DecodeText(bytes, TextEncoding::Utf8) == LibraryUtf8(bytes));
+            REQUIRE(DecodeText(bytes, TTextEncoding::Utf8) == LibraryUtf8(bytes));
             const std::string afterSyllable = std::string(lead, 'a') + "\xea\xb0\x80" + sequence + "xyz";
-            REQUIRE(DecodeText(afterSyllable, TextEncoding::Utf8) == LibraryUtf8(afterSyllable));
+            REQUIRE(DecodeText(afterSyllable, TTextEncoding::Utf8) == LibraryUtf8(afterSyllable));
         }
     }
     // The two reported cases, decoded as the reference does.
-    CHECK(DecodeText("0123456789abc\xea\xb0\xeaxyz", TextEncoding::Utf8) == u"0123456789abc\uFFFD\uFFFD\uFFFDxyz");
-    CHECK(DecodeText("aaaaaaaaaaaaa\xe1\xe1xyz", TextEncoding::Utf8) == u"aaaaaaaaaaaaa\uFFFD\uFFFDxyz");
+    CHECK(DecodeText("0123456789abc\xea\xb0\xeaxyz", TTextEncoding::Utf8) == u"0123456789abc\uFFFD\uFFFD\uFFFDxyz");
+    CHECK(DecodeText("aaaaaaaaaaaaa\xe1\xe1xyz", TTextEncoding::Utf8) == u"aaaaaaaaaaaaa\uFFFD\uFFFDxyz");
 }
 
 TEST_CASE("a utf-8 mark stays in the text")
 {
     CHECK(DecodeText("\xef\xbb\xbf"
                      "a",
-              TextEncoding::Utf8)
+              TTextEncoding::Utf8)
         == u"\uFEFFa");
 }
 
@@ -280,12 +280,12 @@ TEST_CASE("every character encodes to code page 949 as the library encodes it")
         if (character >= 0xD800 && character <= 0xDFFF)
             continue;
         const std::u16string text = u"\uAC00"s + char16_t(character);
-        REQUIRE(EncodeText(text, TextEncoding::Cp949) == LibraryEncodedCp949(text));
+        REQUIRE(EncodeText(text, TTextEncoding::Cp949) == LibraryEncodedCp949(text));
         all += char16_t(character);
     }
     for (const std::u16string& text : {u"\U0001F600"s, u"\U000E0041"s, u"\U0001D173"s, u"\U0010FFFF"s}) {
         CAPTURE(text);
-        CHECK(EncodeText(text, TextEncoding::Cp949) == LibraryEncodedCp949(text));
+        CHECK(EncodeText(text, TTextEncoding::Cp949) == LibraryEncodedCp949(text));
     }
-    CHECK(EncodeText(all, TextEncoding::Cp949) == LibraryEncodedCp949(all));
+    CHECK(EncodeText(all, TTextEncoding::Cp949) == LibraryEncodedCp949(all));
 }

@@ -16,11 +16,11 @@ TEST_CASE("decoding")
     struct Case {
         const char* name;
         std::string bytes;
-        TextEncoding encoding;
+        TTextEncoding encoding;
         std::u16string text;
     };
-    const auto cp949 = TextEncoding::Cp949;
-    const auto utf8 = TextEncoding::Utf8;
+    const auto cp949 = TTextEncoding::Cp949;
+    const auto utf8 = TTextEncoding::Utf8;
     const Case cases[] = {
         {"cp949 hangul", "\xb0\xa1\xb3\xaa", cp949, u"가나"},
         {"cp949 extended hangul", "\x8c\x63\x81\x41", cp949, u"똠갂"},
@@ -49,20 +49,20 @@ TEST_CASE("encoding")
     struct Case {
         const char* name;
         std::u16string text;
-        TextEncoding encoding;
+        TTextEncoding encoding;
         std::string bytes;
     };
     const Case cases[] = {
-        {"cp949 hangul and backslash", u"가똠\\", TextEncoding::Cp949, "\xb0\xa1\x8c\x63\\"},
-        {"cp949 lacks the character", u"a☃", TextEncoding::Cp949, "a?"},
-        {"cp949 beyond the plane", u"a😀b", TextEncoding::Cp949, "a?b"},
+        {"cp949 hangul and backslash", u"가똠\\", TTextEncoding::Cp949, "\xb0\xa1\x8c\x63\\"},
+        {"cp949 lacks the character", u"a☃", TTextEncoding::Cp949, "a?"},
+        {"cp949 beyond the plane", u"a😀b", TTextEncoding::Cp949, "a?b"},
         {"cp949 lone surrogate",
             u"a\xD800"
             u"b",
-            TextEncoding::Cp949, "a?b"},
-        {"cp949 zero-width space left out", u"a\u200Bb", TextEncoding::Cp949, "ab"},
-        {"utf-8", u"가☃😀", TextEncoding::Utf8, "가☃😀"},
-        {"utf-8 lone surrogate", u"a\xDC00", TextEncoding::Utf8, "a\xef\xbf\xbd"},
+            TTextEncoding::Cp949, "a?b"},
+        {"cp949 zero-width space left out", u"a\u200Bb", TTextEncoding::Cp949, "ab"},
+        {"utf-8", u"가☃😀", TTextEncoding::Utf8, "가☃😀"},
+        {"utf-8 lone surrogate", u"a\xDC00", TTextEncoding::Utf8, "a\xef\xbf\xbd"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
@@ -95,11 +95,11 @@ TEST_CASE("encoding exactly")
     struct Case {
         const char* name;
         std::u16string text;
-        TextEncoding encoding;
+        TTextEncoding encoding;
         std::optional<std::string> bytes;
     };
-    const auto cp949 = TextEncoding::Cp949;
-    const auto utf8 = TextEncoding::Utf8;
+    const auto cp949 = TTextEncoding::Cp949;
+    const auto utf8 = TTextEncoding::Utf8;
     const Case cases[] = {
         {"cp949 empty", u"", cp949, ""},
         {"cp949 hangul", u"한글 ", cp949, "\xc7\xd1\xb1\xdb "},
@@ -152,7 +152,7 @@ TEST_CASE("plain text keeps its bytes where they are")
         CAPTURE(c.name);
         std::string file = c.file;
         const char* start = file.data();
-        const TextDocument document = PlainTextDocument(std::move(file));
+        const TTextDocument document = PlainTextDocument(std::move(file));
         CHECK(static_cast<const void*>(document.text.data()) == static_cast<const void*>(start));
         CHECK(document.text == c.file.substr(c.markSize));
     }
@@ -167,7 +167,7 @@ TEST_CASE("every look-alike stands for a character that code page 949 lacks, and
             continue;
         CAPTURE(unsigned(character));
         ++lookAlikes;
-        CHECK(Cp949Table::Shared().code(character) == Cp949Table::NoBytes);
+        CHECK(TCp949Table::Shared().code(character) == TCp949Table::NoBytes);
         CHECK(EncodeCp949(std::u16string(1, *lookAlike)));
     }
     CHECK(lookAlikes > 50);
@@ -201,7 +201,7 @@ TEST_CASE("saving characters in code page 949: look-alikes, else a question mark
     };
     for (const Case& c : cases) {
         CAPTURE(c.text);
-        const SavedCp949 saved = EncodeCp949ForSaving(c.text);
+        const TSavedCp949 saved = EncodeCp949ForSaving(c.text);
         CHECK(saved.bytes == c.bytes);
         CHECK(saved.replaced == c.replaced);
     }
@@ -212,14 +212,14 @@ TEST_CASE("the plain-text file of a document")
     struct Case {
         const char* name;
         std::string text;
-        TextFormat format;
-        FileEncoding encoding;
+        TTextFormat format;
+        TFileEncoding encoding;
         std::string file;
         std::size_t replaced;
     };
-    const auto cp949 = TextEncoding::Cp949;
-    const auto utf8 = TextEncoding::Utf8;
-    const auto rule = FileEncoding::BySaveRule;
+    const auto cp949 = TTextEncoding::Cp949;
+    const auto utf8 = TTextEncoding::Utf8;
+    const auto rule = TFileEncoding::BySaveRule;
     const Case cases[] = {
         {"cp949 read as it is", "\xb0\xa1\xff", {cp949, false, false}, rule, "\xb0\xa1\xff", 0},
         {"utf-8 read as it is keeps its bytes", "가•\xff", {utf8, false, false}, rule, "가•\xff", 0},
@@ -227,13 +227,13 @@ TEST_CASE("the plain-text file of a document")
         {"characters that fit code page 949", "\xb0\xa1", {cp949, false, true}, rule, "\xb0\xa1", 0},
         {"characters beyond it", "가 • ☃", {utf8, false, true}, rule, "\xb0\xa1 \xa1\xa4 ?", 2},
         {"utf-16 input, no mark", "가—", {utf8, true, true}, rule, "\xb0\xa1\xa1\xaa", 1},
-        {"utf-8 asked for, from code page 949", "\xb0\xa1", {cp949, false, false}, FileEncoding::Utf8, "\xef\xbb\xbf가",
-            0},
-        {"utf-8 asked for, from utf-8", "가•", {utf8, false, true}, FileEncoding::Utf8, "\xef\xbb\xbf가•", 0},
+        {"utf-8 asked for, from code page 949", "\xb0\xa1", {cp949, false, false}, TFileEncoding::Utf8,
+            "\xef\xbb\xbf가", 0},
+        {"utf-8 asked for, from utf-8", "가•", {utf8, false, true}, TFileEncoding::Utf8, "\xef\xbb\xbf가•", 0},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        const PlainTextFile file(c.text, c.format, c.encoding);
+        const TPlainTextFile file(c.text, c.format, c.encoding);
         CHECK(std::string(file.Mark()) + std::string(file.Body()) == c.file);
         CHECK(file.Replaced() == c.replaced);
     }
@@ -261,7 +261,7 @@ TEST_CASE("a plain text's first bytes settle its encoding only when they hold al
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        const std::optional<PlainTextStart> start = PlainTextStartOf(c.first, c.whole);
+        const std::optional<TPlainTextStart> start = PlainTextStartOf(c.first, c.whole);
         REQUIRE(start);
         CHECK(start->settled == c.settled);
     }

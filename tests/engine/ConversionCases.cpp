@@ -13,7 +13,7 @@ constexpr std::size_t region = std::size_t{1} << 16; // the converter's
 
 } // namespace
 
-TConvertOptions OptionsFor(unsigned switches, std::pair<int, int> counts, const std::vector<ByteString>& prefixes)
+TConvertOptions OptionsFor(unsigned switches, std::pair<int, int> counts, const std::vector<TByteString>& prefixes)
 {
     const auto on = [switches](int bit) { return (switches >> bit & 1u) != 0; };
     return {.RemoveLeadingSpaces = on(0),
@@ -46,20 +46,20 @@ std::string Describe(const TConvertOptions& o)
         {o.JoinSkipSpaceStart, o.JoinSkipDigitStart, o.JoinSkipSymbolStart, o.JoinAddSpace, o.JoinSkipPrefixes})
         shown += flag(on);
     shown += ' ';
-    for (const ByteString& p : o.SkipPrefixes)
+    for (const TByteString& p : o.SkipPrefixes)
         ((shown += '[') += Shown(p)) += ']';
     return shown;
 }
 
 const std::pair<int, int> countPairs[8] = {{2, 4}, {1, 1}, {3, 2}, {0, 0}, {-1, 100}, {100, 3}, {5, 17}, {4, 33}};
 
-const std::vector<ByteString> prefixLists[3] = {
+const std::vector<TByteString> prefixLists[3] = {
     {},
     {"#"},
     {"", "\"", "  #", "\t", "ab", "Q", "   "},
 };
 
-std::vector<ByteString> TrickyTexts()
+std::vector<TByteString> TrickyTexts()
 {
     return {
         "",
@@ -80,7 +80,7 @@ std::vector<ByteString> TrickyTexts()
     };
 }
 
-std::vector<ByteString> RandomTexts(std::size_t count)
+std::vector<TByteString> RandomTexts(std::size_t count)
 {
     static const char* const pieces[] = {
         " ",
@@ -115,9 +115,9 @@ std::vector<ByteString> RandomTexts(std::size_t count)
         "\xfe\xfe",
     };
     std::mt19937 random(20240521);
-    std::vector<ByteString> texts;
+    std::vector<TByteString> texts;
     for (std::size_t i = 0; i < count; ++i) {
-        ByteString text;
+        TByteString text;
         const unsigned length = random() % 120; // up to about 200 bytes: several 64-byte blocks
         for (unsigned k = 0; k < length; ++k)
             text += pieces[random() % std::size(pieces)];
@@ -128,31 +128,31 @@ std::vector<ByteString> RandomTexts(std::size_t count)
     return texts;
 }
 
-ByteString BlockEdgeText(std::mt19937& random, std::size_t size)
+TByteString BlockEdgeText(std::mt19937& random, std::size_t size)
 {
     static const char* const breaks[] = {"\r\n", "\n", "\r", "\n\r"};
-    ByteString text;
+    TByteString text;
     while (text.size() < size) {
-        ByteString line(random() % 200, 'a');
+        TByteString line(random() % 200, 'a');
         for (char& c : line) {
             const unsigned kind = random() % 16;
             c = kind == 0 ? '\t' : kind < 4 ? ' ' : kind == 4 ? '#' : char(0xb0 + random() % 16);
         }
         if (random() % 6 == 0)
-            line = ByteString(random() % 70, random() % 2 ? ' ' : '\t'); // blank, maybe long
+            line = TByteString(random() % 70, random() % 2 ? ' ' : '\t'); // blank, maybe long
         text += line + breaks[random() % std::size(breaks)];
     }
     return text;
 }
 
-ByteString ShortLineText(std::mt19937& random, std::size_t size)
+TByteString ShortLineText(std::mt19937& random, std::size_t size)
 {
     static const char* const lines[] = {"", "  ", "\t", " \t ", "a", "1.", "#x", "\t\tb", "   ", "\xb0\xa1"};
     static const char* const breaks[] = {"\r\n", "\n", "\r"};
-    ByteString text;
+    TByteString text;
     while (text.size() < size) {
         if (random() % 12 == 0)
-            text += ByteString(20 + random() % 60, char(0xb0 + random() % 16));
+            text += TByteString(20 + random() % 60, char(0xb0 + random() % 16));
         else
             text += lines[random() % std::size(lines)];
         text += breaks[random() % std::size(breaks)];
@@ -160,23 +160,23 @@ ByteString ShortLineText(std::mt19937& random, std::size_t size)
     return text;
 }
 
-ByteString RegionEdgeText()
+TByteString RegionEdgeText()
 {
     std::mt19937 random(65536);
-    ByteString text = BlockEdgeText(random, region - 300);
-    text += ByteString(region - 1 - text.size(), 'x') + "\r\n"; // a CR LF across the region edge
-    text
-        += BlockEdgeText(random, region - 200) + ByteString(region + 500, '\t') + "\r\n"; // a line longer than a region
-    text += ByteString(3 * region, 'y'); // and one to the end, without a break
+    TByteString text = BlockEdgeText(random, region - 300);
+    text += TByteString(region - 1 - text.size(), 'x') + "\r\n"; // a CR LF across the region edge
+    text += BlockEdgeText(random, region - 200) + TByteString(region + 500, '\t')
+        + "\r\n";                         // a line longer than a region
+    text += TByteString(3 * region, 'y'); // and one to the end, without a break
     return text;
 }
 
-ByteString MarkEdgeText()
+TByteString MarkEdgeText()
 {
     std::mt19937 random(131072);
-    ByteString text = BlockEdgeText(random, region - 300);
-    text += ByteString(region - 1 - text.size(), 'x') + "\r\n";
-    return text + ByteString(engine::regionMarkedBytes + 200, '\t') + "\r\nend\r";
+    TByteString text = BlockEdgeText(random, region - 300);
+    text += TByteString(region - 1 - text.size(), 'x') + "\r\n";
+    return text + TByteString(engine::regionMarkedBytes + 200, '\t') + "\r\nend\r";
 }
 
 std::string Mismatch(

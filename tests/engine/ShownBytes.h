@@ -24,9 +24,9 @@ inline std::string Shown(std::string_view bytes)
 }
 
 // The text LinesToText would give: every line followed by CR LF.
-inline ByteString CrLfText(std::initializer_list<std::string_view> lines)
+inline TByteString CrLfText(std::initializer_list<std::string_view> lines)
 {
-    ByteString text;
+    TByteString text;
     for (const std::string_view line : lines)
         (text += line) += "\r\n";
     return text;

@@ -14,22 +14,22 @@ using namespace kelvo::test;
 namespace {
 
 // The reference once, then each set's conversion against it.
-void CompareWithReference(const TConvertOptions& options, const ByteString& text)
+void CompareWithReference(const TConvertOptions& options, const TByteString& text)
 {
-    const ByteString reference = reference::ReferenceConvertText(text, options);
+    const TByteString reference = reference::ReferenceConvertText(text, options);
     for (const engine::TInstructionSet* set : engine::RunnableInstructionSets()) {
         engine::UseInstructionSet(set);
-        const ByteString fused = ConvertText(text, options);
+        const TByteString fused = ConvertText(text, options);
         if (fused != reference)
             FAIL(set->name << ": " << Mismatch(options, text, fused, reference));
     }
     engine::UseInstructionSet(nullptr);
 }
 
-std::vector<ByteString> BlockEdgeTexts()
+std::vector<TByteString> BlockEdgeTexts()
 {
     std::mt19937 edges(64);
-    std::vector<ByteString> texts;
+    std::vector<TByteString> texts;
     for (int i = 0; i < 6; ++i)
         texts.push_back(BlockEdgeText(edges, 700));
     texts.push_back(ShortLineText(edges, 700));
@@ -42,7 +42,7 @@ TEST_CASE("every switch combination and count gives the reference's bytes")
 {
     const struct {
         const char* name;
-        std::vector<ByteString> texts;
+        std::vector<TByteString> texts;
     } groups[] = {
         {"tricky texts", TrickyTexts()},
         {"random texts", RandomTexts(24)},
@@ -53,7 +53,7 @@ TEST_CASE("every switch combination and count gives the reference's bytes")
             INFO(group.name << ", prefix list " << list);
             for (unsigned switches = 0; switches <= allSwitches; ++switches)
                 for (const auto& counts : countPairs)
-                    for (const ByteString& text : group.texts)
+                    for (const TByteString& text : group.texts)
                         CompareWithReference(OptionsFor(switches, counts, prefixLists[list]), text);
         }
 }
@@ -61,7 +61,7 @@ TEST_CASE("every switch combination and count gives the reference's bytes")
 // Texts of several regions: one switch at a time, and all of them, for their cost.
 TEST_CASE("texts across the region edges give the reference's bytes")
 {
-    const ByteString text = RegionEdgeText();
+    const TByteString text = RegionEdgeText();
     for (const std::size_t list : {std::size_t{2}, std::size_t{1}}) { // start strings of every kind, one byte
         INFO("prefix list " << list);
         for (const unsigned switches : {0u, 1u, 2u, 4u, 8u, 8u | 16u | 32u | 64u | 128u | 256u, allSwitches})

@@ -24,7 +24,7 @@ TConvertOptions Join(bool skipSpace, bool skipDigit, bool skipSymbol, bool addSp
         .JoinAddSpace = addSpace};
 }
 
-TConvertOptions JoinSkipping(std::vector<ByteString> prefixes)
+TConvertOptions JoinSkipping(std::vector<TByteString> prefixes)
 {
     return {.JoinLines = true, .JoinSkipPrefixes = true, .SkipPrefixes = std::move(prefixes)};
 }
@@ -54,9 +54,9 @@ const TConvertOptions collapse{.CollapseBlankLines = true};
 
 struct TCase {
     const char* name;
-    ByteString text;
+    TByteString text;
     TConvertOptions options;
-    ByteString result;
+    TByteString result;
 };
 
 // A case written as lines, each followed by CR LF on both sides.
@@ -187,9 +187,9 @@ TEST_CASE("pass 4 keeps a line apart by the class of its first byte")
     for (const auto& row : rows)
         for (const auto& [field, options] : fields) {
             INFO("first byte " << row.byte << ", field " << field);
-            const ByteString line = ByteString(1, char(row.byte)) + "\xa1\xa1x";
+            const TByteString line = TByteString(1, char(row.byte)) + "\xa1\xa1x";
             const bool keptApart = row.byteClass != "none" && (row.byteClass == field || field == "every");
-            const ByteString expected = keptApart ? CrLfText({"a", line}) : CrLfText({"a" + line});
+            const TByteString expected = keptApart ? CrLfText({"a", line}) : CrLfText({"a" + line});
             CHECK(Shown(ConvertText(CrLfText({"a", line}), options)) == Shown(expected));
         }
 }

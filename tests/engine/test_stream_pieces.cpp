@@ -19,7 +19,7 @@ using namespace std::string_literals;
 namespace {
 
 struct TStreamed {
-    ByteString bytes;
+    TByteString bytes;
     std::optional<std::uint64_t> nul;
 };
 
@@ -28,7 +28,7 @@ struct TStreamed {
 TStreamed Streamed(std::string_view text, const std::vector<std::size_t>& cuts, const TConvertOptions& options)
 {
     TStreamConverter converter(options);
-    ByteString out;
+    TByteString out;
     std::size_t from = 0;
     for (const std::size_t cut : cuts) {
         converter.Feed(text.substr(from, cut - from), out);
@@ -50,21 +50,21 @@ std::optional<std::uint64_t> ConvertedNul(std::string_view text)
 // (counts 2 and 4, the long start-string list), against the text converted in one piece.
 TEST_CASE("a text cut anywhere converts as the whole text")
 {
-    std::vector<ByteString> texts = TrickyTexts();
-    const std::vector<ByteString> random = RandomTexts(6);
+    std::vector<TByteString> texts = TrickyTexts();
+    const std::vector<TByteString> random = RandomTexts(6);
     texts.insert(texts.end(), random.begin(), random.end());
-    for (const ByteString& text : texts)
+    for (const TByteString& text : texts)
         for (unsigned switches = 0; switches <= allSwitches; ++switches) {
             const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
-            const ByteString whole = ConvertText(text, options);
+            const TByteString whole = ConvertText(text, options);
             std::vector<std::size_t> everyByte;
             for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-                const ByteString cutOnce = Streamed(text, {cut}, options).bytes;
+                const TByteString cutOnce = Streamed(text, {cut}, options).bytes;
                 if (cutOnce != whole)
                     FAIL(Mismatch(options, text, cutOnce, whole) << "\ncut at " << cut);
                 everyByte.insert(everyByte.end(), {cut, cut});
             }
-            const ByteString byBytes = Streamed(text, everyByte, options).bytes;
+            const TByteString byBytes = Streamed(text, everyByte, options).bytes;
             if (byBytes != whole)
                 FAIL(Mismatch(options, text, byBytes, whole) << "\nfed a byte at a time, an empty piece after each");
         }
@@ -76,18 +76,18 @@ TEST_CASE("the first NUL's offset is reported from the text's start")
 {
     const struct {
         const char* name;
-        ByteString text;
+        TByteString text;
         std::optional<std::size_t> nul;
     } cases[] = {
         {"none", "a\r\nb", std::nullopt},
         {"first byte", "\0a\r\n"s, 0},
         {"after a CR", "ab\r\0\nc"s, 3},
         {"two, the first counts", "abc\0d\0"s, 3},
-        {"far in", ByteString(70000, 'x') + '\0' + "tail", 70000},
+        {"far in", TByteString(70000, 'x') + '\0' + "tail", 70000},
     };
     const TConvertOptions options = OptionsFor(1u << 3, {0, 0}, {});
     for (const auto& c : cases) {
-        const ByteString expected = ConvertText(c.text, options);
+        const TByteString expected = ConvertText(c.text, options);
         std::vector<std::size_t> cuts = {0, 1, c.text.size() - 1};
         if (c.nul)
             cuts.insert(cuts.end(), {*c.nul, *c.nul + 1});
@@ -96,7 +96,7 @@ TEST_CASE("the first NUL's offset is reported from the text's start")
                 continue;
             INFO(c.name << ", cut at " << cut);
             TStreamConverter converter(options);
-            ByteString out;
+            TByteString out;
             converter.Feed(std::string_view(c.text).substr(0, cut), out);
             converter.Feed(std::string_view(c.text).substr(cut), out);
             converter.Feed("more\r\n", out);
@@ -114,7 +114,7 @@ TEST_CASE("a NUL anywhere ends the text")
 {
     constexpr std::size_t region = std::size_t{1} << 16;
     std::mt19937 random(7);
-    const ByteString blocks = BlockEdgeText(random, 300);
+    const TByteString blocks = BlockEdgeText(random, 300);
     std::vector<std::size_t> everyByte(blocks.size());
     std::iota(everyByte.begin(), everyByte.end(), 0);
     std::vector<std::size_t> nearEdges;
@@ -125,7 +125,7 @@ TEST_CASE("a NUL anywhere ends the text")
         nearEdges.push_back(unmarked + at);
     const struct {
         const char* name;
-        ByteString text;
+        TByteString text;
         std::vector<std::size_t> places;
     } cases[] = {
         {"every byte of lines at block edges", blocks, everyByte},
@@ -137,9 +137,9 @@ TEST_CASE("a NUL anywhere ends the text")
             for (const unsigned switches : {0u, 2u, 4u | 8u | 128u, allSwitches}) {
                 const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
                 for (const std::size_t nul : c.places) {
-                    ByteString withNul = c.text;
+                    TByteString withNul = c.text;
                     withNul[nul] = '\0';
-                    const ByteString expected = ConvertText(std::string_view(c.text).substr(0, nul), options);
+                    const TByteString expected = ConvertText(std::string_view(c.text).substr(0, nul), options);
                     const auto check = [&](const TStreamed& got, const char* how) {
                         if (got.bytes != expected)
                             FAIL(set->name << ", " << c.name << ": " << Mismatch(options, withNul, got.bytes, expected)
@@ -163,24 +163,24 @@ namespace {
 // Lines longer than the head a converter keeps of an open line: one that its first bytes
 // decide (leading spaces, a start string, tabs, Hangul), followed by a blank line; one blank
 // for longer than the head before a letter; one cut by a NUL; one to the end without a break.
-ByteString LongLineText()
+TByteString LongLineText()
 {
     std::mt19937 random(200);
     const auto body = [&random](std::size_t size) {
         static const char* const pieces[] = {"\t", "\t\t\t", " ", "    ", "\xb0\xa1", "#", "ab", "\x0c"};
-        ByteString bytes;
+        TByteString bytes;
         while (bytes.size() < size)
             bytes += pieces[random() % std::size(pieces)];
         return bytes;
     };
-    return "ab\r\n  #x" + body(lineHeadBytes + 5000) + "\r\n\r\n" + ByteString(lineHeadBytes + 3000, ' ') + "\tz"
+    return "ab\r\n  #x" + body(lineHeadBytes + 5000) + "\r\n\r\n" + TByteString(lineHeadBytes + 3000, ' ') + "\tz"
         + body(3000) + "\n\t\tq" + body(lineHeadBytes) + "\r\n" + "  \t1." + body(lineHeadBytes + 100) + '\0'
         + body(500) + "\r\nlast";
 }
 
 // Where the pieces of a long line meet: around the kept head's end, inside runs of tabs and
 // of spaces, between the line's CR and LF, and every few thousand bytes.
-std::vector<std::size_t> LongLineCuts(const ByteString& text)
+std::vector<std::size_t> LongLineCuts(const TByteString& text)
 {
     std::vector<std::size_t> cuts;
     for (std::size_t lineStart = 0, at = 0; at <= text.size(); ++at) {
@@ -210,7 +210,7 @@ const unsigned longLineSwitches[]
 
 TEST_CASE("a line longer than the converter keeps converts as the whole text, in pieces cut anywhere in it")
 {
-    const ByteString text = LongLineText();
+    const TByteString text = LongLineText();
     const std::vector<std::size_t> cuts = LongLineCuts(text);
     std::vector<std::size_t> everyFewKiB;
     for (std::size_t at = 0; at < text.size(); at += 4096)
@@ -220,7 +220,7 @@ TEST_CASE("a line longer than the converter keeps converts as the whole text, in
         for (const auto& counts : {std::pair{2, 4}, std::pair{5, 17}})
             for (const unsigned switches : longLineSwitches) {
                 const TConvertOptions options = OptionsFor(switches, counts, prefixLists[2]);
-                const ByteString whole = ConvertText(text, options);
+                const TByteString whole = ConvertText(text, options);
                 INFO(set->name << ", " << Describe(options));
                 for (const auto& [how, pieces] :
                     {std::pair{"at the edges", cuts}, std::pair{"every 4 KiB", everyFewKiB}}) {
@@ -238,12 +238,12 @@ TEST_CASE("a line longer than the converter keeps converts as the whole text, in
 // no more of it than lineHeadBytes and a piece.
 TEST_CASE("the output follows a long line that its head decides")
 {
-    const ByteString line = "x\t" + ByteString(4 * lineHeadBytes, 'y');
+    const TByteString line = "x\t" + TByteString(4 * lineHeadBytes, 'y');
     for (const unsigned switches : longLineSwitches) {
         const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
         INFO(Describe(options));
         TStreamConverter converter(options);
-        ByteString out;
+        TByteString out;
         for (std::size_t at = 0; at < line.size(); at += 1000)
             converter.Feed(std::string_view(line).substr(at, 1000), out);
         CHECK(out.size() + lineHeadBytes + 1000 > line.size());
@@ -256,15 +256,15 @@ TEST_CASE("the output follows a long line that its head decides")
 // line's head, the one after it starts inside the line.
 TEST_CASE("a text cut inside a decided line converts on two converters as the whole text")
 {
-    const ByteString text = "  a\r\n\r\n\t#b\t\tc d\t\r\n\r\nend\te\r\n";
+    const TByteString text = "  a\r\n\r\n\t#b\t\tc d\t\r\n\r\nend\te\r\n";
     for (unsigned switches = 0; switches <= allSwitches; ++switches)
         for (const auto& counts : {std::pair{2, 4}, std::pair{1, 1}}) {
             const TConvertOptions options = OptionsFor(switches, counts, prefixLists[2]);
-            const ByteString whole = ConvertText(text, options);
+            const TByteString whole = ConvertText(text, options);
             for (std::size_t cut = 1; cut < text.size(); ++cut) {
                 INFO(Describe(options) << ", cut at " << cut);
                 TStreamConverter before(options);
-                ByteString out;
+                TByteString out;
                 before.Feed(std::string_view(text).substr(0, cut), out);
                 const std::size_t lineStart = text.find_last_of("\r\n", cut - 1) + 1;
                 const bool decided = before.DecidesLine(std::string_view(text).substr(lineStart, cut - lineStart));

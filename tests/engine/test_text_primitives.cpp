@@ -18,7 +18,7 @@ namespace {
 std::string ShownLines(const LineList& lines)
 {
     std::string shown;
-    for (const ByteString& line : lines)
+    for (const TByteString& line : lines)
         ((shown += '[') += Shown(line)) += ']';
     return shown;
 }
@@ -67,7 +67,7 @@ TEST_CASE("LinesToText puts CR LF after every line, and TextToLines gives the li
     };
     for (const auto& c : cases) {
         INFO(ShownLines(c.lines));
-        const ByteString text = LinesToText(c.lines);
+        const TByteString text = LinesToText(c.lines);
         CHECK(Shown(text) == Shown(c.text));
         CHECK(ShownLines(TextToLines(text)) == ShownLines(c.lines));
     }

@@ -9,7 +9,7 @@ int ErrorCodeOf(Action&& action)
 {
     try {
         action();
-    } catch (const kelvo::platform::DocumentError& error) {
+    } catch (const kelvo::platform::TDocumentError& error) {
         return error.Code();
     }
     return 0;

@@ -9,18 +9,18 @@
 
 using Entries = std::vector<std::string>;
 
-inline constexpr kelvo::platform::TemporaryKind kinds[]
-    = {kelvo::platform::TemporaryKind::Unnamed, kelvo::platform::TemporaryKind::Named};
+inline constexpr kelvo::platform::TTemporaryKind kinds[]
+    = {kelvo::platform::TTemporaryKind::Unnamed, kelvo::platform::TTemporaryKind::Named};
 
-inline std::string NameOf(kelvo::platform::TemporaryKind kind)
+inline std::string NameOf(kelvo::platform::TTemporaryKind kind)
 {
-    return kind == kelvo::platform::TemporaryKind::Unnamed ? "unnamed temporary" : "named temporary";
+    return kind == kelvo::platform::TTemporaryKind::Unnamed ? "unnamed temporary" : "named temporary";
 }
 
-inline void SaveThrough(kelvo::platform::TemporaryKind kind, const std::string& target,
-    kelvo::platform::ExistingTarget existing, std::string_view bytes)
+inline void SaveThrough(kelvo::platform::TTemporaryKind kind, const std::string& target,
+    kelvo::platform::TExistingTarget existing, std::string_view bytes)
 {
-    kelvo::platform::SafeFileWriter file(kelvo::platform::FilePath(target), existing, kind);
+    kelvo::platform::TSafeFileWriter file(kelvo::platform::TFilePath(target), existing, kind);
     file.Write(bytes);
     file.Commit();
 }

@@ -16,12 +16,12 @@
 
 #include <unistd.h>
 
-using kelvo::platform::DocumentError;
-using kelvo::platform::ExistingTarget;
-using kelvo::platform::FilePath;
-using kelvo::platform::FolderFlushError;
-using kelvo::platform::SafeFileWriter;
-using kelvo::platform::TemporaryKind;
+using kelvo::platform::TDocumentError;
+using kelvo::platform::TExistingTarget;
+using kelvo::platform::TFilePath;
+using kelvo::platform::TFolderFlushError;
+using kelvo::platform::TSafeFileWriter;
+using kelvo::platform::TTemporaryKind;
 
 namespace {
 
@@ -35,15 +35,15 @@ struct Outcome {
     bool inPlace = false; // failed only to flush the folder after the rename
 };
 
-Outcome Save(const std::string& target, ExistingTarget existing, std::string_view bytes)
+Outcome Save(const std::string& target, TExistingTarget existing, std::string_view bytes)
 {
     try {
-        SafeFileWriter file(FilePath(target), existing);
+        TSafeFileWriter file(TFilePath(target), existing);
         file.Write(bytes);
         file.Commit();
-    } catch (const DocumentError& error) {
+    } catch (const TDocumentError& error) {
         return {error.Code() ? error.Code() : -1, error.Reason(), error.what(),
-            dynamic_cast<const FolderFlushError*>(&error) != nullptr};
+            dynamic_cast<const TFolderFlushError*>(&error) != nullptr};
     }
     return {};
 }
@@ -66,14 +66,14 @@ TEST_CASE("a new name, kept apart from an existing one unless replacing is asked
         CAPTURE(std::string(card.KindName()));
         const std::string target = card.Path("book.txt");
 
-        CHECK(Save(target, ExistingTarget::Refuse, "first\r\n").code == 0);
+        CHECK(Save(target, TExistingTarget::Refuse, "first\r\n").code == 0);
         CHECK(ReadFile(target) == "first\r\n");
 
-        const Outcome refused = Save(target, ExistingTarget::Refuse, "second\r\n");
+        const Outcome refused = Save(target, TExistingTarget::Refuse, "second\r\n");
         CHECK(refused.code == EEXIST);
         CHECK(ReadFile(target) == "first\r\n");
 
-        CHECK(Save(target, ExistingTarget::Replace, "third\r\n").code == 0);
+        CHECK(Save(target, TExistingTarget::Replace, "third\r\n").code == 0);
         CHECK(ReadFile(target) == "third\r\n");
         CHECK(Entries(card.Root()) == std::vector<std::string>{"book.txt"});
 
@@ -82,11 +82,11 @@ TEST_CASE("a new name, kept apart from an existing one unless replacing is asked
         const std::string late = card.Path("late.txt");
         int code = 0;
         try {
-            SafeFileWriter file(FilePath(late), ExistingTarget::Refuse);
+            TSafeFileWriter file(TFilePath(late), TExistingTarget::Refuse);
             file.Write("mine\r\n");
             WriteFile(late, "theirs\r\n");
             file.Commit();
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             code = error.Code();
         }
         CHECK(code == EEXIST);
@@ -109,7 +109,7 @@ TEST_CASE("the converted document's name with Korean syllables")
         FatMount card(kind);
         SKIP_UNMOUNTED(card)
         CAPTURE(std::string(card.KindName()));
-        const Outcome saved = Save(card.Path(name), ExistingTarget::Refuse, "text\r\n");
+        const Outcome saved = Save(card.Path(name), TExistingTarget::Refuse, "text\r\n");
         if (saved.code == 0) {
             CHECK(Entries(card.Root()) == std::vector<std::string>{name});
             CHECK(ReadFile(card.Path(name)) == "text\r\n");
@@ -143,7 +143,7 @@ TEST_CASE("a name the file system refuses is refused in words that say why, and 
     for (const FatKind kind : kinds) {
         FatMount card(kind);
         SKIP_UNMOUNTED(card)
-        for (const ExistingTarget existing : {ExistingTarget::Refuse, ExistingTarget::Replace}) {
+        for (const TExistingTarget existing : {TExistingTarget::Refuse, TExistingTarget::Replace}) {
             for (const Case& test : cases) {
                 CAPTURE(std::string(card.KindName()));
                 CAPTURE(test.name);
@@ -155,7 +155,7 @@ TEST_CASE("a name the file system refuses is refused in words that say why, and 
         }
         // The longest name there is room for is taken as it is.
         const std::string longest(255, 'n');
-        CHECK(Save(card.Path(longest), ExistingTarget::Refuse, "text\r\n").code == 0);
+        CHECK(Save(card.Path(longest), TExistingTarget::Refuse, "text\r\n").code == 0);
         CHECK(Entries(card.Root()) == std::vector<std::string>{longest});
     }
 }
@@ -169,7 +169,8 @@ TEST_CASE("names that FAT refuses are saved as they are elsewhere")
     const std::vector<std::string> names = {"a:b.txt", "ends in a dot.", "ends in a space ", "what?"};
     for (const std::string& name : names) {
         CAPTURE(name);
-        SafeFileWriter file(FilePath(std::string(folder) + '/' + name), ExistingTarget::Refuse, TemporaryKind::Named);
+        TSafeFileWriter file(
+            TFilePath(std::string(folder) + '/' + name), TExistingTarget::Refuse, TTemporaryKind::Named);
         file.Write("text\r\n");
         file.Commit();
     }
@@ -190,8 +191,8 @@ TEST_CASE("a full card: the message says so, the old file stays, nothing is left
         const std::string target = card.Path("book.txt");
         WriteFile(target, "old\r\n");
         card.LeaveFree(256);
-        for (const ExistingTarget existing : {ExistingTarget::Replace, ExistingTarget::Refuse}) {
-            const std::string other = existing == ExistingTarget::Refuse ? card.Path("new.txt") : target;
+        for (const TExistingTarget existing : {TExistingTarget::Replace, TExistingTarget::Refuse}) {
+            const std::string other = existing == TExistingTarget::Refuse ? card.Path("new.txt") : target;
             const Outcome saved = Save(other, existing, Big(2 << 20, 'n'));
             CHECK(saved.code == ENOSPC);
             CHECK(saved.reason == "No space left on device");
@@ -217,7 +218,7 @@ TEST_CASE("the card pulled during a save")
             FatMount card(kind);
             SKIP_UNMOUNTED(card)
             const auto start = std::chrono::steady_clock::now();
-            REQUIRE(Save(card.Path("book.txt"), ExistingTarget::Replace, after).code == 0);
+            REQUIRE(Save(card.Path("book.txt"), TExistingTarget::Replace, after).code == 0);
             saveTakes = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         }
         for (int round = 0; round < 8; ++round) {
@@ -233,7 +234,7 @@ TEST_CASE("the card pulled during a save")
                 std::this_thread::sleep_for(delay);
                 card.Pull();
             });
-            const Outcome saved = Save(target, ExistingTarget::Replace, after);
+            const Outcome saved = Save(target, TExistingTarget::Replace, after);
             pull.join();
             card.Remount();
             const std::string now = ReadFile(target);
@@ -253,7 +254,7 @@ TEST_CASE("the card pulled during a save")
                 (long long)delay.count(), (long long)saveTakes.count(), saved.code ? saved.reason.c_str() : "saved",
                 now == before ? "old file" : "new file", strays);
             // What the pull left behind goes with the next save there.
-            CHECK(Save(card.Path("other.txt"), ExistingTarget::Refuse, "other\r\n").code == 0);
+            CHECK(Save(card.Path("other.txt"), TExistingTarget::Refuse, "other\r\n").code == 0);
             CHECK(Entries(card.Root()) == std::vector<std::string>{"book.txt", "other.txt"});
         }
     }

@@ -19,7 +19,7 @@ namespace {
 
 std::string ReadWhole(const std::string& path)
 {
-    InputFile file = OpenForReading(FilePath(path));
+    TInputFile file = OpenForReading(TFilePath(path));
     return ReadToEnd(file);
 }
 
@@ -52,7 +52,7 @@ TEST_CASE("what was read already comes first, then the rest from the file's posi
 {
     TestFolder folder;
     const std::string bytes = AwkwardBytes(200'000);
-    InputFile file = OpenForReading(FilePath(folder.write("a.txt", bytes)));
+    TInputFile file = OpenForReading(TFilePath(folder.write("a.txt", bytes)));
     std::string start(65'536, '\0');
     REQUIRE(file.Read(start.data(), start.size()) == start.size());
     CHECK(file.SizeLeft() == bytes.size() - start.size());
@@ -96,7 +96,7 @@ TEST_CASE("what cannot be opened says so, with the reason")
         try {
             ReadWhole(c.path);
             FAIL("opened");
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             CHECK(std::string(error.what()) == std::string("Cannot open file ").append(c.path));
             CHECK(error.Code() == c.code);
             CHECK(!error.Reason().empty());

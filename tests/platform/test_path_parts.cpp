@@ -18,7 +18,7 @@ struct Parts {
 };
 
 template <std::size_t N>
-void CheckParts(const Parts (&cases)[N], PathStyle style)
+void CheckParts(const Parts (&cases)[N], TPathStyle style)
 {
     for (const Parts& c : cases) {
         INFO("path: \"" << std::string(c.path) << '"');
@@ -42,7 +42,7 @@ TEST_CASE("POSIX paths: '/' is the only separator")
         {"/d/c:a.txt", "c:a.txt", "/d"},   // and so is a colon
         {"", "", ""},
     };
-    CheckParts(cases, PathStyle::Posix);
+    CheckParts(cases, TPathStyle::Posix);
 }
 
 TEST_CASE("Windows paths: '\\', '/' and ':' separate; roots keep their separator")
@@ -65,20 +65,20 @@ TEST_CASE("Windows paths: '\\', '/' and ':' separate; roots keep their separator
         {"C:\\docs\\\\a.txt", "a.txt", "C:\\docs\\\\"}, // a doubled separator stays
         {"", "", ""},
     };
-    CheckParts(cases, PathStyle::Windows);
+    CheckParts(cases, TPathStyle::Windows);
 }
 
 TEST_CASE("the parts of a FilePath keep the bytes as they are")
 {
     // "문서/소설.txt" in code page 949: no byte of it reads as a separator, none changes.
-    const FilePath cp949("\xb9\xae\xbc\xad/\xbc\xd2\xbc\xb3.txt");
+    const TFilePath cp949("\xb9\xae\xbc\xad/\xbc\xd2\xbc\xb3.txt");
     CHECK(cp949.FileName().Bytes() == "\xbc\xd2\xbc\xb3.txt");
     CHECK(cp949.Folder().Bytes() == "\xb9\xae\xbc\xad");
     // For messages they are no UTF-8: what forms no character shows as U+FFFD (0xd2 0xbc
     // happens to be one).
     CHECK(cp949.FileName().ForMessages() == "\xef\xbf\xbd\xd2\xbc\xef\xbf\xbd.txt");
 
-    const FilePath utf8("문서/소설.txt");
+    const TFilePath utf8("문서/소설.txt");
     CHECK(utf8.FileName().Bytes() == "소설.txt");
     CHECK(utf8.Folder().Bytes() == "문서");
     CHECK(utf8.ForMessages() == utf8.Bytes());

@@ -1,4 +1,4 @@
-// Saving files through SafeFileWriter, on every system: exact bytes, refusals and abandoned
+// Saving files through TSafeFileWriter, on every system: exact bytes, refusals and abandoned
 // saves that leave everything as it was, a target that appears meanwhile.
 
 #include "ErrorCode.h"
@@ -31,13 +31,13 @@ TEST_CASE("the file holds exactly the bytes written, and nothing else is left")
         {"empties a file", true, ""},
     };
     for (const auto& c : cases) {
-        for (const TemporaryKind kind : kinds) {
+        for (const TTemporaryKind kind : kinds) {
             INFO(c.name << ", " << NameOf(kind));
             TestFolder folder;
             const std::string target = folder.path("[변환] 문서.txt");
             if (c.existing)
                 folder.write("[변환] 문서.txt", "an older and much longer content\r\n");
-            SaveThrough(kind, target, ExistingTarget::Replace, c.text);
+            SaveThrough(kind, target, TExistingTarget::Replace, c.text);
             CHECK(TestFolder::read(target) == c.text);
             CHECK(folder.entries() == Entries{"[변환] 문서.txt"});
         }
@@ -46,11 +46,11 @@ TEST_CASE("the file holds exactly the bytes written, and nothing else is left")
 
 TEST_CASE("nothing is there before the commit, and pieces follow each other")
 {
-    for (const TemporaryKind kind : kinds) {
+    for (const TTemporaryKind kind : kinds) {
         INFO(NameOf(kind));
         TestFolder folder;
         const std::string target = folder.path("a.txt");
-        SafeFileWriter file(FilePath(target), ExistingTarget::Refuse, kind);
+        TSafeFileWriter file(TFilePath(target), TExistingTarget::Refuse, kind);
         const std::string big(3 << 20, 'b');
         for (std::string_view piece :
             {std::string_view("first "), std::string_view(), std::string_view(big), std::string_view(" last")})
@@ -64,13 +64,13 @@ TEST_CASE("nothing is there before the commit, and pieces follow each other")
 
 TEST_CASE("a writer destroyed before its commit leaves everything as it was")
 {
-    for (const TemporaryKind kind : kinds) {
+    for (const TTemporaryKind kind : kinds) {
         INFO(NameOf(kind));
         TestFolder folder;
         const std::string target = folder.write("a.txt", "old");
         const auto before = folder.snapshot();
         {
-            SafeFileWriter file(FilePath(target), ExistingTarget::Replace, kind);
+            TSafeFileWriter file(TFilePath(target), TExistingTarget::Replace, kind);
             file.Write("new, never committed");
         }
         CHECK(folder.snapshot() == before);
@@ -79,11 +79,11 @@ TEST_CASE("a writer destroyed before its commit leaves everything as it was")
 
 TEST_CASE("a target that appears meanwhile is not replaced under Refuse")
 {
-    for (const TemporaryKind kind : kinds) {
+    for (const TTemporaryKind kind : kinds) {
         INFO(NameOf(kind));
         TestFolder folder;
         const std::string target = folder.path("a.txt");
-        SafeFileWriter file(FilePath(target), ExistingTarget::Refuse, kind);
+        TSafeFileWriter file(TFilePath(target), TExistingTarget::Refuse, kind);
         file.Write("mine");
         folder.write("a.txt", "someone else's");
 
@@ -117,12 +117,12 @@ TEST_CASE("a refused save says why and changes nothing")
         if (c.obstacle == Obstacle::ExistingNotToBeReplaced)
             folder.write("a.txt", "old");
         const auto before = folder.snapshot();
-        const ExistingTarget existing
-            = c.obstacle == Obstacle::ExistingNotToBeReplaced ? ExistingTarget::Refuse : ExistingTarget::Replace;
+        const TExistingTarget existing
+            = c.obstacle == Obstacle::ExistingNotToBeReplaced ? TExistingTarget::Refuse : TExistingTarget::Replace;
         try {
-            SaveThrough(TemporaryKind::Unnamed, target, existing, "new");
+            SaveThrough(TTemporaryKind::Unnamed, target, existing, "new");
             FAIL("saving succeeded");
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             CHECK(std::string(error.what()) == "Cannot save file " + target);
             CHECK(error.Code() == c.code);
 #ifdef _WIN32

@@ -1,4 +1,4 @@
-// Saving files through SafeFileWriter on POSIX systems: refusals by permissions, links and
+// Saving files through TSafeFileWriter on POSIX systems: refusals by permissions, links and
 // pipes; failures (a full disk, a failing flush, a size limit, a signal) that leave everything
 // as it was; what a replaced or new file keeps; names in any encoding and of any length.
 
@@ -146,9 +146,9 @@ TEST_CASE("a save refused by permissions, a link or a pipe says why and changes 
         const std::string target = Prepare(folder, c.obstacle);
         const auto before = folder.snapshot();
         try {
-            SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, "new");
+            SaveThrough(TTemporaryKind::Unnamed, target, TExistingTarget::Replace, "new");
             FAIL("saving succeeded");
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             CHECK(std::string(error.what()) == "Cannot save file " + target);
             CHECK(error.Reason() == c.reason);
         }
@@ -161,8 +161,8 @@ TEST_CASE("a name in any encoding is written under exactly its bytes")
     // "[변환] 소설.txt" with the name in code page 949.
     TestFolder folder;
     const std::string target = folder.root() + "/[\xba\xaf\xc8\xaf] \xbc\xd2\xbc\xb3.txt";
-    SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Refuse, "text");
-    InputFile file = OpenForReading(FilePath(target));
+    SaveThrough(TTemporaryKind::Unnamed, target, TExistingTarget::Refuse, "text");
+    TInputFile file = OpenForReading(TFilePath(target));
     CHECK(ReadToEnd(file) == "text");
     CHECK(folder.entries() == Entries{"[\xba\xaf\xc8\xaf] \xbc\xd2\xbc\xb3.txt"});
 }
@@ -183,7 +183,7 @@ TEST_CASE("a full disk fails the save with ENOSPC and leaves everything as it wa
     };
     for (const bool replacing : {true, false}) {
         for (const auto& c : cases) {
-            for (const TemporaryKind kind : kinds) {
+            for (const TTemporaryKind kind : kinds) {
                 INFO((replacing ? "replacing, " : "new file, ") << c.name << ", " << NameOf(kind));
                 const SmallDisk disk;
                 REQUIRE_SMALL_DISK(disk);
@@ -195,7 +195,7 @@ TEST_CASE("a full disk fails the save with ENOSPC and leaves everything as it wa
 
                 const std::string text(std::size_t(c.bytes), 'n');
                 const auto save = [&] {
-                    SaveThrough(kind, target, replacing ? ExistingTarget::Replace : ExistingTarget::Refuse, text);
+                    SaveThrough(kind, target, replacing ? TExistingTarget::Replace : TExistingTarget::Refuse, text);
                 };
                 if (c.fits) {
                     save();
@@ -216,35 +216,36 @@ TEST_CASE("a write failing midway keeps the old file")
     const auto before = folder.snapshot();
     {
         const FileSizeLimit limit(64 * 1024);
-        CHECK_THROWS_AS(SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, std::string(1 << 20, 'x')),
-            DocumentError);
+        CHECK_THROWS_AS(
+            SaveThrough(TTemporaryKind::Unnamed, target, TExistingTarget::Replace, std::string(1 << 20, 'x')),
+            TDocumentError);
     }
     CHECK(folder.snapshot() == before);
 }
 
 TEST_CASE("a failing flush fails the save; a working one flushes the file, then its folder")
 {
-    for (const TemporaryKind kind : kinds) {
+    for (const TTemporaryKind kind : kinds) {
         INFO(NameOf(kind));
         TestFolder folder;
         const std::string target = folder.write("a.txt", "old");
         const auto before = folder.snapshot();
 
         syncFailure = EIO;
-        const int error = ErrorCodeOf([&] { SaveThrough(kind, target, ExistingTarget::Replace, "new"); });
+        const int error = ErrorCodeOf([&] { SaveThrough(kind, target, TExistingTarget::Replace, "new"); });
         syncFailure = 0;
         CHECK(error == EIO);
         CHECK(folder.snapshot() == before);
 
         syncedFolders.clear();
-        SaveThrough(kind, target, ExistingTarget::Replace, "new");
+        SaveThrough(kind, target, TExistingTarget::Replace, "new");
         CHECK(syncedFolders == std::vector<bool>{false, true});
     }
 }
 
 TEST_CASE("a replaced file keeps its mode, owner, group, extended attributes and ACL")
 {
-    for (const TemporaryKind kind : kinds) {
+    for (const TTemporaryKind kind : kinds) {
         INFO(NameOf(kind));
         TestFolder folder;
         const std::string target = folder.write("a.txt", "old");
@@ -259,7 +260,7 @@ TEST_CASE("a replaced file keeps its mode, owner, group, extended attributes and
         struct stat old {};
         REQUIRE(stat(path, &old) == 0);
 
-        SaveThrough(kind, target, ExistingTarget::Replace, "new");
+        SaveThrough(kind, target, TExistingTarget::Replace, "new");
         struct stat now {};
         REQUIRE(stat(path, &now) == 0);
         CHECK(TestFolder::read(target) == "new");
@@ -278,11 +279,11 @@ TEST_CASE("a replaced file keeps its mode, owner, group, extended attributes and
 
 TEST_CASE("a new file gets the mode that the umask leaves")
 {
-    for (const TemporaryKind kind : kinds) {
+    for (const TTemporaryKind kind : kinds) {
         INFO(NameOf(kind));
         TestFolder folder;
         const mode_t mask = umask(027);
-        SaveThrough(kind, folder.path("a.txt"), ExistingTarget::Refuse, "new");
+        SaveThrough(kind, folder.path("a.txt"), TExistingTarget::Refuse, "new");
         umask(mask);
         struct stat created {};
         REQUIRE(stat(folder.path("a.txt").c_str(), &created) == 0);
@@ -298,8 +299,8 @@ TEST_CASE("a link as target is refused under Refuse and followed under Replace")
     const std::string link = folder.path("link.txt");
     REQUIRE(symlink(real.c_str(), link.c_str()) == 0);
 
-    CHECK(ErrorCodeOf([&] { SaveThrough(TemporaryKind::Unnamed, link, ExistingTarget::Refuse, "new"); }) == EEXIST);
-    SaveThrough(TemporaryKind::Unnamed, link, ExistingTarget::Replace, "new");
+    CHECK(ErrorCodeOf([&] { SaveThrough(TTemporaryKind::Unnamed, link, TExistingTarget::Refuse, "new"); }) == EEXIST);
+    SaveThrough(TTemporaryKind::Unnamed, link, TExistingTarget::Replace, "new");
     CHECK(std::filesystem::read_symlink(link) == real);
     CHECK(TestFolder::read(real) == "new");
     CHECK(folder.entries("real") == Entries{"a.txt"});
@@ -307,7 +308,7 @@ TEST_CASE("a link as target is refused under Refuse and followed under Replace")
 
 TEST_CASE("a name of the longest length the file system takes is replaced")
 {
-    for (const TemporaryKind kind : kinds) {
+    for (const TTemporaryKind kind : kinds) {
         INFO(NameOf(kind));
         TestFolder folder;
         std::string longest;
@@ -317,7 +318,7 @@ TEST_CASE("a name of the longest length the file system takes is replaced")
         REQUIRE(longest.size() == NAME_MAX);
         const std::string target = folder.write(longest, "old");
 
-        SaveThrough(kind, target, ExistingTarget::Replace, "new");
+        SaveThrough(kind, target, TExistingTarget::Replace, "new");
         CHECK(TestFolder::read(target) == "new");
         CHECK(folder.entries() == Entries{longest});
     }
@@ -333,7 +334,7 @@ TEST_CASE("SIGINT, SIGTERM and SIGHUP remove the temporary of a save in progress
         const pid_t child = fork();
         if (child == 0) {
             std::signal(signal, SIG_DFL); // as in a program of its own, not under the test's handlers
-            SafeFileWriter file(FilePath(target), ExistingTarget::Replace, TemporaryKind::Named);
+            TSafeFileWriter file(TFilePath(target), TExistingTarget::Replace, TTemporaryKind::Named);
             file.Write("half of it");
             raise(signal);
             _exit(0); // not reached when the signal ends the program

@@ -18,11 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using kelvo::platform::DocumentError;
-using kelvo::platform::ExistingTarget;
-using kelvo::platform::FilePath;
-using kelvo::platform::SafeFileWriter;
-using kelvo::platform::TemporaryKind;
+using kelvo::platform::TDocumentError;
+using kelvo::platform::TExistingTarget;
+using kelvo::platform::TFilePath;
+using kelvo::platform::TSafeFileWriter;
+using kelvo::platform::TTemporaryKind;
 
 namespace {
 
@@ -47,16 +47,16 @@ private:
     std::string m_path;
 };
 
-void Save(const std::string& target, TemporaryKind kind, std::string_view bytes)
+void Save(const std::string& target, TTemporaryKind kind, std::string_view bytes)
 {
-    SafeFileWriter file(FilePath(target), ExistingTarget::Replace, kind);
+    TSafeFileWriter file(TFilePath(target), TExistingTarget::Replace, kind);
     file.Write(bytes);
     file.Commit();
 }
 
 // A child process that saves, in pieces, after telling the parent (through the pipe's one
 // byte) that it starts; it waits for a byte back before the commit when asked to.
-pid_t StartSave(const std::string& target, TemporaryKind kind, bool waitBeforeCommit, int (&ready)[2], int (&go)[2])
+pid_t StartSave(const std::string& target, TTemporaryKind kind, bool waitBeforeCommit, int (&ready)[2], int (&go)[2])
 {
     REQUIRE(pipe(ready) == 0);
     REQUIRE(pipe(go) == 0);
@@ -66,7 +66,7 @@ pid_t StartSave(const std::string& target, TemporaryKind kind, bool waitBeforeCo
         return child;
     try {
         const std::string piece(256 << 10, 'k');
-        SafeFileWriter file(FilePath(target), ExistingTarget::Replace, kind);
+        TSafeFileWriter file(TFilePath(target), TExistingTarget::Replace, kind);
         char byte = 's';
         if (write(ready[1], &byte, 1) != 1)
             _exit(2);
@@ -75,7 +75,7 @@ pid_t StartSave(const std::string& target, TemporaryKind kind, bool waitBeforeCo
         if (waitBeforeCommit && (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1))
             _exit(2);
         file.Commit();
-    } catch (const DocumentError&) {
+    } catch (const TDocumentError&) {
         _exit(1);
     }
     _exit(0);
@@ -101,7 +101,7 @@ int ExitStatus(pid_t child)
 }
 
 // Kills saves at random moments in the folder; gives how many left a name besides the target.
-int KillSaves(const std::string& folder, TemporaryKind kind, int kills, std::mt19937& random)
+int KillSaves(const std::string& folder, TTemporaryKind kind, int kills, std::mt19937& random)
 {
     const std::string target = folder + "/book.txt";
     int leftBehind = 0;
@@ -119,7 +119,7 @@ int KillSaves(const std::string& folder, TemporaryKind kind, int kills, std::mt1
     return leftBehind;
 }
 
-void CheckKilledSavesCleaned(const std::string& folder, TemporaryKind kind)
+void CheckKilledSavesCleaned(const std::string& folder, TTemporaryKind kind)
 {
     std::random_device seed;
     const unsigned start = seed();
@@ -139,13 +139,13 @@ void WhereTemporariesHaveNames(Check check)
 {
     {
         const TemporaryFolder folder;
-        check(folder.Path(), TemporaryKind::Named);
+        check(folder.Path(), TTemporaryKind::Named);
     }
     for (const FatKind kind : {FatKind::Fat32, FatKind::ExFat}) {
         FatMount card(kind);
         SKIP_UNMOUNTED(card)
         CAPTURE(card.KindName());
-        check(card.Root(), TemporaryKind::Unnamed);
+        check(card.Root(), TTemporaryKind::Unnamed);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_CASE("killed saves leave nothing behind once the folder is saved into again
 
 TEST_CASE("a save going on keeps its temporary while another saves into the folder")
 {
-    WhereTemporariesHaveNames([](const std::string& folder, TemporaryKind kind) {
+    WhereTemporariesHaveNames([](const std::string& folder, TTemporaryKind kind) {
         int ready[2], go[2];
         const pid_t child = StartSave(folder + "/first.txt", kind, true, ready, go);
         WaitForByte(ready[0]);

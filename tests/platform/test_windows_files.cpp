@@ -65,7 +65,8 @@ TEST_CASE("a read-only target is refused and left as it was")
     const std::string target = folder.write("a.txt", "old");
     REQUIRE(SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_READONLY));
     const auto before = folder.snapshot();
-    CHECK(ErrorCodeOf([&] { SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, "new"); }) == EACCES);
+    CHECK(
+        ErrorCodeOf([&] { SaveThrough(TTemporaryKind::Unnamed, target, TExistingTarget::Replace, "new"); }) == EACCES);
     CHECK(folder.snapshot() == before);
 }
 
@@ -76,7 +77,8 @@ TEST_CASE("a target that another program holds without letting others write is r
     const HANDLE held = CreateFileW(
         Wide(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     REQUIRE(held != INVALID_HANDLE_VALUE);
-    const int error = ErrorCodeOf([&] { SaveThrough(TemporaryKind::Unnamed, target, ExistingTarget::Replace, "new"); });
+    const int error
+        = ErrorCodeOf([&] { SaveThrough(TTemporaryKind::Unnamed, target, TExistingTarget::Replace, "new"); });
     CloseHandle(held);
     CHECK(error == EACCES);
     CHECK(folder.snapshot() == (std::map<std::string, std::string>{{"a.txt", "old"}}));
@@ -92,18 +94,18 @@ TEST_CASE("paths with backslashes or slashes and Korean names are written, repla
     CHECK(FileNamePart(target) == "[변환] 소설.txt");
     const struct {
         std::string path;
-        ExistingTarget existing;
-    } saves[] = {{target, ExistingTarget::Refuse}, // a drive path: C:\...
-        {target, ExistingTarget::Replace}, {slashed, ExistingTarget::Replace},
-        {"\\\\?\\" + target, ExistingTarget::Replace},      // the form without a length limit
-        {"문서/[변환] 소설.txt", ExistingTarget::Replace}}; // from the folder
+        TExistingTarget existing;
+    } saves[] = {{target, TExistingTarget::Refuse}, // a drive path: C:\...
+        {target, TExistingTarget::Replace}, {slashed, TExistingTarget::Replace},
+        {"\\\\?\\" + target, TExistingTarget::Replace},      // the form without a length limit
+        {"문서/[변환] 소설.txt", TExistingTarget::Replace}}; // from the folder
     REQUIRE(target.substr(1, 2) == ":\\");
     REQUIRE(SetCurrentDirectoryW(Wide(folder.root()).c_str()));
     for (const auto& save : saves) {
         INFO(save.path);
         const std::string bytes = "\xb0\xa1\x1a\r\n" + save.path;
-        SaveThrough(TemporaryKind::Unnamed, save.path, save.existing, bytes);
-        InputFile file = OpenForReading(FilePath(save.path));
+        SaveThrough(TTemporaryKind::Unnamed, save.path, save.existing, bytes);
+        TInputFile file = OpenForReading(TFilePath(save.path));
         CHECK(ReadToEnd(file) == bytes);
     }
     SetCurrentDirectoryW(Wide(folder.root() + "/..").c_str()); // for the folder to be removed
@@ -136,7 +138,7 @@ TEST_CASE("a save removes the temporaries left over in its folder, never one in 
     const HANDLE inUse = temporary(".kelvo-0000beef", true);
     CloseHandle(temporary(".kelvo-notebook", true));
 
-    SaveThrough(TemporaryKind::Unnamed, folder.path("a.txt"), ExistingTarget::Refuse, "new");
+    SaveThrough(TTemporaryKind::Unnamed, folder.path("a.txt"), TExistingTarget::Refuse, "new");
     CloseHandle(inUse);
     CHECK(folder.entries() == Entries{".kelvo-0000beef", ".kelvo-00c0ffee", ".kelvo-notebook", "a.txt"});
 }
@@ -146,7 +148,7 @@ TEST_CASE("the child: a save in progress when its program is ended")
     const char* target = std::getenv("KELVO_TEST_CHILD_TARGET");
     if (!target)
         return; // run by the test above only
-    SafeFileWriter file(FilePath(target), ExistingTarget::Replace);
+    TSafeFileWriter file(TFilePath(target), TExistingTarget::Replace);
     file.Write("half of it");
     TerminateProcess(GetCurrentProcess(), diedMidway); // no destructor runs
 }

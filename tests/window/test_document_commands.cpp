@@ -50,7 +50,7 @@ QString Reason(int code)
 
 QByteArray Cp949(const QString& text)
 {
-    return kelvo::window::EncodeText(text, kelvo::documents::TextEncoding::Cp949);
+    return kelvo::window::EncodeText(text, kelvo::documents::TTextEncoding::Cp949);
 }
 
 QByteArray Utf8(const QString& text)

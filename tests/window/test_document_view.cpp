@@ -19,9 +19,9 @@
 #include <sys/mman.h>
 #endif
 
-using kelvo::documents::DocumentError;
-using kelvo::documents::TextEncoding;
-using kelvo::documents::TextFormat;
+using kelvo::documents::TDocumentError;
+using kelvo::documents::TTextEncoding;
+using kelvo::documents::TTextFormat;
 
 namespace {
 
@@ -124,32 +124,32 @@ private slots:
     void keepsBytesAndShowsThemDecoded_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<TTextEncoding>("encoding");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("CP949") << HangulCp949 << TextEncoding::Cp949 << "한글";
-        QTest::newRow("UTF-8") << HangulUtf8 << TextEncoding::Utf8 << "한글";
-        QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\rc\nd") << TextEncoding::Cp949 << "a\nb\nc\nd";
-        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb") << TextEncoding::Cp949 << "a\n\nb";
-        QTest::newRow("LF before CR") << QByteArray("a\n\rb") << TextEncoding::Cp949 << "a\n\nb";
-        QTest::newRow("break at the end") << QByteArray("a\r\n") << TextEncoding::Cp949 << "a\n";
-        QTest::newRow("only breaks") << QByteArray("\r\n\r\n") << TextEncoding::Cp949 << "\n\n";
+        QTest::newRow("CP949") << HangulCp949 << TTextEncoding::Cp949 << "한글";
+        QTest::newRow("UTF-8") << HangulUtf8 << TTextEncoding::Utf8 << "한글";
+        QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\rc\nd") << TTextEncoding::Cp949 << "a\nb\nc\nd";
+        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb") << TTextEncoding::Cp949 << "a\n\nb";
+        QTest::newRow("LF before CR") << QByteArray("a\n\rb") << TTextEncoding::Cp949 << "a\n\nb";
+        QTest::newRow("break at the end") << QByteArray("a\r\n") << TTextEncoding::Cp949 << "a\n";
+        QTest::newRow("only breaks") << QByteArray("\r\n\r\n") << TTextEncoding::Cp949 << "\n\n";
         for (const int block : {16, 64})
             QTest::addRow("CR LF across a block of %d", block)
                 << QByteArray(block - 1, 'a') + "\r\nb\r" + QByteArray(block - 2, 'c') + "\n\r" + QByteArray(block, 'd')
-                << TextEncoding::Cp949
+                << TTextEncoding::Cp949
                 << QString(block - 1, u'a') + "\nb\n" + QString(block - 2, u'c') + "\n\n" + QString(block, u'd');
         QTest::newRow("tab and NUL kept")
-            << QByteArray("a\tb\0c", 5) << TextEncoding::Cp949 << QString::fromUtf16(u"a\tb\0c", 5);
-        QTest::newRow("empty") << QByteArray() << TextEncoding::Utf8 << "";
+            << QByteArray("a\tb\0c", 5) << TTextEncoding::Cp949 << QString::fromUtf16(u"a\tb\0c", 5);
+        QTest::newRow("empty") << QByteArray() << TTextEncoding::Utf8 << "";
     }
 
     void keepsBytesAndShowsThemDecoded()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(TextEncoding, encoding);
+        QFETCH(TTextEncoding, encoding);
         QFETCH(QString, shown);
         TDocumentView view;
-        const TextFormat format{encoding, encoding == TextEncoding::Utf8};
+        const TTextFormat format{encoding, encoding == TTextEncoding::Utf8};
         view.SetText(bytes, format);
         QCOMPARE(view.Text(), bytes);
         QVERIFY(view.Format() == format);
@@ -167,7 +167,7 @@ private slots:
 
         std::string converted(100000, 'b');
         const char* convertedBytes = converted.data();
-        view.AdoptText(std::move(converted), {TextEncoding::Utf8, false});
+        view.AdoptText(std::move(converted), {TTextEncoding::Utf8, false});
         QCOMPARE(view.Text().data(), convertedBytes);
         QCOMPARE(view.Text().size(), 100000);
         QCOMPARE(Canvas(view).Line(0), QString(100000, u'b'));
@@ -187,19 +187,19 @@ private slots:
             bytes += "part";
             throw std::bad_alloc();
         };
-        view.RewriteText(200000, write("new\r\ntext"), {TextEncoding::Utf8, false});
+        view.RewriteText(200000, write("new\r\ntext"), {TTextEncoding::Utf8, false});
         QCOMPARE(view.Text(), "new\r\ntext");
         QCOMPARE(view.Text().data(), memory);
         QCOMPARE(Shown(view), "new\ntext");
-        QVERIFY(view.Format() == (TextFormat{TextEncoding::Utf8, false}));
+        QVERIFY(view.Format() == (TTextFormat{TTextEncoding::Utf8, false}));
         view.RewriteText(150000, write(std::string(150000, 'b')), {});
         QCOMPARE(view.Text().data(), memory);
         QCOMPARE(Canvas(view).Line(0), QString(150000, u'b'));
 
-        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, view.RewriteText(300000, fail, {TextEncoding::Utf8, false}));
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, view.RewriteText(300000, fail, {TTextEncoding::Utf8, false}));
         QCOMPARE(view.Text().data(), memory); // new memory was asked for: the text stays
         QCOMPARE(Canvas(view).Line(0), QString(150000, u'b'));
-        QVERIFY(view.Format() == TextFormat{});
+        QVERIFY(view.Format() == TTextFormat{});
 
         view.RewriteText(300000, write("larger"), {});
         QCOMPARE(view.Text(), "larger");
@@ -220,10 +220,10 @@ private slots:
     void clearEmptiesTextAndFormat()
     {
         TDocumentView view;
-        view.SetText(HangulUtf8, {TextEncoding::Utf8, true});
+        view.SetText(HangulUtf8, {TTextEncoding::Utf8, true});
         view.Clear();
         QVERIFY(view.Text().isEmpty());
-        QVERIFY(view.Format() == TextFormat{});
+        QVERIFY(view.Format() == TTextFormat{});
         QVERIFY(Shown(view).isEmpty());
     }
 
@@ -287,15 +287,15 @@ private slots:
         QTemporaryDir dir;
         const QString missing = dir.filePath("missing.txt");
         TDocumentView view;
-        view.SetText(HangulUtf8, {TextEncoding::Utf8, false});
+        view.SetText(HangulUtf8, {TTextEncoding::Utf8, false});
         try {
             view.LoadFromFile(missing);
             QFAIL("no error for a missing file");
-        } catch (const DocumentError& error) {
+        } catch (const TDocumentError& error) {
             QCOMPARE(QString::fromUtf8(error.what()), "Cannot open file " + missing);
         }
         QCOMPARE(view.Text(), HangulUtf8);
-        QVERIFY(view.Format() == (TextFormat{TextEncoding::Utf8, false}));
+        QVERIFY(view.Format() == (TTextFormat{TTextEncoding::Utf8, false}));
         QCOMPARE(Shown(view), QString("한글"));
     }
 
@@ -304,7 +304,7 @@ private slots:
         QTemporaryDir dir;
         TDocumentView view;
         view.SetText("abc", {});
-        QVERIFY_THROWS_EXCEPTION(DocumentError, view.SaveToFile(dir.filePath("no/such/folder.txt")));
+        QVERIFY_THROWS_EXCEPTION(TDocumentError, view.SaveToFile(dir.filePath("no/such/folder.txt")));
     }
 
     void wordWrapDecidesTheHorizontalScrollBar_data()
@@ -427,7 +427,7 @@ private slots:
         QFETCH(bool, spaces);
         TViewWindow w;
         w.view->SetWordWrap(true);
-        w.view->SetText(line.toUtf8(), {TextEncoding::Utf8, false});
+        w.view->SetText(line.toUtf8(), {TTextEncoding::Utf8, false});
         TTextCanvas& canvas = Canvas(*w.view);
         QVERIFY(canvas.RowCount() > 1);
         QCOMPARE(Rows(canvas), line);
@@ -638,7 +638,7 @@ private slots:
         QFETCH(QByteArray, text);
         TViewWindow w;
         w.view->SetWordWrap(true);
-        w.view->SetText(text, {TextEncoding::Utf8, false});
+        w.view->SetText(text, {TTextEncoding::Utf8, false});
         TTextCanvas& canvas = Canvas(*w.view);
         QScrollBar& bar = *canvas.verticalScrollBar();
         const auto top = [&] { return canvas.PlaceAt(RowStart(canvas, 0)); };
@@ -701,7 +701,7 @@ private slots:
                                                 "past the width of the view, 한글 문장도 있다\rlast\n")
                                      .toUtf8();
         TViewWindow w;
-        w.view->SetText(piece.repeated(repeats), {TextEncoding::Utf8, false});
+        w.view->SetText(piece.repeated(repeats), {TTextEncoding::Utf8, false});
         QVERIFY(repeats == 1 || w.view->Text().size() > 256 * 1024);
         w.view->setFocus();
         TTextCanvas& canvas = Canvas(*w.view);
@@ -742,22 +742,22 @@ private slots:
     void hugeLineIsTheLineDecodedWhole_data()
     {
         QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<TextEncoding>("encoding");
-        QTest::newRow("CP949 pairs") << HugeLine(HangulCp949 + " ") << TextEncoding::Cp949;
+        QTest::addColumn<TTextEncoding>("encoding");
+        QTest::newRow("CP949 pairs") << HugeLine(HangulCp949 + " ") << TTextEncoding::Cp949;
         QTest::newRow("CP949 lead byte without its trail")
-            << HugeLine(HangulCp949 + "\x81 a\xfe\t") << TextEncoding::Cp949;
+            << HugeLine(HangulCp949 + "\x81 a\xfe\t") << TTextEncoding::Cp949;
         QTest::newRow("CP949 pair with an ASCII trail") << HugeLine("\x81\x41\x81\x40\x81\x5a"
                                                                     "1")
-                                                        << TextEncoding::Cp949;
+                                                        << TTextEncoding::Cp949;
         QTest::newRow("UTF-8 surrogate pairs")
-            << HugeLine("\xf0\x9f\x98\x80 " + HangulUtf8 + "\t") << TextEncoding::Utf8;
-        QTest::newRow("UTF-8 sequences cut short") << HugeLine("\xe0\xa0 \xf0\x9f\x98 \xed\x95") << TextEncoding::Utf8;
+            << HugeLine("\xf0\x9f\x98\x80 " + HangulUtf8 + "\t") << TTextEncoding::Utf8;
+        QTest::newRow("UTF-8 sequences cut short") << HugeLine("\xe0\xa0 \xf0\x9f\x98 \xed\x95") << TTextEncoding::Utf8;
     }
 
     void hugeLineIsTheLineDecodedWhole()
     {
         QFETCH(QByteArray, line);
-        QFETCH(TextEncoding, encoding);
+        QFETCH(TTextEncoding, encoding);
         const QString whole = kelvo::window::DecodeText(line, encoding);
         TViewWindow w;
         w.view->SetText(line + "\r\nnext", {encoding, false});
@@ -800,7 +800,7 @@ private slots:
     void hugeLineKeepsFewPiecesDecoded()
     {
         const QByteArray line = QByteArray("word ").repeated(4 * 1024 * 1024);
-        const kelvo::window::TLineText text(line, TextEncoding::Cp949);
+        const kelvo::window::TLineText text(line, TTextEncoding::Cp949);
         QCOMPARE(text[3], u'd');
         QVERIFY(text.KeptUnits() <= 2 * kelvo::window::TLineText::PieceBytes);
         QCOMPARE(text.Size(), line.size());

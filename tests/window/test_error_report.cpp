@@ -116,13 +116,13 @@ private slots:
         QStringList reports;
         SetReportSink([&](const QString& text) { reports << text; });
         RunReported([kind] {
-            using kelvo::platform::DocumentError;
+            using kelvo::platform::TDocumentError;
             if (kind == 0)
                 throw std::runtime_error("파일을 열 수 없음");
             if (kind == 2)
-                throw DocumentError("Cannot open file /a.txt", std::string("No such file or directory"));
+                throw TDocumentError("Cannot open file /a.txt", std::string("No such file or directory"));
             if (kind == 3)
-                throw DocumentError("Failed to Load Stream", std::string());
+                throw TDocumentError("Failed to Load Stream", std::string());
             throw 42;
         });
         QCOMPARE(reports, QStringList{shown});

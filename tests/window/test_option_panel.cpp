@@ -19,8 +19,8 @@
 #include <memory>
 #include <random>
 
-using kelvo::documents::TextEncoding;
-using kelvo::documents::TextFormat;
+using kelvo::documents::TTextEncoding;
+using kelvo::documents::TTextFormat;
 
 namespace {
 
@@ -511,7 +511,7 @@ private slots:
         QFETCH(QStringList, strings);
         Click({9, 14});
         F->Memo1->setPlainText(text);
-        std::vector<kelvo::ByteString> expected;
+        std::vector<kelvo::TByteString> expected;
         for (const QString& s : strings)
             expected.push_back(s.toStdString());
         QVERIFY(F->ReadOptions().SkipPrefixes == expected);
@@ -522,20 +522,20 @@ private slots:
         Click({9, 14});
         const QString line = QStringLiteral("가나다라마바사아자차카타파하 abcdefghijklmnopqrstuvwxyz0123456789");
         F->Memo1->setPlainText(line + "\nend");
-        const std::vector<kelvo::ByteString> strings = F->ReadOptions().SkipPrefixes;
+        const std::vector<kelvo::TByteString> strings = F->ReadOptions().SkipPrefixes;
         QVERIFY2(strings.size() >= 3, "the long line does not wrap");
-        QCOMPARE(strings.back(), kelvo::ByteString("end"));
+        QCOMPARE(strings.back(), kelvo::TByteString("end"));
         QByteArray joined;
         const int rowWidth = F->Memo1->viewport()->width();
         for (std::size_t i = 0; i + 1 < strings.size(); ++i) {
             const QByteArray piece = QByteArray::fromStdString(strings[i]);
             QVERIFY(!piece.isEmpty());
             QVERIFY(F->Memo1->fontMetrics().horizontalAdvance(
-                        kelvo::window::DecodeText(piece, TextEncoding::Cp949).trimmed())
+                        kelvo::window::DecodeText(piece, TTextEncoding::Cp949).trimmed())
                 <= rowWidth);
             joined += piece;
         }
-        QCOMPARE(joined, kelvo::window::EncodeText(line, TextEncoding::Cp949));
+        QCOMPARE(joined, kelvo::window::EncodeText(line, TTextEncoding::Cp949));
     }
 
     void startStringsInTheSourceEncoding_data()
@@ -543,8 +543,8 @@ private slots:
         QTest::addColumn<int>("encoding");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("bytes");
-        const int cp949 = int(TextEncoding::Cp949);
-        const int utf8 = int(TextEncoding::Utf8);
+        const int cp949 = int(TTextEncoding::Cp949);
+        const int utf8 = int(TTextEncoding::Utf8);
         QTest::newRow("Korean in CP949") << cp949 << QStringLiteral("가나") << QByteArray("\xB0\xA1\xB3\xAA");
         QTest::newRow("Korean in UTF-8") << utf8 << QStringLiteral("가나") << QByteArray("\xEA\xB0\x80\xEB\x82\x98");
         QTest::newRow("not in CP949 never matches") << cp949 << QStringLiteral("a\U0001F600") << QByteArray();
@@ -555,10 +555,10 @@ private slots:
         QFETCH(int, encoding);
         QFETCH(QString, typed);
         QFETCH(QByteArray, bytes);
-        F->RxRichEdit1->SetText("x", TextFormat{TextEncoding(encoding), false});
+        F->RxRichEdit1->SetText("x", TTextFormat{TTextEncoding(encoding), false});
         Click({9, 14});
         F->Memo1->setPlainText(typed);
-        QCOMPARE(F->ReadOptions().SkipPrefixes, std::vector<kelvo::ByteString>{bytes.toStdString()});
+        QCOMPARE(F->ReadOptions().SkipPrefixes, std::vector<kelvo::TByteString>{bytes.toStdString()});
     }
 
     void memoKeys()

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-using kelvo::documents::TextEncoding;
+using kelvo::documents::TTextEncoding;
 
 namespace {
 
@@ -140,7 +140,7 @@ private slots:
     void givesTheTextAndItsCount()
     {
         TPages w;
-        w.source->SetText("abc\r\n\xed\x95\x9c\xea\xb8\x80 word\rlast", {TextEncoding::Utf8, false});
+        w.source->SetText("abc\r\n\xed\x95\x9c\xea\xb8\x80 word\rlast", {TTextEncoding::Utf8, false});
         QAccessibleTextInterface& text = TextOf(*w.source);
         QCOMPARE(text.characterCount(), Sample.size());
         QCOMPARE(text.text(0, text.characterCount()), Sample);
@@ -197,7 +197,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         TPages w;
-        w.source->SetText(Sample.toUtf8(), {TextEncoding::Utf8, false});
+        w.source->SetText(Sample.toUtf8(), {TTextEncoding::Utf8, false});
         QAccessibleTextInterface& text = TextOf(*w.source);
         const auto type = QAccessible::TextBoundaryType(boundary);
         int start = -1;
@@ -214,7 +214,7 @@ private slots:
     void surrogatePairIsOneCharacter()
     {
         TPages w;
-        w.source->SetText(QStringLiteral("a😀b").toUtf8(), {TextEncoding::Utf8, false});
+        w.source->SetText(QStringLiteral("a😀b").toUtf8(), {TTextEncoding::Utf8, false});
         int start = -1;
         int end = -1;
         QCOMPARE(TextOf(*w.source).textAtOffset(1, QAccessible::CharBoundary, &start, &end), QStringLiteral("😀"));
@@ -224,7 +224,7 @@ private slots:
     void selectionAndCaretBothWays()
     {
         TPages w;
-        w.source->SetText(Sample.toUtf8(), {TextEncoding::Utf8, false});
+        w.source->SetText(Sample.toUtf8(), {TTextEncoding::Utf8, false});
         QAccessibleTextInterface& text = TextOf(*w.source);
         TTextCanvas& canvas = Canvas(*w.source);
         QCOMPARE(text.selectionCount(), 0);
@@ -254,7 +254,7 @@ private slots:
     void caretKeysAreReported()
     {
         TPages w;
-        w.source->SetText(Sample.toUtf8(), {TextEncoding::Utf8, false});
+        w.source->SetText(Sample.toUtf8(), {TTextEncoding::Utf8, false});
         w.source->setFocus();
         TTextCanvas& canvas = Canvas(*w.source);
         QAccessibleTextInterface& text = TextOf(*w.source);
@@ -295,7 +295,7 @@ private slots:
     void placesOnTheScreen()
     {
         TPages w;
-        w.source->SetText(Sample.toUtf8(), {TextEncoding::Utf8, false});
+        w.source->SetText(Sample.toUtf8(), {TTextEncoding::Utf8, false});
         QAccessibleTextInterface& text = TextOf(*w.source);
         for (const int offset : {0, 1, 5, 9, 13}) {
             const QRect rect = text.characterRect(offset);
@@ -324,7 +324,7 @@ private slots:
     void offsetsOfALongTextMatchItsText()
     {
         QFETCH(QByteArray, bytes);
-        const QString whole = kelvo::window::DecodeText(bytes, TextEncoding::Cp949)
+        const QString whole = kelvo::window::DecodeText(bytes, TTextEncoding::Cp949)
                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         TPages w;
         w.source->SetText(bytes, {});
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(ReportedOf(QAccessible::TextUpdated).size(), 1);
         const QString inserted = ReportedOf(QAccessible::TextUpdated).first().inserted;
         QCOMPARE(inserted.size(), 1 << 20);
-        QCOMPARE(inserted, kelvo::window::DecodeText(line, TextEncoding::Cp949).left(1 << 20));
+        QCOMPARE(inserted, kelvo::window::DecodeText(line, TTextEncoding::Cp949).left(1 << 20));
     }
 };
 

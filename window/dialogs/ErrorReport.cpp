@@ -106,7 +106,7 @@ void ReportCurrentException() noexcept
     try {
         try {
             throw;
-        } catch (const kelvo::platform::DocumentError& error) {
+        } catch (const kelvo::platform::TDocumentError& error) {
             ShowDefaultReport(QString::fromUtf8(error.what()), QString::fromStdString(error.Reason()));
         } catch (const std::exception& error) {
             ShowDefaultReport(QString::fromUtf8(error.what()));

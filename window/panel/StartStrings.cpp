@@ -25,10 +25,10 @@ QStringList ShownLines(const QPlainTextEdit& memo)
     return lines;
 }
 
-std::vector<kelvo::ByteString> EncodeStartStrings(const QStringList& lines, kelvo::documents::TextEncoding encoding)
+std::vector<kelvo::TByteString> EncodeStartStrings(const QStringList& lines, kelvo::documents::TTextEncoding encoding)
 {
     using namespace kelvo::documents;
-    std::vector<kelvo::ByteString> strings;
+    std::vector<kelvo::TByteString> strings;
     strings.reserve(lines.size());
     for (const QString& line : lines)
         strings.push_back(kelvo::window::EncodeExactly(line, encoding).value_or(std::string()));

@@ -17,4 +17,4 @@ QStringList ShownLines(const QPlainTextEdit& memo);
 // Each line in the bytes of the document's encoding. A line that the encoding cannot
 // represent cannot start a line of such a document either, so it becomes the empty string,
 // which never matches.
-std::vector<kelvo::ByteString> EncodeStartStrings(const QStringList& lines, kelvo::documents::TextEncoding encoding);
+std::vector<kelvo::TByteString> EncodeStartStrings(const QStringList& lines, kelvo::documents::TTextEncoding encoding);

@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-using kelvo::documents::FilePath;
-using kelvo::documents::TextFormat;
+using kelvo::documents::TFilePath;
+using kelvo::documents::TTextFormat;
 
 namespace {
 
@@ -35,17 +35,17 @@ void TDocumentView::Clear()
     Show({}, {});
 }
 
-void TDocumentView::SetText(QByteArray bytes, TextFormat format)
+void TDocumentView::SetText(QByteArray bytes, TTextFormat format)
 {
     Show(TDocumentBytes(std::move(bytes)), format);
 }
 
-void TDocumentView::AdoptText(std::string&& bytes, TextFormat format)
+void TDocumentView::AdoptText(std::string&& bytes, TTextFormat format)
 {
     Show(TDocumentBytes(std::move(bytes)), format);
 }
 
-void TDocumentView::RewriteText(std::size_t room, const std::function<void(std::string&)>& write, TextFormat format)
+void TDocumentView::RewriteText(std::size_t room, const std::function<void(std::string&)>& write, TTextFormat format)
 {
     const bool reused = FText.StringCapacity() >= room;
     std::string bytes;
@@ -64,7 +64,7 @@ void TDocumentView::RewriteText(std::size_t room, const std::function<void(std::
     AdoptText(std::move(bytes), format);
 }
 
-void TDocumentView::Show(TDocumentBytes bytes, TextFormat format)
+void TDocumentView::Show(TDocumentBytes bytes, TTextFormat format)
 {
     // The lines are found before anything is replaced, so that running out of memory on the way
     // leaves the view as it was; the rest cannot fail.
@@ -76,7 +76,7 @@ void TDocumentView::Show(TDocumentBytes bytes, TextFormat format)
 
 void TDocumentView::LoadFromFile(const QString& path)
 {
-    kelvo::documents::TextDocument document = kelvo::documents::LoadDocument(FilePath(path.toStdString()));
+    kelvo::documents::TTextDocument document = kelvo::documents::LoadDocument(TFilePath(path.toStdString()));
     AdoptText(std::move(document.text), document.format);
 }
 
@@ -84,8 +84,8 @@ std::size_t TDocumentView::SaveToFile(const QString& path) const
 {
     // Replacing an existing file is the save dialog's question; it has been answered.
     const QByteArrayView bytes = FText.View();
-    return kelvo::documents::SaveDocument(FilePath(path.toStdString()),
-        std::string_view(bytes.data(), std::size_t(bytes.size())), FFormat, kelvo::documents::ExistingTarget::Replace);
+    return kelvo::documents::SaveDocument(TFilePath(path.toStdString()),
+        std::string_view(bytes.data(), std::size_t(bytes.size())), FFormat, kelvo::documents::TExistingTarget::Replace);
 }
 
 void TDocumentView::SetWordWrap(bool on)

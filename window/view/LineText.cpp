@@ -26,12 +26,12 @@ qsizetype PieceEnd(QByteArrayView bytes, qsizetype start)
 
 } // namespace
 
-QString DecodeBytes(QByteArrayView bytes, documents::TextEncoding encoding)
+QString DecodeBytes(QByteArrayView bytes, documents::TTextEncoding encoding)
 {
     return bytes.isEmpty() ? QString() : DecodeText(bytes, encoding);
 }
 
-TLineText::TLineText(QByteArrayView bytes, documents::TextEncoding encoding)
+TLineText::TLineText(QByteArrayView bytes, documents::TTextEncoding encoding)
 {
     FState->bytes = bytes;
     FState->encoding = encoding;

@@ -17,7 +17,7 @@
 namespace kelvo::window {
 
 // The bytes' characters; nothing to decode needs no decoder (an empty view builds none).
-QString DecodeBytes(QByteArrayView bytes, documents::TextEncoding encoding);
+QString DecodeBytes(QByteArrayView bytes, documents::TTextEncoding encoding);
 
 class TLineText {
 public:
@@ -26,7 +26,7 @@ public:
 
     TLineText() = default;
     // The bytes are not copied: they must outlive the text and its copies.
-    TLineText(QByteArrayView bytes, documents::TextEncoding encoding);
+    TLineText(QByteArrayView bytes, documents::TTextEncoding encoding);
 
     // Whether the text has a code unit at i; decodes no further than to it.
     bool Has(qsizetype i) const { return i < FState->known || Reaches(i); }
@@ -54,7 +54,7 @@ private:
     };
     struct TState {
         QByteArrayView bytes;
-        documents::TextEncoding encoding{};
+        documents::TTextEncoding encoding{};
         std::vector<TPieceStart> starts{{}}; // of the pieces found, then where the next one starts
         qsizetype known = 0;                 // the code units of the pieces found
         std::vector<TDecoded> decoded;       // the last pieces read, the latest last

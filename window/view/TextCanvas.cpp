@@ -52,7 +52,7 @@ TTextCanvas::TTextCanvas(QWidget* parent) : QAbstractScrollArea(parent)
 }
 
 void TTextCanvas::SetText(
-    QByteArrayView bytes, kelvo::documents::TextEncoding encoding, kelvo::window::TLineIndex lines)
+    QByteArrayView bytes, kelvo::documents::TTextEncoding encoding, kelvo::window::TLineIndex lines)
 {
     const QString removed = kelvo::window::ReportedText(*this);
     kelvo::window::WithdrawSelection(*this);

@@ -32,7 +32,7 @@ public:
 
     // Replaces the text, drops the selection, puts the caret at the start and scrolls there.
     // The bytes are not copied: they must stay until the next SetText.
-    void SetText(QByteArrayView bytes, kelvo::documents::TextEncoding encoding, kelvo::window::TLineIndex lines);
+    void SetText(QByteArrayView bytes, kelvo::documents::TTextEncoding encoding, kelvo::window::TLineIndex lines);
     // With wrap on, rows break at the view's width and there is no horizontal scrolling.
     void SetWordWrap(bool on);
     bool WordWrap() const { return FWordWrap; }

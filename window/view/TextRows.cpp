@@ -208,7 +208,7 @@ qsizetype TRowBreaker::Next(const TLineText& text, TAdvanceCache& advances)
     return -1;
 }
 
-void TLineLayouts::Reset(QByteArrayView bytes, documents::TextEncoding encoding, const TLineIndex* lines)
+void TLineLayouts::Reset(QByteArrayView bytes, documents::TTextEncoding encoding, const TLineIndex* lines)
 {
     FBytes = bytes;
     FEncoding = encoding;

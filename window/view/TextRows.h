@@ -147,7 +147,7 @@ private:
 // stays valid however many are made after it.
 class TLineLayouts {
 public:
-    void Reset(QByteArrayView bytes, documents::TextEncoding encoding, const TLineIndex* lines);
+    void Reset(QByteArrayView bytes, documents::TTextEncoding encoding, const TLineIndex* lines);
     // 0 for no wrap. The lines kept are broken again when next asked for.
     void SetWrapWidth(qreal width);
     void SetFont(const QFont& font);
@@ -170,7 +170,7 @@ private:
     std::shared_ptr<TLineLayout> Make(qsizetype line);
 
     QByteArrayView FBytes;
-    documents::TextEncoding FEncoding = documents::TextEncoding::Cp949;
+    documents::TTextEncoding FEncoding = documents::TTextEncoding::Cp949;
     const TLineIndex* FLines = nullptr;
     qreal FWrapWidth = 0;
     TAdvanceCache FAdvances{QFont()};

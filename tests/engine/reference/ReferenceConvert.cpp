@@ -8,15 +8,15 @@ namespace {
 
 void RemoveLeadingSpaces(LineList& lines, std::int32_t count)
 {
-    const ByteString pattern(static_cast<std::size_t>(count), ' ');
-    for (ByteString& line : lines)
+    const TByteString pattern(static_cast<std::size_t>(count), ' ');
+    for (TByteString& line : lines)
         if (HasPrefix(line, pattern, true))
             line = SubBytes(line, count + 1, static_cast<std::int32_t>(line.size()));
 }
 
 void ExpandTabs(LineList& lines, std::int32_t count)
 {
-    const ByteString spaces(static_cast<std::size_t>(count), ' ');
+    const TByteString spaces(static_cast<std::size_t>(count), ' ');
     lines = TextToLines(ReplaceAll(LinesToText(lines), "\t", spaces, true));
 }
 
@@ -24,7 +24,7 @@ void CollapseBlankLines(LineList& lines)
 {
     LineList output;
     bool runOpen = false;
-    for (const ByteString& line : lines) {
+    for (const TByteString& line : lines) {
         if (!IsBlankLine(line)) {
             output.push_back(line);
             runOpen = false;
@@ -36,11 +36,11 @@ void CollapseBlankLines(LineList& lines)
     lines = output;
 }
 
-bool StartsWithSkipPrefix(const ByteString& line, const TConvertOptions& options)
+bool StartsWithSkipPrefix(const TByteString& line, const TConvertOptions& options)
 {
     if (!options.JoinSkipPrefixes)
         return false;
-    for (const ByteString& prefix : options.SkipPrefixes)
+    for (const TByteString& prefix : options.SkipPrefixes)
         if (!prefix.empty() && HasPrefix(line, prefix, false))
             return true;
     return false;
@@ -60,8 +60,8 @@ bool ClassKeepsApart(unsigned char first, const TConvertOptions& options)
 void JoinLines(LineList& lines, const TConvertOptions& options)
 {
     LineList output;
-    ByteString accumulator;
-    for (const ByteString& line : lines) {
+    TByteString accumulator;
+    for (const TByteString& line : lines) {
         if (IsBlankLine(line) || StartsWithSkipPrefix(line, options)
             || ClassKeepsApart(static_cast<unsigned char>(line[0]), options)) {
             output.push_back(accumulator);
@@ -76,7 +76,7 @@ void JoinLines(LineList& lines, const TConvertOptions& options)
 
 } // namespace
 
-ByteString ReferenceConvertText(std::string_view text, const TConvertOptions& options)
+TByteString ReferenceConvertText(std::string_view text, const TConvertOptions& options)
 {
     LineList lines = TextToLines(text);
     if (options.RemoveLeadingSpaces && options.LeadingSpaceCount > 0)

@@ -6,6 +6,6 @@
 
 namespace kelvo::reference {
 
-ByteString ReferenceConvertText(std::string_view text, const TConvertOptions& options);
+TByteString ReferenceConvertText(std::string_view text, const TConvertOptions& options);
 
 } // namespace kelvo::reference

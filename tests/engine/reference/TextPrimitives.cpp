@@ -53,13 +53,13 @@ LineList TextToLines(std::string_view text)
     return lines;
 }
 
-ByteString LinesToText(const LineList& lines)
+TByteString LinesToText(const LineList& lines)
 {
     const std::size_t size = std::accumulate(lines.begin(), lines.end(), std::size_t{0},
-        [](std::size_t sum, const ByteString& line) { return sum + line.size() + 2; });
-    ByteString text;
+        [](std::size_t sum, const TByteString& line) { return sum + line.size() + 2; });
+    TByteString text;
     text.reserve(size);
-    for (const ByteString& line : lines) {
+    for (const TByteString& line : lines) {
         text += line;
         text += "\r\n";
     }
@@ -71,12 +71,12 @@ bool IsBlankLine(std::string_view line)
     return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
-ByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count)
+TByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count)
 {
     const std::size_t first = static_cast<std::size_t>(std::max(index, std::int32_t{1})) - 1;
     if (first >= s.size() || count < 0)
         return {};
-    return ByteString(s.substr(first, static_cast<std::size_t>(count)));
+    return TByteString(s.substr(first, static_cast<std::size_t>(count)));
 }
 
 bool HasPrefix(std::string_view s, std::string_view prefix, bool ignoreCase)
@@ -87,11 +87,11 @@ bool HasPrefix(std::string_view s, std::string_view prefix, bool ignoreCase)
     return ignoreCase ? SameIgnoringCase(head, prefix, AsciiUpper) : head == prefix;
 }
 
-ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement, bool ignoreCase)
+TByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement, bool ignoreCase)
 {
     if (find.empty())
-        return ByteString(text);
-    ByteString result;
+        return TByteString(text);
+    TByteString result;
     result.reserve(text.size());
     std::size_t from = 0;
     for (std::size_t hit; (hit = FindFrom(text, find, from, ignoreCase)) != std::string_view::npos;

@@ -12,27 +12,27 @@
 
 namespace kelvo::reference {
 
-using LineList = std::vector<ByteString>;
+using LineList = std::vector<TByteString>;
 
 // Lines end at CR LF, a lone CR or a lone LF; everything from the first NUL on is ignored;
 // a break at the very end adds no empty line.
 LineList TextToLines(std::string_view text);
 
 // Every line followed by CR LF, the last one included.
-ByteString LinesToText(const LineList& lines);
+TByteString LinesToText(const LineList& lines);
 
 // True when every byte is 0x00..0x20 (the empty line included).
 bool IsBlankLine(std::string_view line);
 
 // Bytes from the 1-based index on, at most count of them.
-ByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count);
+TByteString SubBytes(std::string_view s, std::int32_t index, std::int32_t count);
 
 // With ignoreCase, only a-z are folded to A-Z.
 bool HasPrefix(std::string_view s, std::string_view prefix, bool ignoreCase);
 
 // Every non-overlapping occurrence of find, left to right; the replacement is not searched
 // again. An empty find (no caller passes one) gives the text unchanged.
-ByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement, bool ignoreCase);
+TByteString ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement, bool ignoreCase);
 
 // The upper-case table used by ReplaceAll when it ignores case, built on the first call.
 const std::array<unsigned char, 256>& CaseTable();
