@@ -15,7 +15,7 @@ TDocumentError::TDocumentError(const std::string& message, std::string reason)
 }
 
 TDocumentError::TDocumentError(const std::string& message, int code, std::string reason)
-    : std::runtime_error(message), m_code(code), m_reason(std::move(reason))
+    : std::runtime_error(message), FCode(code), FReason(std::move(reason))
 {
 }
 

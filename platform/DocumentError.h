@@ -17,12 +17,12 @@ public:
     // The system's own words, where they say more than the C library's text for code would.
     TDocumentError(const std::string& message, int code, std::string reason);
 
-    int Code() const noexcept { return m_code; }
-    const std::string& Reason() const noexcept { return m_reason; }
+    int Code() const noexcept { return FCode; }
+    const std::string& Reason() const noexcept { return FReason; }
 
 private:
-    int m_code = 0;
-    std::string m_reason;
+    int FCode = 0;
+    std::string FReason;
 };
 
 } // namespace kelvo::platform

@@ -7,17 +7,17 @@ namespace kelvo::platform {
 
 std::string TFilePath::ForMessages() const
 {
-    return ValidUtf8(m_bytes);
+    return ValidUtf8(FBytes);
 }
 
 TFilePath TFilePath::FileName() const
 {
-    return TFilePath(std::string(FileNamePart(m_bytes)));
+    return TFilePath(std::string(FileNamePart(FBytes)));
 }
 
 TFilePath TFilePath::Folder() const
 {
-    return TFilePath(std::string(FolderPart(m_bytes)));
+    return TFilePath(std::string(FolderPart(FBytes)));
 }
 
 } // namespace kelvo::platform

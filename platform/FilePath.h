@@ -12,10 +12,10 @@ namespace kelvo::platform {
 class TFilePath {
 public:
     TFilePath() = default;
-    explicit TFilePath(std::string bytes) : m_bytes(std::move(bytes)) {}
+    explicit TFilePath(std::string bytes) : FBytes(std::move(bytes)) {}
 
-    const std::string& Bytes() const { return m_bytes; }
-    const char* CString() const { return m_bytes.c_str(); }
+    const std::string& Bytes() const { return FBytes; }
+    const char* CString() const { return FBytes.c_str(); }
     // For messages, UTF-8; bytes that form no character show as U+FFFD.
     std::string ForMessages() const;
 
@@ -26,7 +26,7 @@ public:
     bool operator==(const TFilePath&) const = default;
 
 private:
-    std::string m_bytes;
+    std::string FBytes;
 };
 
 } // namespace kelvo::platform

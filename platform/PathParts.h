@@ -12,16 +12,16 @@ namespace kelvo::platform {
 enum class TPathStyle { Posix, Windows };
 
 #ifdef _WIN32
-inline constexpr TPathStyle nativePathStyle = TPathStyle::Windows;
+inline constexpr TPathStyle NativePathStyle = TPathStyle::Windows;
 #else
-inline constexpr TPathStyle nativePathStyle = TPathStyle::Posix;
+inline constexpr TPathStyle NativePathStyle = TPathStyle::Posix;
 #endif
 
 // What follows the last separator; the whole path when it has none.
-std::string_view FileNamePart(std::string_view path, TPathStyle style = nativePathStyle);
+std::string_view FileNamePart(std::string_view path, TPathStyle style = NativePathStyle);
 
 // What precedes the last separator; a file in the root folder keeps the root ("/", "C:\").
 // Empty when the path has no separator.
-std::string_view FolderPart(std::string_view path, TPathStyle style = nativePathStyle);
+std::string_view FolderPart(std::string_view path, TPathStyle style = NativePathStyle);
 
 } // namespace kelvo::platform

@@ -4,7 +4,7 @@ namespace kelvo::platform {
 
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
+constexpr char32_t Replacement = 0xFFFD;
 
 struct TDecoded {
     char32_t character;
@@ -35,11 +35,11 @@ TDecoded DecodeOne(std::string_view bytes)
         low = lead == 0xF0 ? 0x90 : 0x80;
         high = lead == 0xF4 ? 0x8F : 0xBF; // nothing beyond U+10FFFF
     } else {
-        return {replacement, 1};
+        return {Replacement, 1};
     }
     for (std::size_t i = 1; i < length; ++i) {
         if (i >= bytes.size() || byte(i) < (i == 1 ? low : 0x80) || byte(i) > (i == 1 ? high : 0xBF))
-            return {replacement, i};
+            return {Replacement, i};
         character = character << 6 | (byte(i) & 0x3F);
     }
     return {character, length};
@@ -81,8 +81,8 @@ std::string ValidUtf8(std::string_view bytes)
     valid.reserve(bytes.size());
     while (!bytes.empty()) {
         const TDecoded decoded = DecodeOne(bytes);
-        if (decoded.character == replacement)
-            AppendUtf8(valid, replacement);
+        if (decoded.character == Replacement)
+            AppendUtf8(valid, Replacement);
         else
             valid.append(bytes.substr(0, decoded.length));
         bytes.remove_prefix(decoded.length);
@@ -117,7 +117,7 @@ std::string Utf8FromUtf16(std::u16string_view text)
             AppendUtf8(bytes, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else {
-            AppendUtf8(bytes, IsHighSurrogate(unit) || IsLowSurrogate(unit) ? replacement : unit);
+            AppendUtf8(bytes, IsHighSurrogate(unit) || IsLowSurrogate(unit) ? Replacement : unit);
         }
     }
     return bytes;

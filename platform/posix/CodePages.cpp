@@ -63,12 +63,12 @@ iconv_t OpenConverter(unsigned codePage)
 
 class TConverter {
 public:
-    explicit TConverter(iconv_t converter) : m_converter(converter) {}
+    explicit TConverter(iconv_t converter) : FConverter(converter) {}
     TConverter(const TConverter&) = delete;
     TConverter& operator=(const TConverter&) = delete;
-    ~TConverter() { iconv_close(m_converter); }
+    ~TConverter() { iconv_close(FConverter); }
 
-    std::u16string decode(std::string_view bytes)
+    std::u16string Decode(std::string_view bytes)
     {
         // A byte of the code page gives at most two UTF-16 units.
         std::u16string text(bytes.size() * 2, u'\0');
@@ -77,11 +77,11 @@ public:
         char* out = reinterpret_cast<char*>(text.data());
         std::size_t outLeft = text.size() * sizeof(char16_t);
         while (inLeft > 0) {
-            if (iconv(m_converter, &in, &inLeft, &out, &outLeft) != std::size_t(-1))
+            if (iconv(FConverter, &in, &inLeft, &out, &outLeft) != std::size_t(-1))
                 break;
             // A byte that forms no character, or an incomplete one at the end (EINVAL), shows
             // as U+FFFD and the next byte starts afresh.
-            iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
+            iconv(FConverter, nullptr, nullptr, nullptr, nullptr);
             const char16_t replacement = u'\uFFFD';
             std::memcpy(out, &replacement, sizeof replacement);
             out += sizeof replacement;
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    iconv_t m_converter;
+    iconv_t FConverter;
 };
 
 } // namespace
@@ -104,7 +104,7 @@ std::optional<std::u16string> DecodeCodePage(unsigned codePage, std::string_view
     const iconv_t converter = OpenConverter(codePage);
     if (converter == iconv_t(-1))
         return std::nullopt;
-    return TConverter(converter).decode(bytes);
+    return TConverter(converter).Decode(bytes);
 }
 
 } // namespace kelvo::platform

@@ -7,8 +7,8 @@ namespace kelvo::platform {
 
 namespace {
 
-constexpr std::string_view refusedCharacters = ":?*\"<>|\\";
-constexpr std::size_t longestName = 255; // UTF-16 units, as these file systems count
+constexpr std::string_view RefusedCharacters = ":?*\"<>|\\";
+constexpr std::size_t LongestName = 255; // UTF-16 units, as these file systems count
 
 // UTF-16 units of a UTF-8 name: one for each character, two for one beyond U+FFFF.
 std::size_t Utf16Length(std::string_view name)
@@ -35,7 +35,7 @@ bool HasNonAscii(std::string_view name)
 std::string WindowsNameFault(std::string_view name)
 {
     for (const char c : name) {
-        if (refusedCharacters.find(c) != std::string_view::npos)
+        if (RefusedCharacters.find(c) != std::string_view::npos)
             return std::string("the character '") + c + "'";
         if (static_cast<unsigned char>(c) < 0x20) {
             char code[48];
@@ -57,9 +57,9 @@ std::string RefusedNameReason(std::string_view name, int code)
     if (const std::string fault = WindowsNameFault(name); !fault.empty())
         return "the file system does not accept a name with " + fault;
     const std::size_t length = Utf16Length(name);
-    if (code == ENAMETOOLONG || length > longestName || name.size() > longestName)
+    if (code == ENAMETOOLONG || length > LongestName || name.size() > LongestName)
         return "the name is too long for the file system (" + std::to_string(length) + " characters, "
-            + std::to_string(name.size()) + " bytes; at most " + std::to_string(longestName) + ")";
+            + std::to_string(name.size()) + " bytes; at most " + std::to_string(LongestName) + ")";
     if (code == ENOENT)
         return {};
     return std::string("the file system does not accept the name")
