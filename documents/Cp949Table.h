@@ -23,24 +23,24 @@ public:
 
     static const TCp949Table& Shared();
 
-    char16_t single(unsigned char byte) const { return m_single[byte]; }
+    char16_t Single(unsigned char byte) const { return FSingle[byte]; }
     // The character of the unit that starts with the first of the two bytes: an ASCII byte's
     // own, a pair's, or NoPair.
-    char16_t unit(const unsigned char* bytes) const { return m_units[unsigned(bytes[0]) << 8 | bytes[1]]; }
+    char16_t Unit(const unsigned char* bytes) const { return FUnits[unsigned(bytes[0]) << 8 | bytes[1]]; }
     // Whether every pair of bytes A1–FE is one unit, so that a block of such bytes and ASCII
     // needs no check for NoPair.
-    bool commonPairsWhole() const { return m_commonPairsWhole; }
+    bool CommonPairsWhole() const { return FCommonPairsWhole; }
 
     // The bytes of a character beyond ASCII.
-    TCode code(char32_t character) const;
+    TCode Code(char32_t character) const;
 
 private:
     TCp949Table();
 
-    std::array<char16_t, 256> m_single{};
-    std::array<char16_t, 256 * 256> m_units{}; // by the two bytes as a big-endian number, rows by the first
-    std::array<TCode, 0x10000> m_codes{};      // by character
-    bool m_commonPairsWhole = true;
+    std::array<char16_t, 256> FSingle{};
+    std::array<char16_t, 256 * 256> FUnits{}; // by the two bytes as a big-endian number, rows by the first
+    std::array<TCode, 0x10000> FCodes{};      // by character
+    bool FCommonPairsWhole = true;
 };
 
 } // namespace kelvo::documents

@@ -64,36 +64,36 @@ std::string Normalized(std::string_view name)
 
 } // namespace
 
-void TRichTextFonts::define(int font)
+void TRichTextFonts::Define(int font)
 {
-    m_defined = &m_fonts[font];
+    FDefined = &FFonts[font];
 }
 
-void TRichTextFonts::setCharset(int charset)
+void TRichTextFonts::SetCharset(int charset)
 {
-    if (m_defined)
-        m_defined->charset = charset;
+    if (FDefined)
+        FDefined->charset = charset;
 }
 
-void TRichTextFonts::setCodePage(int codePage)
+void TRichTextFonts::SetCodePage(int codePage)
 {
-    if (m_defined)
-        m_defined->codePage = codePage;
+    if (FDefined)
+        FDefined->codePage = codePage;
 }
 
-void TRichTextFonts::addNameByte(char byte)
+void TRichTextFonts::AddNameByte(char byte)
 {
-    if (!m_defined || m_defined->named)
+    if (!FDefined || FDefined->named)
         return;
     if (byte == ';')
-        m_defined->named = true;
+        FDefined->named = true;
     else
-        m_defined->name += byte;
+        FDefined->name += byte;
 }
 
-int TRichTextFonts::codePage(int font, int documentCodePage) const
+int TRichTextFonts::CodePage(int font, int documentCodePage) const
 {
-    const TFont* entry = find(font);
+    const TFont* entry = Find(font);
     if (!entry)
         return documentCodePage;
     if (entry->codePage > 0)
@@ -102,19 +102,19 @@ int TRichTextFonts::codePage(int font, int documentCodePage) const
     return known == CharsetCodePages.end() ? documentCodePage : known->codePage;
 }
 
-bool TRichTextFonts::isSymbol(int font) const
+bool TRichTextFonts::IsSymbol(int font) const
 {
-    const TFont* entry = find(font);
+    const TFont* entry = Find(font);
     return entry
         && (entry->charset == SymbolCharset
             || std::ranges::any_of(SymbolFontNames,
                 [name = Normalized(entry->name)](std::string_view symbol) { return name.starts_with(symbol); }));
 }
 
-const TRichTextFonts::TFont* TRichTextFonts::find(int font) const
+const TRichTextFonts::TFont* TRichTextFonts::Find(int font) const
 {
-    const auto found = m_fonts.find(font);
-    return found == m_fonts.end() ? nullptr : &found->second;
+    const auto found = FFonts.find(font);
+    return found == FFonts.end() ? nullptr : &found->second;
 }
 
 } // namespace kelvo::documents

@@ -11,17 +11,17 @@ class TRichTextFonts {
 public:
     // The entries of the table, as its control words and name bytes come: \fN starts an
     // entry, \fcharsetN and \cpgN describe it, the bytes up to ';' name it.
-    void define(int font);
-    void setCharset(int charset);
-    void setCodePage(int codePage);
-    void addNameByte(char byte);
+    void Define(int font);
+    void SetCharset(int charset);
+    void SetCodePage(int codePage);
+    void AddNameByte(char byte);
 
     // The code page of the font's bytes: its \cpgN, else its character set's, else the
     // document's (a font not in the table, the default character set, an unknown one).
-    int codePage(int font, int documentCodePage) const;
+    int CodePage(int font, int documentCodePage) const;
     // A symbol font (character set 2, or Symbol, Wingdings, ... by name): its bytes are
     // pictures such as bullets, not the letters of any code page.
-    bool isSymbol(int font) const;
+    bool IsSymbol(int font) const;
 
 private:
     struct TFont {
@@ -31,10 +31,10 @@ private:
         bool named = false; // the name's ';' came
     };
 
-    const TFont* find(int font) const;
+    const TFont* Find(int font) const;
 
-    std::map<int, TFont> m_fonts;
-    TFont* m_defined = nullptr;
+    std::map<int, TFont> FFonts;
+    TFont* FDefined = nullptr;
 };
 
 } // namespace kelvo::documents

@@ -23,10 +23,10 @@ constexpr std::array StyleWords = {
 
 } // namespace
 
-bool TRichTextNotes::applyWord(std::string_view name, std::optional<int> value)
+bool TRichTextNotes::ApplyWord(std::string_view name, std::optional<int> value)
 {
     const bool endnote = name.starts_with('a');
-    TCounter& counter = endnote ? m_endnotes : m_footnotes;
+    TCounter& counter = endnote ? FEndnotes : FFootnotes;
     if (endnote)
         name.remove_prefix(1);
     if (name == "ftnstart" && value) {
@@ -42,9 +42,9 @@ bool TRichTextNotes::applyWord(std::string_view name, std::optional<int> value)
     return true;
 }
 
-std::u16string TRichTextNotes::next(bool endnote)
+std::u16string TRichTextNotes::Next(bool endnote)
 {
-    TCounter& counter = endnote ? m_endnotes : m_footnotes;
+    TCounter& counter = endnote ? FEndnotes : FFootnotes;
     return NumberText(counter.style, counter.next++);
 }
 

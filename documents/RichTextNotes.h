@@ -15,10 +15,10 @@ public:
     // The document's words for its notes: \ftnstartN, \aftnstartN, and the styles \ftnnar,
     // \ftnnalc, \ftnnauc, \ftnnrlc, \ftnnruc, \ftnnchi and their endnote forms \aftnn...;
     // false for any other word.
-    bool applyWord(std::string_view name, std::optional<int> value);
+    bool ApplyWord(std::string_view name, std::optional<int> value);
 
     // The next note's number.
-    std::u16string next(bool endnote);
+    std::u16string Next(bool endnote);
 
 private:
     struct TCounter {
@@ -26,8 +26,8 @@ private:
         std::int64_t next = 1;
     };
 
-    TCounter m_footnotes{TNumberStyle::Decimal};
-    TCounter m_endnotes{TNumberStyle::LowerRoman}; // as word processors number them unless told
+    TCounter FFootnotes{TNumberStyle::Decimal};
+    TCounter FEndnotes{TNumberStyle::LowerRoman}; // as word processors number them unless told
 };
 
 } // namespace kelvo::documents

@@ -76,7 +76,7 @@ bool IsBlank(std::u16string_view text)
     return std::ranges::all_of(text, IsWhiteSpace);
 }
 
-void TRichTextNumbering::applyWord(std::string_view name, std::optional<int> value)
+void TRichTextNumbering::ApplyWord(std::string_view name, std::optional<int> value)
 {
     struct TStyleWord {
         std::string_view word;
@@ -89,26 +89,26 @@ void TRichTextNumbering::applyWord(std::string_view name, std::optional<int> val
         TStyleWord{"pnucltr", TNumberStyle::UpperLetter},
         TStyleWord{"pnlcltr", TNumberStyle::LowerLetter},
     };
-    m_paragraph.given = true;
+    FParagraph.given = true;
     if (name == "pnstart" && value)
-        m_paragraph.start = *value;
+        FParagraph.start = *value;
     else if (name == "pnlvlblt")
-        m_paragraph.bullet = true;
+        FParagraph.bullet = true;
     else if (const auto style = std::ranges::find(styleWords, name, &TStyleWord::word); style != styleWords.end())
-        m_paragraph.style = style->style;
+        FParagraph.style = style->style;
 }
 
-std::optional<std::u16string> TRichTextNumbering::endParagraph()
+std::optional<std::u16string> TRichTextNumbering::EndParagraph()
 {
-    const TDescription paragraph = std::exchange(m_paragraph, TDescription{});
-    const int list = std::exchange(m_list, 0);
+    const TDescription paragraph = std::exchange(FParagraph, TDescription{});
+    const int list = std::exchange(FList, 0);
     if (!paragraph.given)
         return std::nullopt;
     if (paragraph.bullet)
         return paragraph.symbolFont || IsBlank(paragraph.before) ? u"\u2022" : paragraph.before;
-    const auto last = m_lastNumbers.find(list);
-    const std::int64_t number = last == m_lastNumbers.end() ? paragraph.start : last->second + 1;
-    m_lastNumbers[list] = number;
+    const auto last = FLastNumbers.find(list);
+    const std::int64_t number = last == FLastNumbers.end() ? paragraph.start : last->second + 1;
+    FLastNumbers[list] = number;
     return paragraph.before + NumberText(paragraph.style, number) + paragraph.after;
 }
 

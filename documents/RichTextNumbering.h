@@ -23,19 +23,19 @@ class TRichTextNumbering {
 public:
     // The words of a description: \pnstartN, \pndec, \pnucrm, \pnlcrm, \pnucltr, \pnlcltr,
     // \pnlvlblt; others are ignored.
-    void applyWord(std::string_view name, std::optional<int> value);
+    void ApplyWord(std::string_view name, std::optional<int> value);
     // The texts of {\pntxtb ...} and {\pntxta ...}.
-    void addTextBefore(std::u16string_view text) { m_paragraph.before += text; }
-    void addTextAfter(std::u16string_view text) { m_paragraph.after += text; }
+    void AddTextBefore(std::u16string_view text) { FParagraph.before += text; }
+    void AddTextAfter(std::u16string_view text) { FParagraph.after += text; }
     // Whether the font of the description's texts (\pnfN) draws symbols: a bullet in one is
     // shown as "•".
-    void setSymbolFont(bool symbol) { m_paragraph.symbolFont = symbol; }
+    void SetSymbolFont(bool symbol) { FParagraph.symbolFont = symbol; }
     // \lsN: the list the paragraph belongs to, numbered on its own.
-    void setList(int list) { m_list = list; }
+    void SetList(int list) { FList = list; }
 
     // At the end of a paragraph: its label when it has a description ("1.", "iv)", "•"),
     // counted within its list; then the next paragraph starts without one.
-    std::optional<std::u16string> endParagraph();
+    std::optional<std::u16string> EndParagraph();
 
 private:
     struct TDescription {
@@ -48,9 +48,9 @@ private:
         std::u16string after;
     };
 
-    TDescription m_paragraph;
-    int m_list = 0;
-    std::map<int, std::int64_t> m_lastNumbers; // by list; counted past the largest start value without overflow
+    TDescription FParagraph;
+    int FList = 0;
+    std::map<int, std::int64_t> FLastNumbers; // by list; counted past the largest start value without overflow
 };
 
 } // namespace kelvo::documents

@@ -162,225 +162,225 @@ std::optional<std::u16string_view> TextOfWord(std::string_view name)
 // turns out to be malformed.
 class TRichTextReader {
 public:
-    explicit TRichTextReader(std::string_view document) : m_document(document) {}
+    explicit TRichTextReader(std::string_view document) : FDocument(document) {}
 
-    std::optional<std::u16string> read()
+    std::optional<std::u16string> Read()
     {
-        if (!m_document.starts_with("{\\rtf"))
+        if (!FDocument.starts_with("{\\rtf"))
             return std::nullopt;
-        while (!m_complete) {
-            if (atEnd() || !readToken())
+        while (!FComplete) {
+            if (AtEnd() || !ReadToken())
                 return std::nullopt;
         }
-        settleListText(); // of a last paragraph without \par
-        settleNoteMark();
-        return m_text;
+        SettleListText(); // of a last paragraph without \par
+        SettleNoteMark();
+        return FText;
     }
 
 private:
-    bool atEnd() const { return m_pos == m_document.size(); }
-    TGroupState& group() { return m_groups.back(); }
+    bool AtEnd() const { return FPos == FDocument.size(); }
+    TGroupState& Group() { return FGroups.back(); }
 
-    bool readToken()
+    bool ReadToken()
     {
-        const char c = m_document[m_pos++];
+        const char c = FDocument[FPos++];
         switch (c) {
         case '{':
-            return openGroup();
+            return OpenGroup();
         case '}':
-            closeGroup();
+            CloseGroup();
             return true;
         case '\\':
-            return readControl();
+            return ReadControl();
         case '\r':
         case '\n':
             return true;
         default:
-            if (!consumesFallback())
-                addByte(c);
+            if (!ConsumesFallback())
+                AddByte(c);
             return true;
         }
     }
 
-    bool openGroup()
+    bool OpenGroup()
     {
-        if (m_groups.size() == MaxNesting)
+        if (FGroups.size() == MaxNesting)
             return false;
-        m_groups.push_back(m_groups.empty() ? TGroupState{} : group());
-        if (m_groups.size() > 1 && m_groups[m_groups.size() - 2].upr) {
-            TGroupState& part = group();
+        FGroups.push_back(FGroups.empty() ? TGroupState{} : Group());
+        if (FGroups.size() > 1 && FGroups[FGroups.size() - 2].upr) {
+            TGroupState& part = Group();
             part.upr = false;
             part.uprPart = true;
             part.uprText = part.destination;
             part.destination = TDestination::Skipped;
         }
-        m_fallbackLeft = 0;
+        FFallbackLeft = 0;
         return true;
     }
 
-    void closeGroup()
+    void CloseGroup()
     {
-        if (group().destination == TDestination::ListText && parentDestination() != TDestination::ListText) {
-            flushBytes();
-            m_listText.end = std::ptrdiff_t(m_text.size());
+        if (Group().destination == TDestination::ListText && ParentDestination() != TDestination::ListText) {
+            FlushBytes();
+            FListText.end = std::ptrdiff_t(FText.size());
         }
-        const bool noteEnds = group().note && (m_groups.size() < 2 || !m_groups[m_groups.size() - 2].note);
-        m_groups.pop_back();
+        const bool noteEnds = Group().note && (FGroups.size() < 2 || !FGroups[FGroups.size() - 2].note);
+        FGroups.pop_back();
         if (noteEnds)
-            settleNoteMark();
-        m_fallbackLeft = 0;
-        m_complete = m_groups.empty();
+            SettleNoteMark();
+        FFallbackLeft = 0;
+        FComplete = FGroups.empty();
     }
 
-    bool readControl()
+    bool ReadControl()
     {
-        if (atEnd())
+        if (AtEnd())
             return false;
-        if (IsLetter(m_document[m_pos]))
-            return readControlWord();
-        const char symbol = m_document[m_pos++];
+        if (IsLetter(FDocument[FPos]))
+            return ReadControlWord();
+        const char symbol = FDocument[FPos++];
         if (symbol == '\'')
-            return readHexByte();
+            return ReadHexByte();
         if (symbol == '*') {
-            group().unstarred = group().destination;
-            group().destination = TDestination::Skipped;
-            group().starred = true;
-        } else if (!consumesFallback())
-            applySymbol(symbol);
+            Group().unstarred = Group().destination;
+            Group().destination = TDestination::Skipped;
+            Group().starred = true;
+        } else if (!ConsumesFallback())
+            ApplySymbol(symbol);
         return true;
     }
 
-    bool readControlWord()
+    bool ReadControlWord()
     {
-        const std::optional<TControlWord> word = scanControlWord();
+        const std::optional<TControlWord> word = ScanControlWord();
         if (!word)
             return false;
         if (word->name == "bin")
-            return skipBinary(word->parameter.value_or(0));
-        return consumesFallback() || applyControlWord(*word);
+            return SkipBinary(word->parameter.value_or(0));
+        return ConsumesFallback() || ApplyControlWord(*word);
     }
 
-    std::optional<TControlWord> scanControlWord()
+    std::optional<TControlWord> ScanControlWord()
     {
-        const std::size_t nameStart = m_pos;
-        while (!atEnd() && IsLetter(m_document[m_pos]))
-            ++m_pos;
-        if (m_pos - nameStart > MaxWordLength)
+        const std::size_t nameStart = FPos;
+        while (!AtEnd() && IsLetter(FDocument[FPos]))
+            ++FPos;
+        if (FPos - nameStart > MaxWordLength)
             return std::nullopt;
-        TControlWord word{m_document.substr(nameStart, m_pos - nameStart), {}};
+        TControlWord word{FDocument.substr(nameStart, FPos - nameStart), {}};
 
-        const std::size_t numberStart = m_pos;
-        if (m_pos + 1 < m_document.size() && m_document[m_pos] == '-' && IsDigit(m_document[m_pos + 1]))
-            ++m_pos;
-        const std::size_t digitsStart = m_pos;
-        while (!atEnd() && IsDigit(m_document[m_pos]))
-            ++m_pos;
-        if (m_pos - digitsStart > MaxParameterDigits)
+        const std::size_t numberStart = FPos;
+        if (FPos + 1 < FDocument.size() && FDocument[FPos] == '-' && IsDigit(FDocument[FPos + 1]))
+            ++FPos;
+        const std::size_t digitsStart = FPos;
+        while (!AtEnd() && IsDigit(FDocument[FPos]))
+            ++FPos;
+        if (FPos - digitsStart > MaxParameterDigits)
             return std::nullopt;
-        if (m_pos > digitsStart) {
+        if (FPos > digitsStart) {
             long long value = 0;
-            std::from_chars(m_document.data() + numberStart, m_document.data() + m_pos, value);
+            std::from_chars(FDocument.data() + numberStart, FDocument.data() + FPos, value);
             if (value < INT_MIN || value > INT_MAX)
                 return std::nullopt;
             word.parameter = int(value);
         }
-        if (!atEnd() && m_document[m_pos] == ' ')
-            ++m_pos;
+        if (!AtEnd() && FDocument[FPos] == ' ')
+            ++FPos;
         return word;
     }
 
-    bool readHexByte()
+    bool ReadHexByte()
     {
-        if (m_document.size() - m_pos < 2)
+        if (FDocument.size() - FPos < 2)
             return false;
-        const int high = HexValue(m_document[m_pos]);
-        const int low = HexValue(m_document[m_pos + 1]);
+        const int high = HexValue(FDocument[FPos]);
+        const int low = HexValue(FDocument[FPos + 1]);
         if (high < 0 || low < 0)
             return false;
-        m_pos += 2;
-        if (!consumesFallback())
-            addByte(char(high * 16 + low));
+        FPos += 2;
+        if (!ConsumesFallback())
+            AddByte(char(high * 16 + low));
         return true;
     }
 
-    bool skipBinary(int length)
+    bool SkipBinary(int length)
     {
-        if (length < 0 || std::size_t(length) > m_document.size() - m_pos)
+        if (length < 0 || std::size_t(length) > FDocument.size() - FPos)
             return false;
-        m_pos += length;
+        FPos += length;
         return true;
     }
 
-    void applySymbol(char symbol)
+    void ApplySymbol(char symbol)
     {
         switch (symbol) {
         case '\\':
         case '{':
         case '}':
-            addByte(symbol);
+            AddByte(symbol);
             break;
         case '~':
-            addText(u"\u00A0");
+            AddText(u"\u00A0");
             break;
         case '_':
-            addText(u"\u2011");
+            AddText(u"\u2011");
             break;
         case '\r':
         case '\n':
-            addText(u"\r\n");
+            AddText(u"\r\n");
             break;
         default: // optional hyphen, index and formula marks: no text
             break;
         }
     }
 
-    bool applyControlWord(const TControlWord& word)
+    bool ApplyControlWord(const TControlWord& word)
     {
-        if (applyNumberingWord(word) || applyStarredText(word.name) || m_notes.applyWord(word.name, word.parameter))
+        if (ApplyNumberingWord(word) || ApplyStarredText(word.name) || FNotes.ApplyWord(word.name, word.parameter))
             return true;
         if (word.name == "u")
-            return addUnicode(word.parameter);
+            return AddUnicode(word.parameter);
         if (word.name == "uc") {
             if (word.parameter.value_or(0) < 0)
                 return false;
-            group().fallbackLength = word.parameter.value_or(1);
+            Group().fallbackLength = word.parameter.value_or(1);
         } else if (word.parameter) {
-            applyValueWord(word.name, *word.parameter);
+            ApplyValueWord(word.name, *word.parameter);
         } else if (word.name == "dbch" || word.name == "loch" || word.name == "hich") {
-            group().doubleByte = word.name == "dbch";
+            Group().doubleByte = word.name == "dbch";
         } else if (word.name == "chftn") {
-            addNoteMark();
+            AddNoteMark();
         } else if (word.name == "footnote") {
-            enter(TDestination::Skipped);
-            group().note = true;
+            Enter(TDestination::Skipped);
+            Group().note = true;
         } else if (word.name == "ftnalt") {
-            m_endnoteMark = m_endnoteMark || group().note;
+            FEndnoteMark = FEndnoteMark || Group().note;
         } else if (word.name == "upr") {
-            group().upr = true;
+            Group().upr = true;
         } else if (const auto charset = std::ranges::find(CharsetWords, word.name, &TCharsetWord::word);
                    charset != CharsetWords.end()) {
-            if (!m_codePageGiven)
-                m_documentCodePage = charset->codePage;
+            if (!FCodePageGiven)
+                FDocumentCodePage = charset->codePage;
         } else if (std::ranges::binary_search(SkippedDestinations, word.name)) {
-            enter(TDestination::Skipped);
+            Enter(TDestination::Skipped);
         } else if (word.name == "fonttbl") {
-            enter(TDestination::FontTable);
+            Enter(TDestination::FontTable);
         } else if (word.name == "listtext" || word.name == "pntext") {
-            enterListText();
+            EnterListText();
         } else if (word.name == "par") {
-            endParagraph();
-            addText(u"\r\n");
+            EndParagraph();
+            AddText(u"\r\n");
         } else if (const std::optional<std::u16string_view> text = TextOfWord(word.name)) {
-            addText(*text);
+            AddText(*text);
         }
         return true;
     }
 
     // The destinations behind \* that hold text a reader sees: a field's result, which AbiWord
     // writes as {\*\fldrslt ...}, and the Unicode part of {\upr ...}; false for any other word.
-    bool applyStarredText(std::string_view name)
+    bool ApplyStarredText(std::string_view name)
     {
-        TGroupState& state = group();
+        TGroupState& state = Group();
         if (name == "fldrslt" && state.starred) {
             state.destination = state.unstarred;
             return true;
@@ -393,127 +393,127 @@ private:
     }
 
     // \pn and the words of its description; false for any other word.
-    bool applyNumberingWord(const TControlWord& word)
+    bool ApplyNumberingWord(const TControlWord& word)
     {
-        const TDestination destination = group().destination;
+        const TDestination destination = Group().destination;
         const bool inDescription = destination == TDestination::ParagraphNumber
             || destination == TDestination::NumberBefore || destination == TDestination::NumberAfter;
         if (word.name == "pn") {
             const bool inBody
-                = group().starred ? parentDestination() == TDestination::Body : destination == TDestination::Body;
+                = Group().starred ? ParentDestination() == TDestination::Body : destination == TDestination::Body;
             if (inBody)
-                group().destination = TDestination::ParagraphNumber;
+                Group().destination = TDestination::ParagraphNumber;
             return inBody;
         }
         if (!inDescription || !word.name.starts_with("pn"))
             return false;
         if (word.name == "pntxtb")
-            group().destination = TDestination::NumberBefore;
+            Group().destination = TDestination::NumberBefore;
         else if (word.name == "pntxta")
-            group().destination = TDestination::NumberAfter;
+            Group().destination = TDestination::NumberAfter;
         else if (word.name == "pnf" && word.parameter)
-            m_numbering.setSymbolFont(m_fonts.isSymbol(*word.parameter));
+            FNumbering.SetSymbolFont(FFonts.IsSymbol(*word.parameter));
         else
-            m_numbering.applyWord(word.name, word.parameter);
+            FNumbering.ApplyWord(word.name, word.parameter);
         return true;
     }
 
-    void enterListText()
+    void EnterListText()
     {
-        if (group().destination != TDestination::Body)
-            return enter(TDestination::ListText);
-        flushBytes();
-        m_listText = {std::ptrdiff_t(m_text.size()), std::ptrdiff_t(m_text.size())};
-        group().destination = TDestination::ListText;
+        if (Group().destination != TDestination::Body)
+            return Enter(TDestination::ListText);
+        FlushBytes();
+        FListText = {std::ptrdiff_t(FText.size()), std::ptrdiff_t(FText.size())};
+        Group().destination = TDestination::ListText;
     }
 
-    void endParagraph()
+    void EndParagraph()
     {
-        if (group().destination == TDestination::Body)
-            settleListText();
+        if (Group().destination == TDestination::Body)
+            SettleListText();
     }
 
     // A list text that holds no label, only spaces or a tab, gets the number that the
     // paragraph's description works out (AbiWord), or goes when there is none: LibreOffice
     // writes a lone tab in front of a heading that is in an outline list but unnumbered.
-    void settleListText()
+    void SettleListText()
     {
-        flushBytes();
-        const std::optional<std::u16string> label = m_numbering.endParagraph();
-        const TTextSpan listText = std::exchange(m_listText, TTextSpan{});
+        FlushBytes();
+        const std::optional<std::u16string> label = FNumbering.EndParagraph();
+        const TTextSpan listText = std::exchange(FListText, TTextSpan{});
         if (listText.start < 0 || listText.end < listText.start)
             return;
         const std::size_t start = std::size_t(listText.start);
         const std::size_t length = std::size_t(listText.end - listText.start);
-        if (IsBlank(std::u16string_view(m_text).substr(start, length)))
-            m_text.replace(start, length, label ? *label + u'\t' : std::u16string());
+        if (IsBlank(std::u16string_view(FText).substr(start, length)))
+            FText.replace(start, length, label ? *label + u'\t' : std::u16string());
     }
 
-    TDestination parentDestination() const
+    TDestination ParentDestination() const
     {
-        return m_groups.size() < 2 ? TDestination::Body : m_groups[m_groups.size() - 2].destination;
+        return FGroups.size() < 2 ? TDestination::Body : FGroups[FGroups.size() - 2].destination;
     }
 
     // The automatic number of a note, counted in the body: the note's own copy of it is skipped
     // with the note. Whether it is an endnote shows only in the note that follows the mark, so
     // the number is written once that note ends, or once any other text comes.
-    void addNoteMark()
+    void AddNoteMark()
     {
-        if (group().destination != TDestination::Body && group().destination != TDestination::ListText)
+        if (Group().destination != TDestination::Body && Group().destination != TDestination::ListText)
             return;
-        flushBytes();
-        settleNoteMark();
-        m_noteMarkAt = m_text.size();
+        FlushBytes();
+        SettleNoteMark();
+        FNoteMarkAt = FText.size();
     }
 
-    void settleNoteMark()
+    void SettleNoteMark()
     {
-        if (!m_noteMarkAt)
+        if (!FNoteMarkAt)
             return;
-        const std::size_t at = *std::exchange(m_noteMarkAt, std::nullopt);
-        m_text.insert(at, m_notes.next(std::exchange(m_endnoteMark, false)));
+        const std::size_t at = *std::exchange(FNoteMarkAt, std::nullopt);
+        FText.insert(at, FNotes.Next(std::exchange(FEndnoteMark, false)));
     }
 
     // The code-page and font words; any other word with a value sets a format, which plain
     // text does without.
-    void applyValueWord(std::string_view name, int value)
+    void ApplyValueWord(std::string_view name, int value)
     {
-        const bool inTable = group().destination == TDestination::FontTable;
+        const bool inTable = Group().destination == TDestination::FontTable;
         if (name == "ansicpg") {
-            m_documentCodePage = value;
-            m_codePageGiven = true;
-        } else if (name == "ls" && group().destination == TDestination::Body)
-            m_numbering.setList(value);
+            FDocumentCodePage = value;
+            FCodePageGiven = true;
+        } else if (name == "ls" && Group().destination == TDestination::Body)
+            FNumbering.SetList(value);
         else if (name == "deff")
-            m_defaultFont = value;
+            FDefaultFont = value;
         else if (name == "f" && inTable)
-            m_fonts.define(value);
+            FFonts.Define(value);
         else if (name == "f")
-            group().font = value;
-        else if (name == "af" && group().doubleByte)
-            group().doubleByteFont = value;
+            Group().font = value;
+        else if (name == "af" && Group().doubleByte)
+            Group().doubleByteFont = value;
         else if (name == "fcharset" && inTable)
-            m_fonts.setCharset(value);
+            FFonts.SetCharset(value);
         else if (name == "cpg" && inTable)
-            m_fonts.setCodePage(value);
+            FFonts.SetCodePage(value);
     }
 
-    void enter(TDestination destination)
+    void Enter(TDestination destination)
     {
-        if (group().destination != TDestination::Skipped)
-            group().destination = destination;
+        if (Group().destination != TDestination::Skipped)
+            Group().destination = destination;
     }
 
     // The font of the text: for double-byte characters the one that \dbch\afN names, else \fN.
-    int font()
+    int Font()
     {
-        const TGroupState& state = group();
+        const TGroupState& state = Group();
         if (state.doubleByte && state.doubleByteFont != NoFont)
             return state.doubleByteFont;
-        return state.font == NoFont ? m_defaultFont : state.font;
+        return state.font == NoFont ? FDefaultFont : state.font;
     }
 
-    bool addUnicode(std::optional<int> code)
+    bool AddUnicode(std::optional<int> code)
     {
         if (!code)
             return true;
@@ -521,116 +521,116 @@ private:
             return false;
         // Values above 32767 are written as negative 16-bit numbers.
         const char16_t unit = char16_t(*code < 0 ? *code + 65536 : *code);
-        addText(std::u16string_view(&unit, 1));
-        m_fallbackLeft = group().fallbackLength;
+        AddText(std::u16string_view(&unit, 1));
+        FFallbackLeft = Group().fallbackLength;
         return true;
     }
 
     // True when the item just read stands in for the last \uN and so is dropped.
-    bool consumesFallback()
+    bool ConsumesFallback()
     {
-        if (m_fallbackLeft == 0)
+        if (FFallbackLeft == 0)
             return false;
-        --m_fallbackLeft;
+        --FFallbackLeft;
         return true;
     }
 
-    void addByte(char byte)
+    void AddByte(char byte)
     {
-        switch (group().destination) {
+        switch (Group().destination) {
         case TDestination::Skipped:
         case TDestination::ParagraphNumber:
             return;
         case TDestination::NumberBefore:
         case TDestination::NumberAfter:
-            addText(std::u16string(1, char16_t(static_cast<unsigned char>(byte))));
+            AddText(std::u16string(1, char16_t(static_cast<unsigned char>(byte))));
             return;
         case TDestination::FontTable:
-            m_fonts.addNameByte(byte);
+            FFonts.AddNameByte(byte);
             return;
         case TDestination::ListText:
-            if (m_fonts.isSymbol(font()) && static_cast<unsigned char>(byte) > ' ') {
-                addText(u"\u2022");
+            if (FFonts.IsSymbol(Font()) && static_cast<unsigned char>(byte) > ' ') {
+                AddText(u"\u2022");
                 return;
             }
             break;
         case TDestination::Body:
             break;
         }
-        const int codePage = m_fonts.codePage(font(), m_documentCodePage);
-        if (codePage != m_bytesCodePage)
-            flushBytes();
-        m_bytesCodePage = codePage;
-        m_bytes += byte;
+        const int codePage = FFonts.CodePage(Font(), FDocumentCodePage);
+        if (codePage != FBytesCodePage)
+            FlushBytes();
+        FBytesCodePage = codePage;
+        FBytes += byte;
     }
 
-    void addText(std::u16string_view text)
+    void AddText(std::u16string_view text)
     {
-        switch (group().destination) {
+        switch (Group().destination) {
         case TDestination::Skipped:
         case TDestination::FontTable:
         case TDestination::ParagraphNumber:
             return;
         case TDestination::NumberBefore:
-            return m_numbering.addTextBefore(text);
+            return FNumbering.AddTextBefore(text);
         case TDestination::NumberAfter:
-            return m_numbering.addTextAfter(text);
+            return FNumbering.AddTextAfter(text);
         case TDestination::ListText:
-            flushBytes();
-            settleNoteMark();
-            return addListText(text);
+            FlushBytes();
+            SettleNoteMark();
+            return AddListText(text);
         case TDestination::Body:
-            flushBytes();
-            settleNoteMark();
-            m_text += text;
+            FlushBytes();
+            SettleNoteMark();
+            FText += text;
             return;
         }
     }
 
     // A bullet drawn from a symbol font, by its code there or in the private-use block that
     // stands for such fonts (U+F000–U+F0FF), is a plain bullet.
-    void addListText(std::u16string_view text)
+    void AddListText(std::u16string_view text)
     {
-        const bool symbolFont = m_fonts.isSymbol(font());
+        const bool symbolFont = FFonts.IsSymbol(Font());
         for (const char16_t c : text) {
             const bool symbol = (symbolFont && c > u' ') || (c >= 0xF000 && c <= 0xF0FF);
-            m_text += symbol ? u'\u2022' : c;
+            FText += symbol ? u'\u2022' : c;
         }
     }
 
-    void flushBytes()
+    void FlushBytes()
     {
-        if (m_bytes.empty())
+        if (FBytes.empty())
             return;
-        settleNoteMark();
-        m_text += DecodeCodePage(m_bytesCodePage, m_bytes);
-        m_bytes.clear();
+        SettleNoteMark();
+        FText += DecodeCodePage(FBytesCodePage, FBytes);
+        FBytes.clear();
     }
 
-    std::string_view m_document;
-    std::size_t m_pos = 0;
-    std::vector<TGroupState> m_groups;
-    bool m_complete = false;
-    int m_fallbackLeft = 0;
-    TRichTextFonts m_fonts;
-    TRichTextNumbering m_numbering;
-    TTextSpan m_listText; // in the paragraph being read
-    int m_defaultFont = NoFont;
-    int m_documentCodePage = DefaultCodePage;
-    bool m_codePageGiven = false; // by \ansicpgN, which a character set's word does not change
-    TRichTextNotes m_notes;
-    std::optional<std::size_t> m_noteMarkAt; // where the last note's number goes, until it is known
-    bool m_endnoteMark = false;              // that note is an endnote
-    std::string m_bytes;                     // code-page bytes not decoded yet, since a character may span several
-    int m_bytesCodePage = DefaultCodePage;
-    std::u16string m_text;
+    std::string_view FDocument;
+    std::size_t FPos = 0;
+    std::vector<TGroupState> FGroups;
+    bool FComplete = false;
+    int FFallbackLeft = 0;
+    TRichTextFonts FFonts;
+    TRichTextNumbering FNumbering;
+    TTextSpan FListText; // in the paragraph being read
+    int FDefaultFont = NoFont;
+    int FDocumentCodePage = DefaultCodePage;
+    bool FCodePageGiven = false; // by \ansicpgN, which a character set's word does not change
+    TRichTextNotes FNotes;
+    std::optional<std::size_t> FNoteMarkAt; // where the last note's number goes, until it is known
+    bool FEndnoteMark = false;              // that note is an endnote
+    std::string FBytes;                     // code-page bytes not decoded yet, since a character may span several
+    int FBytesCodePage = DefaultCodePage;
+    std::u16string FText;
 };
 
 } // namespace
 
 std::optional<std::u16string> ReadRichText(std::string_view document)
 {
-    return TRichTextReader(document).read();
+    return TRichTextReader(document).Read();
 }
 
 } // namespace kelvo::documents

@@ -39,67 +39,67 @@ TUnicodeEscape EscapeOf(char16_t unit)
 
 class TRichTextWriter {
 public:
-    std::string write(std::u16string_view text)
+    std::string Write(std::u16string_view text)
     {
-        m_document = Header;
+        FDocument = Header;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const char16_t unit = text[i];
             if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            writeUnit(unit);
+            WriteUnit(unit);
         }
-        m_document += '}';
-        return m_document;
+        FDocument += '}';
+        return FDocument;
     }
 
 private:
-    void writeUnit(char16_t unit)
+    void WriteUnit(char16_t unit)
     {
         switch (unit) {
         case u'\r':
         case u'\n':
-            m_document += ParagraphMark;
+            FDocument += ParagraphMark;
             break;
         case u'\t':
-            m_document += "\\tab ";
+            FDocument += "\\tab ";
             break;
         case u'\\':
         case u'{':
         case u'}':
-            m_document += '\\';
-            m_document += char(unit);
+            FDocument += '\\';
+            FDocument += char(unit);
             break;
         default:
             if (unit >= 0x20 && unit < 0x7F)
-                m_document += char(unit);
+                FDocument += char(unit);
             else
-                writeEscaped(unit);
+                WriteEscaped(unit);
         }
     }
 
-    void writeEscaped(char16_t unit)
+    void WriteEscaped(char16_t unit)
     {
-        auto cached = m_escapes.find(unit);
-        if (cached == m_escapes.end())
-            cached = m_escapes.emplace(unit, EscapeOf(unit)).first;
+        auto cached = FEscapes.find(unit);
+        if (cached == FEscapes.end())
+            cached = FEscapes.emplace(unit, EscapeOf(unit)).first;
         const TUnicodeEscape& escape = cached->second;
-        if (escape.fallbackLength != m_fallbackLength) {
-            m_fallbackLength = escape.fallbackLength;
-            m_document += "\\uc" + std::to_string(m_fallbackLength);
+        if (escape.fallbackLength != FFallbackLength) {
+            FFallbackLength = escape.fallbackLength;
+            FDocument += "\\uc" + std::to_string(FFallbackLength);
         }
-        m_document += escape.code;
+        FDocument += escape.code;
     }
 
-    std::string m_document;
-    std::size_t m_fallbackLength = 1;
-    std::unordered_map<char16_t, TUnicodeEscape> m_escapes; // a document uses few distinct characters
+    std::string FDocument;
+    std::size_t FFallbackLength = 1;
+    std::unordered_map<char16_t, TUnicodeEscape> FEscapes; // a document uses few distinct characters
 };
 
 } // namespace
 
 std::string WriteRichText(std::u16string_view text)
 {
-    return TRichTextWriter().write(text);
+    return TRichTextWriter().Write(text);
 }
 
 } // namespace kelvo::documents

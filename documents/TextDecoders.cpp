@@ -201,8 +201,8 @@ TUnitRead DecodeCp949Block(const TCp949Table& table, const unsigned char* in, ch
         return {0, 0};
     const int read = (leads & lastByte) != 0 ? BlockSize - 1 : BlockSize; // a pair across the end waits
     const unsigned starts = (~high | leads) & ((1u << read) - 1);
-    const int written = WriteUnitStarts(starts, out, [&](int at) { return table.unit(in + at); });
-    const bool common = table.commonPairsWhole() && BytesIn(in, 0xA1, 0xFE) == high;
+    const int written = WriteUnitStarts(starts, out, [&](int at) { return table.Unit(in + at); });
+    const bool common = table.CommonPairsWhole() && BytesIn(in, 0xA1, 0xFE) == high;
     if (!common && HasNoPair(out, written))
         return {0, 0};
     return {read, written};
@@ -309,12 +309,12 @@ std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out)
     const TCp949Table& table = TCp949Table::Shared();
     const auto block = [&table](const unsigned char* in, char16_t* out) { return DecodeCp949Block(table, in, out); };
     return Decode(bytes, out, block, [&table](const unsigned char* in, const unsigned char* end, char16_t* out) {
-        const char16_t pair = in[0] >= AsciiEnd && end - in >= 2 ? table.unit(in) : TCp949Table::NoPair;
+        const char16_t pair = in[0] >= AsciiEnd && end - in >= 2 ? table.Unit(in) : TCp949Table::NoPair;
         if (pair != TCp949Table::NoPair) {
             out[0] = pair;
             return TUnitRead{2, 1};
         }
-        out[0] = table.single(in[0]);
+        out[0] = table.Single(in[0]);
         return TUnitRead{1, 1};
     });
 }

@@ -54,7 +54,7 @@ TCp949Result AppendCp949(std::string& bytes, char32_t character)
         bytes += char(character);
         return TCp949Result::Written;
     }
-    const TCp949Table::TCode code = TCp949Table::Shared().code(character);
+    const TCp949Table::TCode code = TCp949Table::Shared().Code(character);
     if (code == TCp949Table::NoBytes)
         return TCp949Result::Missing;
     if (code == TCp949Table::Dropped)
@@ -174,7 +174,7 @@ TSavedCp949 EncodeCp949ForSaving(std::u16string_view text)
         ++saved.replaced;
         const std::optional<char16_t> lookAlike = Cp949LookAlike(character);
         if (!lookAlike) {
-            if (TCp949Table::Shared().code(character) != TCp949Table::Dropped)
+            if (TCp949Table::Shared().Code(character) != TCp949Table::Dropped)
                 saved.bytes += '?';
         } else if (AppendCp949(saved.bytes, *lookAlike) != TCp949Result::Written) {
             saved.bytes += '?';

@@ -167,7 +167,7 @@ TEST_CASE("every look-alike stands for a character that code page 949 lacks, and
             continue;
         CAPTURE(unsigned(character));
         ++lookAlikes;
-        CHECK(TCp949Table::Shared().code(character) == TCp949Table::NoBytes);
+        CHECK(TCp949Table::Shared().Code(character) == TCp949Table::NoBytes);
         CHECK(EncodeCp949(std::u16string(1, *lookAlike)));
     }
     CHECK(lookAlikes > 50);
