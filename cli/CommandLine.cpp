@@ -98,7 +98,7 @@ const TOptionEntry& FindLong(std::string_view spelling)
 {
     const std::string_view name = spelling.substr(2);
     std::vector<const TOptionEntry*> starting;
-    for (const TOptionEntry& option : optionTable) {
+    for (const TOptionEntry& option : OptionTable) {
         if (option.longName == name)
             return option;
         if (option.longName.starts_with(name))
@@ -117,7 +117,7 @@ const TOptionEntry& FindLong(std::string_view spelling)
 
 const TOptionEntry& FindShort(std::string_view spelling)
 {
-    for (const TOptionEntry& option : optionTable)
+    for (const TOptionEntry& option : OptionTable)
         if (option.shortName != '\0' && spelling[1] == option.shortName)
             return option;
     throw TUsageError("unknown option " + QuotedText(spelling));
@@ -126,27 +126,27 @@ const TOptionEntry& FindShort(std::string_view spelling)
 // Walks the arguments once, applying each option as it comes.
 class TArgumentScanner {
 public:
-    explicit TArgumentScanner(const std::vector<std::string_view>& args) : args_(args) {}
+    explicit TArgumentScanner(const std::vector<std::string_view>& args) : FArgs(args) {}
 
     TCommandLine Scan()
     {
         bool optionsEnded = false;
-        while (next_ < args_.size()) {
-            const std::string_view arg = args_[next_++];
+        while (FNext < FArgs.size()) {
+            const std::string_view arg = FArgs[FNext++];
             if (!optionsEnded && arg == "--")
                 optionsEnded = true;
-            else if (optionsEnded || arg == standardStream || !arg.starts_with('-'))
-                line_.files.emplace_back(arg);
+            else if (optionsEnded || arg == StandardStream || !arg.starts_with('-'))
+                FLine.files.emplace_back(arg);
             else if (arg.starts_with("--"))
                 ScanLong(arg);
             else
                 ScanShortCluster(arg);
         }
-        return std::move(line_);
+        return std::move(FLine);
     }
 
     // The first option given that has no effect without --join-lines, as it was spelt.
-    const std::string& FirstJoinOption() const { return firstJoinOption_; }
+    const std::string& FirstJoinOption() const { return FFirstJoinOption; }
 
 private:
     void ScanLong(std::string_view arg)
@@ -180,22 +180,22 @@ private:
 
     std::string_view NextValue(std::string_view spelling)
     {
-        if (next_ == args_.size())
+        if (FNext == FArgs.size())
             throw TUsageError(QuotedText(spelling) + " needs a value");
-        return args_[next_++];
+        return FArgs[FNext++];
     }
 
     void Take(const TOptionEntry& option, std::string_view spelling, std::string_view value)
     {
-        if (option.needsJoin && firstJoinOption_.empty())
-            firstJoinOption_ = spelling;
-        Apply(line_, spelling, option.id, value);
+        if (option.needsJoin && FFirstJoinOption.empty())
+            FFirstJoinOption = spelling;
+        Apply(FLine, spelling, option.id, value);
     }
 
-    const std::vector<std::string_view>& args_;
-    std::size_t next_ = 0;
-    TCommandLine line_;
-    std::string firstJoinOption_;
+    const std::vector<std::string_view>& FArgs;
+    std::size_t FNext = 0;
+    TCommandLine FLine;
+    std::string FFirstJoinOption;
 };
 
 } // namespace
@@ -217,8 +217,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string_view>& args)
 
 namespace {
 
-constexpr std::size_t helpWidth = 79; // columns
-constexpr std::size_t descriptionColumn = 33;
+constexpr std::size_t HelpWidth = 79; // columns
+constexpr std::size_t DescriptionColumn = 33;
 
 // words laid out in lines of at most helpWidth columns, the first going on after start (of
 // the columns that it takes already), every further line indented to indent.
@@ -230,7 +230,7 @@ void AppendWrapped(std::string& text, std::string_view words, std::size_t start,
         const std::size_t space = words.find(' ');
         const std::string_view word = words.substr(0, space);
         words = space == words.npos ? std::string_view() : words.substr(space + 1);
-        if (lineHasWords && column + 1 + word.size() > helpWidth) {
+        if (lineHasWords && column + 1 + word.size() > HelpWidth) {
             text += '\n' + std::string(indent, ' ');
             column = indent;
             lineHasWords = false;
@@ -266,22 +266,22 @@ standard input is converted to standard output. Text is handled as bytes in
 the input's own encoding; every line of the output ends in CR LF.
 
 )";
-    for (const TOptionEntry& option : optionTable) {
+    for (const TOptionEntry& option : OptionTable) {
         const std::string columns = OptionColumns(option);
         text += columns;
-        if (columns.size() + 2 > descriptionColumn) {
-            text += '\n' + std::string(descriptionColumn, ' ');
+        if (columns.size() + 2 > DescriptionColumn) {
+            text += '\n' + std::string(DescriptionColumn, ' ');
         } else {
-            text += std::string(descriptionColumn - columns.size(), ' ');
+            text += std::string(DescriptionColumn - columns.size(), ' ');
         }
-        AppendWrapped(text, option.description, descriptionColumn, descriptionColumn);
+        AppendWrapped(text, option.description, DescriptionColumn, DescriptionColumn);
     }
-    for (const std::string_view note : conversionNotes) {
+    for (const std::string_view note : ConversionNotes) {
         text += '\n';
         AppendWrapped(text, note, 0, 0);
     }
     text += "\nExit status:\n";
-    for (const TExitStatus& status : exitStatuses) {
+    for (const TExitStatus& status : ExitStatuses) {
         text += "  " + std::to_string(status.code) + "  ";
         AppendWrapped(text, status.meaning, 5, 5);
     }

@@ -13,7 +13,7 @@
 namespace kelvo::cli {
 
 // The name that stands for standard input as a FILE and for standard output as the output.
-inline constexpr std::string_view standardStream = "-";
+inline constexpr std::string_view StandardStream = "-";
 
 struct TCommandLine {
     TConvertOptions options;

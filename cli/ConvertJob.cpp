@@ -63,7 +63,7 @@ void Write(
         }
     }
     if (replaced > 0)
-        settings.warn(ShownName(output == standardStream ? "standard output" : output)
+        settings.warn(ShownName(output == StandardStream ? "standard output" : output)
             + ": warning: " + std::to_string(replaced)
             + (replaced == 1 ? " character that code page 949 lacks was" : " characters that code page 949 lacks were")
             + " written as a look-alike or \"?\" (--encoding=utf-8 keeps them)");
@@ -72,7 +72,7 @@ void Write(
 // What messages call the input.
 std::string InputName(const std::string& input)
 {
-    return input == standardStream ? "standard input" : input;
+    return input == StandardStream ? "standard input" : input;
 }
 
 // The passes end the text at its first NUL byte.
@@ -108,7 +108,7 @@ void CheckOutput(const std::string& output, bool force)
 
 bool IsRichTextName(const std::string& path)
 {
-    return path != standardStream && documents::IsRichTextPath(PathOf(path));
+    return path != StandardStream && documents::IsRichTextPath(PathOf(path));
 }
 
 } // namespace
@@ -262,7 +262,7 @@ void ConvertInto(TPreparedSave& save, const std::string& input, const std::strin
 std::optional<TPreparedSave> PrepareSave(
     const std::string& input, const std::string& output, const TConvertSettings& settings)
 {
-    if (input == standardStream || IsRichTextName(input) || IsStreamOutput(output) || IsRichTextName(output))
+    if (input == StandardStream || IsRichTextName(input) || IsStreamOutput(output) || IsRichTextName(output))
         return std::nullopt;
     const std::optional<std::uint64_t> size = platform::SizeOf(PathOf(input));
     if (!size || *size >= blockSize)

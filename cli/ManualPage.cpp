@@ -28,7 +28,7 @@ bool IsOptionSpelling(std::string_view word)
 {
     if (word == "-")
         return true; // the standard stream's name
-    for (const TOptionEntry& option : optionTable)
+    for (const TOptionEntry& option : OptionTable)
         if ((option.shortName && word == std::string{'-', option.shortName})
             || (word.starts_with("--") && word.substr(2) == option.longName))
             return true;
@@ -39,7 +39,7 @@ bool IsValueName(std::string_view word)
 {
     if (word == "FILE")
         return true;
-    for (const TOptionEntry& option : optionTable)
+    for (const TOptionEntry& option : OptionTable)
         if (!option.valueName.empty() && word == option.valueName)
             return true;
     return false;
@@ -77,7 +77,7 @@ std::string Described(std::string_view text)
 std::string Options()
 {
     std::string roff;
-    for (const TOptionEntry& option : optionTable) {
+    for (const TOptionEntry& option : OptionTable) {
         roff += ".TP\n";
         std::string heading;
         if (option.shortName)
@@ -93,15 +93,15 @@ std::string Options()
 std::string Notes()
 {
     std::string roff;
-    for (const std::string_view note : conversionNotes)
+    for (const std::string_view note : ConversionNotes)
         roff += ".PP\n" + Described(note);
     return roff;
 }
 
-std::string ExitStatuses()
+std::string ExitStatusItems()
 {
     std::string roff;
-    for (const TExitStatus& status : exitStatuses)
+    for (const TExitStatus& status : ExitStatuses)
         roff += ".TP\n.B " + std::to_string(status.code) + '\n' + Described(status.meaning);
     return roff;
 }
@@ -115,7 +115,7 @@ std::string Filled(std::istream& in)
         else if (line == "@NOTES@")
             page += Notes();
         else if (line == "@EXIT_STATUS@")
-            page += ExitStatuses();
+            page += ExitStatusItems();
         else
             page += line + '\n';
     }

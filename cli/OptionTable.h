@@ -36,7 +36,7 @@ struct TOptionEntry {
     std::string_view description;
 };
 
-inline constexpr TOptionEntry optionTable[] = {
+inline constexpr TOptionEntry OptionTable[] = {
     {'l', "remove-leading-spaces", "N", false, TOptionId::RemoveLeadingSpaces,
         "remove exactly N leading spaces from each line that begins with them (N from 0 to 100)"},
     {'t', "expand-tabs", "N", false, TOptionId::ExpandTabs, "put N spaces in place of each tab (0 to 100)"},
@@ -68,7 +68,7 @@ inline constexpr TOptionEntry optionTable[] = {
 };
 
 // What the options do not say, each a paragraph after them.
-inline constexpr std::string_view conversionNotes[] = {
+inline constexpr std::string_view ConversionNotes[] = {
     "A count of 0 leaves its pass off. An input is converted up to its first NUL byte, with a warning; the rest of it "
     "is read but not written.",
 };
@@ -78,7 +78,7 @@ struct TExitStatus {
     std::string_view meaning;
 };
 
-inline constexpr TExitStatus exitStatuses[] = {
+inline constexpr TExitStatus ExitStatuses[] = {
     {0, "every input was converted"},
     {1, "some input could not be converted, or standard output could not be written"},
     {2, "usage error"},

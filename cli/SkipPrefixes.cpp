@@ -33,7 +33,7 @@ std::string_view EncodingName(documents::TTextEncoding encoding)
 TSkipPrefixes::TSkipPrefixes(const std::vector<TByteString>& arguments)
 {
     for (const TByteString& given : arguments)
-        m_entries.push_back({given, platform::ArgumentText(given), {}});
+        FEntries.push_back({given, platform::ArgumentText(given), {}});
 }
 
 std::vector<TByteString> TSkipPrefixes::For(documents::TTextEncoding encoding, const TWarn& warn)
@@ -45,15 +45,15 @@ std::vector<TByteString> TSkipPrefixes::For(documents::TTextEncoding encoding, c
 std::vector<TByteString> TSkipPrefixes::Strings(documents::TTextEncoding encoding) const
 {
     std::vector<TByteString> strings;
-    strings.reserve(m_entries.size());
-    for (const TEntry& entry : m_entries)
+    strings.reserve(FEntries.size());
+    for (const TEntry& entry : FEntries)
         strings.push_back(entry.text ? EncodedExactly(*entry.text, encoding).value_or(std::string()) : entry.given);
     return strings;
 }
 
 void TSkipPrefixes::Report(documents::TTextEncoding encoding, const TWarn& warn)
 {
-    for (TEntry& entry : m_entries) {
+    for (TEntry& entry : FEntries) {
         if (!entry.text || EncodedExactly(*entry.text, encoding)
             || std::find(entry.reportedFor.begin(), entry.reportedFor.end(), encoding) != entry.reportedFor.end())
             continue;

@@ -37,7 +37,7 @@ private:
         std::optional<std::u16string> text; // none: matched as the bytes given
         std::vector<documents::TTextEncoding> reportedFor;
     };
-    std::vector<TEntry> m_entries;
+    std::vector<TEntry> FEntries;
 };
 
 } // namespace kelvo::cli

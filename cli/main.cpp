@@ -39,7 +39,7 @@ std::optional<std::uint64_t> TotalSize(const std::vector<std::string>& inputs)
     std::uint64_t total = 0;
     for (const std::string& input : inputs) {
         const std::optional<std::uint64_t> size = kelvo::platform::SizeOf(kelvo::platform::TFilePath(input));
-        if (input == kelvo::cli::standardStream || !size)
+        if (input == kelvo::cli::StandardStream || !size)
             return std::nullopt;
         total += *size;
     }
@@ -50,7 +50,7 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
 {
     using namespace kelvo::cli;
     const std::vector<std::string> inputs
-        = line.files.empty() ? std::vector<std::string>{std::string(standardStream)} : line.files;
+        = line.files.empty() ? std::vector<std::string>{std::string(StandardStream)} : line.files;
     // Progress on a terminal only, where it updates in place; a file or a pipe gets nothing.
     const bool showProgress = !line.quiet && kelvo::platform::IsConsole(TStandardStream::Error);
     TProgress progress(inputs.size(), showProgress ? TotalSize(inputs) : std::nullopt,
@@ -77,7 +77,7 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
         TBatchJob& job = jobs.emplace_back(TBatchJob{input, {}, {}});
         try {
             job.output = line.output      ? *line.output
-                : input == standardStream ? std::string(standardStream)
+                : input == StandardStream ? std::string(StandardStream)
                                           : DefaultOutputPath(input, line.outputFolder);
         } catch (const TJobError& error) {
             job.failure = error.what();
