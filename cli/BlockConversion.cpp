@@ -112,7 +112,7 @@ public:
         TStreamStart start;
         for (std::uint64_t index = 0;; ++index) {
             TBlock& block = WaitUntilFree(index);
-            Fill(block, carried, start.insideDecidedLine);
+            Fill(block, carried, start);
             block.start = start;
             {
                 const std::lock_guard lock(mutex_);
@@ -121,7 +121,7 @@ public:
             filledOne_.notify_one();
             if (block.last)
                 break;
-            start = {start.offset + block.end, !block.endsInsideLine && EndsWithBlankLine(block), block.endsInsideLine};
+            start = {start.offset + block.end, EndsBlank(block), block.endsInsideLine};
             carried = block.Rest(); // this block's buffer is filled again only a whole ring later
         }
         std::unique_lock lock(mutex_);
@@ -149,17 +149,17 @@ private:
         return Slot(index);
     }
 
-    // Whether the block's last line is blank: not when it began in a block before, whose
-    // head decided it.
-    static bool EndsWithBlankLine(const TBlock& block)
+    // Whether the block's last line is blank, or, when the block ends inside it, blank so far:
+    // of a line that began in a block before, the part before this block is too.
+    static bool EndsBlank(const TBlock& block)
     {
-        const std::string_view lines = block.Lines();
-        if (block.start.insideDecidedLine) {
-            const std::size_t lineEnd = lines.find_first_of("\r\n");
-            if (lineEnd == lines.npos || lineEnd + 1 + std::size_t(lines.substr(lineEnd, 2) == "\r\n") == lines.size())
-                return false; // its one line began before it
-        }
-        return kelvo::EndsWithBlankLine(lines);
+        std::string_view lines = block.Lines();
+        if (!block.endsInsideLine)
+            lines.remove_suffix(lines.ends_with("\r\n") ? 2 : std::min<std::size_t>(lines.size(), 1));
+        const std::size_t lastBreak = TByteFinder<'\r', '\n'>::Last(lines);
+        if (lastBreak == lines.npos && block.start.insideDecidedLine && !block.start.afterBlankLine)
+            return false;
+        return IsBlank(lines.substr(lastBreak == lines.npos ? 0 : lastBreak + 1));
     }
 
     // The block holds what was carried over, read on up to blockSize_ bytes, and its lines end
@@ -168,7 +168,7 @@ private:
     // read on to its end. What was carried over may be longer than a block already (what was
     // read before the conversion): it is cut into blocks all the same, so that all workers
     // have work from the start.
-    void Fill(TBlock& block, std::string_view carried, bool startsInsideLine)
+    void Fill(TBlock& block, std::string_view carried, const TStreamStart& start)
     {
         block.input.Assign(carried);
         std::size_t goal = blockSize_;
@@ -187,7 +187,7 @@ private:
             block.end = block.last ? bytes.size() : LinesEnd(bytes.substr(0, goal + 1), unsearched);
             // Unless its last byte, which LinesEnd leaves out without the next, is a break.
             block.endsInsideLine = block.end == 0 && !block.last && unsearched == 0 && !IsBreak(bytes[goal - 1])
-                && (startsInsideLine || lineDecider_.DecidesLine(bytes.substr(0, goal)));
+                && (start.insideDecidedLine || lineDecider_.DecidesLine(bytes.substr(0, goal), start.afterBlankLine));
             if (block.endsInsideLine)
                 block.end = goal;
             if (block.end > 0 || block.last)

@@ -1,7 +1,8 @@
 #pragma once
 // A plain text converted a block at a time on several threads. The calling thread reads the
-// input and cuts it into blocks of whole lines (after a line break, never between CR and LF;
-// a line longer than a block stays whole); worker threads convert the blocks, each on a
+// input and cuts it into blocks of whole lines (after a line break, never between CR and LF),
+// or inside a line longer than a block once its first block decides it (DecidesLine); a
+// line that it does not decide is read on whole. Worker threads convert the blocks, each on a
 // converter of its own started where its block starts; a writer thread writes their outputs
 // strictly in order. Memory stays bounded: a block per worker and two more are in flight,
 // each with its input and its output. Every hand-off between the threads may wake one, which

@@ -104,11 +104,6 @@ void AppendWritten(TByteString& bytes, std::size_t room, Write&& write)
         used + room, [&](char* data, std::size_t) { return static_cast<std::size_t>(write(data + used) - data); });
 }
 
-bool IsBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
 std::size_t FirstBreak(std::string_view text)
 {
     return TByteFinder<'\r', '\n'>(text).Next(0);
@@ -159,8 +154,8 @@ void TStreamConverter::Restart(TStreamStart start)
     state_ = engine::TLineState();
     // A run of blank lines is open only where pass 3 collapses them; the region converters
     // take an open run as one whatever their switches say.
+    // Inside a line it stays open as long as the line is blank.
     state_.blankRunOpen = rules_.collapseBlankLines && start.afterBlankLine;
-    state_.blankRunOpen = state_.blankRunOpen && !start.insideDecidedLine; // that line is not blank
     openLine_.clear();
     lineHeadWritten_ = start.insideDecidedLine;
     crEndedPiece_ = false;
@@ -168,13 +163,27 @@ void TStreamConverter::Restart(TStreamStart start)
     nulOffset_.reset();
 }
 
+// The greatest byte of each 64, which the compiler keeps in vectors, and no test inside them.
+bool IsBlank(std::string_view bytes)
+{
+    constexpr std::size_t step = 64;
+    const auto greatest = [](std::string_view part) {
+        unsigned char most = 0;
+        for (const char c : part)
+            most = std::max(most, static_cast<unsigned char>(c));
+        return most;
+    };
+    std::size_t at = 0;
+    for (; at + step <= bytes.size(); at += step)
+        if (greatest(bytes.substr(at, step)) > 0x20)
+            return false;
+    return greatest(bytes.substr(at)) <= 0x20;
+}
+
 bool EndsWithBlankLine(std::string_view text)
 {
     text.remove_suffix(text.ends_with("\r\n") ? 2 : std::min<std::size_t>(text.size(), 1));
-    for (auto byte = text.rbegin(); byte != text.rend() && !IsBreak(*byte); ++byte)
-        if (static_cast<unsigned char>(*byte) > 0x20)
-            return false;
-    return true;
+    return IsBlank(text.substr(AfterLastBreak(text)));
 }
 
 void TStreamConverter::Feed(std::string_view piece, TByteString& out)
@@ -229,19 +238,41 @@ void TStreamConverter::Take(std::string_view piece, TByteString& out, bool textE
     ConvertHeadOfLongLine(out);
 }
 
-bool TStreamConverter::DecidesLine(std::string_view lineHead) const
+bool TStreamConverter::DecidesLine(std::string_view lineHead, bool afterBlankLine) const
 {
     // Pass 1 looks at its count of bytes, the start strings at as many after them, the class
-    // at the first one; the line is not blank once one byte is above 0x20.
-    return lineHead.size() >= rules_.leadingSpaces + longestPrefix_
-        && std::any_of(lineHead.begin(), lineHead.end(), [](char c) { return static_cast<unsigned char>(c) > 0x20; });
+    // at the first one.
+    if (lineHead.size() < rules_.leadingSpaces + longestPrefix_)
+        return false;
+    if (!IsBlank(lineHead))
+        return true;
+    const bool dropped = rules_.collapseBlankLines && afterBlankLine;
+    return !dropped && (!rules_.joinLines || BreaksUnlessBlank(lineHead));
+}
+
+// Pass 4's test of a line that begins with lineHead, were the line not blank: its first byte
+// as passes 1 and 2 leave it, and the start strings against that start with its tabs as
+// spaces. lineHead reaches past pass 1's count and the longest start string.
+bool TStreamConverter::BreaksUnlessBlank(std::string_view lineHead) const
+{
+    if (lineHead.substr(0, rules_.leadingSpaces).find_first_not_of(' ') == lineHead.npos)
+        lineHead.remove_prefix(rules_.leadingSpaces);
+    if (rules_.breaksOnFirstByte[static_cast<unsigned char>(lineHead.front())])
+        return true;
+    TByteString start;
+    for (const char c : lineHead.substr(0, longestPrefix_)) {
+        const bool spaces = c == '\t' && rules_.tabWidth > 0;
+        start.append(spaces ? rules_.tabWidth : 1, spaces ? ' ' : c);
+    }
+    return std::any_of(
+        prefixBytes_.begin(), prefixBytes_.end(), [&](const TByteString& prefix) { return start.starts_with(prefix); });
 }
 
 bool TStreamConverter::FlushDecidedLine(TByteString& out)
 {
     if (lineHeadWritten_)
         return true;
-    if (!DecidesLine(openLine_))
+    if (!DecidesLine(openLine_, state_.blankRunOpen))
         return false;
     ConvertLines(openLine_, 0, out); // its bytes were searched for a NUL as they came
     if (!rules_.joinLines)
@@ -257,9 +288,12 @@ void TStreamConverter::ConvertHeadOfLongLine(TByteString& out)
         FlushDecidedLine(out);
 }
 
-// More of a line whose head is written: pass 2 alone.
+// More of a line whose head is written: pass 2 alone, and whether the line is still blank
+// where pass 3 asks.
 void TStreamConverter::ContinueLine(std::string_view bytes, TByteString& out)
 {
+    if (state_.blankRunOpen && !IsBlank(bytes))
+        state_.blankRunOpen = false;
     const std::size_t tabs = rules_.tabWidth == 0 ? 0 : CountTabs(bytes);
     if (tabs == 0) {
         out.append(bytes);

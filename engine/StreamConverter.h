@@ -7,9 +7,10 @@
 // text as the one piece.
 //
 // A line longer than lineHeadBytes is not kept whole: once its first bytes decide what the
-// passes do with it (it is not blank, and it is longer than pass 1's count and the longest
-// start string), they are converted as a line, and the rest of it only has its tabs expanded
-// as it comes, up to its end, where the line's break is written.
+// passes do with it (DecidesLine), they are converted as a line, and the rest of it only has
+// its tabs expanded as it comes, up to its end, where the line's break is written. A line
+// that is blank so far is decided too where its bytes come out the same whether it stays
+// blank or not; pass 3 then learns at its end whether it was.
 //
 // So a text cut after line breaks converts piece by piece on separate converters too, each
 // started where its piece starts: a piece's output depends on the text before it only
@@ -26,8 +27,9 @@ namespace kelvo {
 
 // Where a converter starts in the text: at a line start.
 struct TStreamStart {
-    std::uint64_t offset = 0;    // bytes of the text before it, for NulOffset
-    bool afterBlankLine = false; // the line before it is blank
+    std::uint64_t offset = 0; // bytes of the text before it, for NulOffset
+    // The line before it is blank; inside a line (insideDecidedLine), that line is blank so far.
+    bool afterBlankLine = false;
     // It starts inside a line whose head was written (FlushDecidedLine): up to the line's end
     // the bytes only have their tabs expanded.
     bool insideDecidedLine = false;
@@ -57,8 +59,11 @@ public:
     std::optional<std::uint64_t> NulOffset() const { return nulOffset_; }
 
     // Whether the bytes of a line from its start on decide what the passes do with the line,
-    // whatever follows them.
-    bool DecidesLine(std::string_view lineHead) const;
+    // whatever follows them; afterBlankLine: the line before it is blank. They do once they
+    // reach past pass 1's count and the start strings, and either hold a byte above 0x20 or
+    // come out the same when the line stays blank: pass 3 does not drop it, and pass 4 puts
+    // it on an output line of its own either way.
+    bool DecidesLine(std::string_view lineHead, bool afterBlankLine) const;
     // When the line still open after the pieces fed is decided by its bytes so far, appends
     // what they give and returns true: the text may go on in a converter started inside the
     // line. Else returns false and changes nothing.
@@ -73,6 +78,7 @@ private:
     void ConvertLines(std::string_view lines, std::uint64_t offset, TByteString& out);
     void ContinueLine(std::string_view bytes, TByteString& out);
     void ConvertHeadOfLongLine(TByteString& out);
+    bool BreaksUnlessBlank(std::string_view lineHead) const;
     void EndOpenLine(TByteString& out);
     bool ConvertRegion(std::string_view region, std::uint64_t offset, TByteString& out);
 
@@ -90,6 +96,9 @@ private:
     std::uint64_t fed_ = 0;
     std::optional<std::uint64_t> nulOffset_;
 };
+
+// Whether bytes hold no byte above 0x20: a line of them is blank.
+bool IsBlank(std::string_view bytes);
 
 // Whether the last line of text, which ends with a whole line break (not a CR whose LF may
 // follow), is blank: what a converter started after it is told.

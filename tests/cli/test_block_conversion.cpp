@@ -257,3 +257,19 @@ TEST_CASE("whether a text's last line is blank")
         CHECK(EndsWithBlankLine(c.text) == c.blank);
     }
 }
+
+// Lines longer than a block that are blank for their first blocks: blank to their end, after
+// a blank line and after one that is not, or not blank after all, a tab's spaces or a start
+// string of spaces at their start; the blocks cut them at every place.
+TEST_CASE("blocks cut lines that are blank so far as the text converted as one piece")
+{
+    const auto blank = [](std::size_t size) {
+        std::string bytes;
+        while (bytes.size() < size)
+            bytes += " \t  \t\t   \x0c"[bytes.size() % 10];
+        return bytes;
+    };
+    const std::string text = "x\r\n" + blank(300) + "\r\n" + blank(200) + "\r\ny\r\n" + blank(250) + "z w\r\n\r\n"
+        + blank(260) + "\tq\r\n\tab" + blank(90) + "c\r\n" + blank(100);
+    CompareWithOnePiece(text);
+}

@@ -66,7 +66,8 @@ TEST_CASE("the last break is found from the end, around the blocks")
         REQUIRE(TBreakFinder::Last(none) == std::string_view::npos);
         for (std::size_t at = 0; at < size; ++at) {
             INFO("size " << size << ", break at " << at);
-            const std::vector<std::size_t> breaks = at > 0 ? std::vector<std::size_t>{0, at} : std::vector<std::size_t>{at};
+            const std::vector<std::size_t> breaks
+                = at > 0 ? std::vector<std::size_t>{0, at} : std::vector<std::size_t>{at};
             REQUIRE(TBreakFinder::Last(TextWithBreaksAt(size, breaks)) == at);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "ConversionCases.h"
 #include "InstructionSets.h"
+#include "ReferenceConvert.h"
 #include "StreamConverter.h"
 
 #include <doctest/doctest.h>
@@ -162,20 +163,27 @@ namespace {
 
 // Lines longer than the head a converter keeps of an open line: one that its first bytes
 // decide (leading spaces, a start string, tabs, Hangul), followed by a blank line; one blank
-// for longer than the head before a letter; one cut by a NUL; one to the end without a break.
+// for longer than the head before a letter, after a blank line and after one that is not;
+// blank ones, after a blank line and after one that is not; one cut by a NUL; one to the end
+// without a break.
 TByteString LongLineText()
 {
     std::mt19937 random(200);
-    const auto body = [&random](std::size_t size) {
-        static const char* const pieces[] = {"\t", "\t\t\t", " ", "    ", "\xb0\xa1", "#", "ab", "\x0c"};
+    const auto from = [&random](const auto& pieces, std::size_t size) {
         TByteString bytes;
         while (bytes.size() < size)
             bytes += pieces[random() % std::size(pieces)];
         return bytes;
     };
+    static const char* const anyPieces[] = {"\t", "\t\t\t", " ", "    ", "\xb0\xa1", "#", "ab", "\x0c"};
+    static const char* const blankPieces[] = {"\t", "\t\t", " ", "   ", "\x0c", "      "};
+    const auto body = [&](std::size_t size) { return from(anyPieces, size); };
+    const auto blank = [&](std::size_t size) { return from(blankPieces, size); };
     return "ab\r\n  #x" + body(lineHeadBytes + 5000) + "\r\n\r\n" + TByteString(lineHeadBytes + 3000, ' ') + "\tz"
-        + body(3000) + "\n\t\tq" + body(lineHeadBytes) + "\r\n" + "  \t1." + body(lineHeadBytes + 100) + '\0'
-        + body(500) + "\r\nlast";
+        + body(3000) + "\n\t\tq" + body(lineHeadBytes) + "\r\n" + blank(lineHeadBytes + 2000) + "\r\n"
+        + blank(lineHeadBytes + 1000) + "\n" + "y\r\n" + blank(lineHeadBytes + 500) + "w" + body(1000) + "\r\n"
+        + "\t  #" + blank(lineHeadBytes) + "\r\n" + "  \t1." + body(lineHeadBytes + 100) + '\0' + body(500)
+        + "\r\nlast";
 }
 
 // Where the pieces of a long line meet: around the kept head's end, inside runs of tabs and
@@ -191,14 +199,16 @@ std::vector<std::size_t> LongLineCuts(const TByteString& text)
                     cuts.push_back(lineStart + head);
             cuts.push_back(at); // before the break
             if (at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n')
-                cuts.push_back(at + 1);
+                cuts.push_back(++at);
             lineStart = at + 1;
+            cuts.insert(cuts.end(), {lineStart + 1, lineStart + 3}); // inside the line's first bytes
         } else if (at > 0 && text[at] == text[at - 1] && (text[at] == '\t' || text[at] == ' ') && at % 97 == 0) {
             cuts.push_back(at); // inside a run
         }
         if (at % 4099 == 0)
             cuts.push_back(at);
     }
+    std::erase_if(cuts, [&](std::size_t cut) { return cut > text.size(); });
     std::sort(cuts.begin(), cuts.end());
     return cuts;
 }
@@ -222,6 +232,8 @@ TEST_CASE("a line longer than the converter keeps converts as the whole text, in
                 const TConvertOptions options = OptionsFor(switches, counts, prefixLists[2]);
                 const TByteString whole = ConvertText(text, options);
                 INFO(set->name << ", " << Describe(options));
+                if (set == engine::RunnableInstructionSets().front())
+                    REQUIRE(whole == reference::ReferenceConvertText(text, options));
                 for (const auto& [how, pieces] :
                     {std::pair{"at the edges", cuts}, std::pair{"every 4 KiB", everyFewKiB}}) {
                     const TStreamed streamed = Streamed(text, pieces, options);
@@ -253,28 +265,34 @@ TEST_CASE("the output follows a long line that its head decides")
 }
 
 // The way a text is cut into blocks inside a line: the converter before the cut writes the
-// line's head, the one after it starts inside the line.
+// line's head, the one after it starts inside the line, told whether it is blank so far.
+// Lines blank so far, after a blank line and after one that is not: blank to their end, or
+// not, with runs of spaces and tabs across the cut, and their first bytes matching a start
+// string of spaces or not.
 TEST_CASE("a text cut inside a decided line converts on two converters as the whole text")
 {
-    const TByteString text = "  a\r\n\r\n\t#b\t\tc d\t\r\n\r\nend\te\r\n";
+    const TByteString text = "  a\r\n\r\n\t#b\t\tc d\t\r\n\r\nend\te\r\n\t  \t \x0c  \tq r\r\n      \t   \r\n"
+                             "   \t    \r\n\r\n  \t\t  # x\r\n \t \t  \r\nz\r\n     \t   ";
     for (unsigned switches = 0; switches <= allSwitches; ++switches)
         for (const auto& counts : {std::pair{2, 4}, std::pair{1, 1}}) {
             const TConvertOptions options = OptionsFor(switches, counts, prefixLists[2]);
-            const TByteString whole = ConvertText(text, options);
+            const TByteString whole = reference::ReferenceConvertText(text, options);
             for (std::size_t cut = 1; cut < text.size(); ++cut) {
                 INFO(Describe(options) << ", cut at " << cut);
                 TStreamConverter before(options);
                 TByteString out;
                 before.Feed(std::string_view(text).substr(0, cut), out);
                 const std::size_t lineStart = text.find_last_of("\r\n", cut - 1) + 1;
-                const bool decided = before.DecidesLine(std::string_view(text).substr(lineStart, cut - lineStart));
+                const std::string_view head = std::string_view(text).substr(lineStart, cut - lineStart);
+                const bool afterBlank = lineStart > 0 && EndsWithBlankLine(std::string_view(text).substr(0, lineStart));
+                const bool decided = before.DecidesLine(head, afterBlank);
                 if (!before.FlushDecidedLine(out)) {
                     CHECK(!decided);
                     continue;
                 }
                 CHECK(decided);
                 TStreamConverter after(options);
-                after.Restart({cut, false, true});
+                after.Restart({cut, IsBlank(head), true});
                 after.Finish(std::string_view(text).substr(cut), out);
                 if (out != whole)
                     FAIL(Mismatch(options, text, out, whole));
@@ -282,16 +300,36 @@ TEST_CASE("a text cut inside a decided line converts on two converters as the wh
         }
 }
 
-TEST_CASE("a line is decided by its head once it is not blank and longer than pass 1's count and the start strings")
+TEST_CASE("a line is decided by its head once it reaches past pass 1's count and the start strings and its output "
+          "no longer hangs on whether it is blank")
 {
-    const TConvertOptions options = OptionsFor(1u | 8u | 256u, {3, 4}, {"#", "abcd"});
-    const TStreamConverter converter(options);
-    CHECK(converter.DecidesLine("   abcd"));
-    CHECK(converter.DecidesLine("xxxxxxx"));
-    CHECK_FALSE(converter.DecidesLine("   abc"));        // the start string may follow
-    CHECK_FALSE(converter.DecidesLine(" \t  \t  \x0c")); // blank so far
-    CHECK_FALSE(converter.DecidesLine(""));
-    const TStreamConverter plain(TConvertOptions{});
-    CHECK(plain.DecidesLine("x"));
-    CHECK_FALSE(plain.DecidesLine(" "));
+    const struct {
+        const char* name;
+        unsigned switches;
+        std::vector<TByteString> prefixes;
+        const char* head;
+        bool afterBlank;
+        bool decides;
+    } cases[] = {
+        {"not blank", 1u | 8u | 256u, {"#", "abcd"}, "   abcd", false, true},
+        {"not blank, after a blank line", 1u | 4u | 8u | 256u, {"#", "abcd"}, "xxxxxxx", true, true},
+        {"the start string may follow", 1u | 8u | 256u, {"#", "abcd"}, "   abc", false, false},
+        {"empty", 1u | 8u | 256u, {"#", "abcd"}, "", false, false},
+        {"blank, passes 1 and 2 alone", 1u | 2u, {}, " \t  \t", true, true},
+        {"blank, pass 3 drops it", 4u, {}, " \t  \t", true, false},
+        {"blank, pass 3 keeps it", 4u, {}, " \t  \t", false, true},
+        {"blank, pass 4 joins it unless blank", 8u, {}, " \t  \t", false, false},
+        {"blank, pass 4 keeps spaces apart", 8u | 16u, {}, " \t  \t", false, true},
+        {"blank, a tab as pass 2 leaves it", 2u | 8u | 16u, {}, "\t\t", false, true},
+        {"blank, a tab as a symbol without pass 2", 1u | 8u | 16u, {}, "\t   ", false, false},
+        {"blank, a control keeps apart as a symbol", 1u | 8u | 64u, {}, "\x0c    ", false, true},
+        {"blank, a start string of spaces", 1u | 8u | 256u, {"#", "   "}, "      \t", false, true},
+        {"blank, a start string of spaces by the tab", 1u | 2u | 8u | 256u, {"   "}, "   \t  ", false, true},
+        {"blank, a start string of spaces not there", 1u | 8u | 256u, {"   "}, "   \t \x0c ", false, false},
+    };
+    for (const auto& c : cases) {
+        INFO(c.name);
+        const TStreamConverter converter(OptionsFor(c.switches, {3, 4}, c.prefixes));
+        CHECK(converter.DecidesLine(c.head, c.afterBlank) == c.decides);
+    }
 }
