@@ -20,35 +20,35 @@ namespace {
 // with anything but the input.
 class TByteBuffer {
 public:
-    std::string_view View() const { return {bytes_.get(), size_}; }
-    std::size_t Size() const { return size_; }
-    char* End() { return bytes_.get() + size_; }
-    void Grow(std::size_t by) { size_ += by; }
+    std::string_view View() const { return {FBytes.get(), FSize}; }
+    std::size_t Size() const { return FSize; }
+    char* End() { return FBytes.get() + FSize; }
+    void Grow(std::size_t by) { FSize += by; }
 
     void Assign(std::string_view bytes)
     {
-        size_ = 0;
+        FSize = 0;
         Reserve(bytes.size());
         std::copy_n(
-            bytes.data(), bytes.size(), bytes_.get()); // copy_n, unlike memcpy, takes the empty buffer's null pointer
-        size_ = bytes.size();
+            bytes.data(), bytes.size(), FBytes.get()); // copy_n, unlike memcpy, takes the empty buffer's null pointer
+        FSize = bytes.size();
     }
 
     void Reserve(std::size_t capacity)
     {
-        if (capacity <= capacity_)
+        if (capacity <= FCapacity)
             return;
-        capacity = std::max(capacity, 2 * capacity_);
+        capacity = std::max(capacity, 2 * FCapacity);
         std::unique_ptr<char[]> bytes(new char[capacity]);
-        std::copy_n(bytes_.get(), size_, bytes.get());
-        bytes_ = std::move(bytes);
-        capacity_ = capacity;
+        std::copy_n(FBytes.get(), FSize, bytes.get());
+        FBytes = std::move(bytes);
+        FCapacity = capacity;
     }
 
 private:
-    std::unique_ptr<char[]> bytes_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    std::unique_ptr<char[]> FBytes;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
 };
 
 struct TBlock {
@@ -87,13 +87,13 @@ class TBlockPipeline {
 public:
     TBlockPipeline(
         const TBlockReader& read, const TBlockWriter& write, const TConvertOptions& options, const TBlockLayout& layout)
-        : read_(read), write_(write), options_(options), blockSize_(std::max<std::size_t>(layout.blockSize, 1)),
-          blocks_(std::size_t(std::max(layout.workers, 1u)) + 2)
+        : FRead(read), FWrite(write), FOptions(options), FBlockSize(std::max<std::size_t>(layout.blockSize, 1)),
+          FBlocks(std::size_t(std::max(layout.workers, 1u)) + 2)
     {
         try {
-            threads_.emplace_back([this] { WriteInOrder(); });
+            FThreads.emplace_back([this] { WriteInOrder(); });
             for (unsigned worker = 0; worker < std::max(layout.workers, 1u); ++worker)
-                threads_.emplace_back([this] { Convert(); });
+                FThreads.emplace_back([this] { Convert(); });
         } catch (...) {
             Stop();
             throw;
@@ -115,37 +115,37 @@ public:
             Fill(block, carried, start);
             block.start = start;
             {
-                const std::lock_guard lock(mutex_);
-                filled_ = index + 1;
+                const std::lock_guard lock(FMutex);
+                FFilled = index + 1;
             }
-            filledOne_.notify_one();
+            FFilledOne.notify_one();
             if (block.last)
                 break;
             start = {start.offset + block.end, EndsBlank(block), block.endsInsideLine};
             carried = block.Rest(); // this block's buffer is filled again only a whole ring later
         }
-        std::unique_lock lock(mutex_);
-        freedOne_.wait(lock, [this] { return stopping_ || written_ == filled_; });
-        if (failure_)
-            std::rethrow_exception(failure_);
-        return nul_;
+        std::unique_lock lock(FMutex);
+        FFreedOne.wait(lock, [this] { return FStopping || FWritten == FFilled; });
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+        return FNul;
     }
 
 private:
-    TBlock& Slot(std::uint64_t index) { return blocks_[index % blocks_.size()]; }
+    TBlock& Slot(std::uint64_t index) { return FBlocks[index % FBlocks.size()]; }
 
     // Once the ring is full, waits until half of it is free again: the writer then wakes this
     // thread once for every few blocks, not for each (waking a thread costs the waker dearly).
     TBlock& WaitUntilFree(std::uint64_t index)
     {
-        std::unique_lock lock(mutex_);
-        if (index - written_ >= blocks_.size()) {
-            readerWaits_ = true;
-            freedOne_.wait(lock, [&] { return stopping_ || index - written_ <= blocks_.size() / 2; });
-            readerWaits_ = false;
+        std::unique_lock lock(FMutex);
+        if (index - FWritten >= FBlocks.size()) {
+            FReaderWaits = true;
+            FFreedOne.wait(lock, [&] { return FStopping || index - FWritten <= FBlocks.size() / 2; });
+            FReaderWaits = false;
         }
-        if (failure_)
-            std::rethrow_exception(failure_);
+        if (FFailure)
+            std::rethrow_exception(FFailure);
         return Slot(index);
     }
 
@@ -171,51 +171,51 @@ private:
     void Fill(TBlock& block, std::string_view carried, const TStreamStart& start)
     {
         block.input.Assign(carried);
-        std::size_t goal = blockSize_;
+        std::size_t goal = FBlockSize;
         std::size_t unsearched = 0;
         for (;;) {
-            if (!ended_ && block.input.Size() < goal) {
+            if (!FEnded && block.input.Size() < goal) {
                 block.input.Reserve(goal);
                 const std::size_t wanted = goal - block.input.Size();
-                const std::size_t got = read_(block.input.End(), wanted);
+                const std::size_t got = FRead(block.input.End(), wanted);
                 block.input.Grow(got);
-                ended_ = got < wanted;
+                FEnded = got < wanted;
             }
             const std::string_view bytes = block.input.View();
-            block.last = ended_ && bytes.size() <= goal;
+            block.last = FEnded && bytes.size() <= goal;
             // A break before the goal, and the byte after it, which tells a CR LF.
             block.end = block.last ? bytes.size() : LinesEnd(bytes.substr(0, goal + 1), unsearched);
             // Unless its last byte, which LinesEnd leaves out without the next, is a break.
             block.endsInsideLine = block.end == 0 && !block.last && unsearched == 0 && !IsBreak(bytes[goal - 1])
-                && (start.insideDecidedLine || lineDecider_.DecidesLine(bytes.substr(0, goal), start.afterBlankLine));
+                && (start.insideDecidedLine || FLineDecider.DecidesLine(bytes.substr(0, goal), start.afterBlankLine));
             if (block.endsInsideLine)
                 block.end = goal;
             if (block.end > 0 || block.last)
                 return;
             unsearched = std::min(bytes.size(), goal + 1) - 1;
-            goal += blockSize_;
+            goal += FBlockSize;
         }
     }
 
     void Convert() noexcept
     {
         try {
-            TStreamConverter converter(options_);
+            TStreamConverter converter(FOptions);
             for (;;) {
                 TBlock* block = nullptr;
                 {
-                    std::unique_lock lock(mutex_);
-                    filledOne_.wait(lock, [this] { return stopping_ || taken_ < filled_; });
-                    if (stopping_)
+                    std::unique_lock lock(FMutex);
+                    FFilledOne.wait(lock, [this] { return FStopping || FTaken < FFilled; });
+                    if (FStopping)
                         return;
-                    block = &Slot(taken_++);
+                    block = &Slot(FTaken++);
                 }
                 ConvertBlock(*block, converter);
                 {
-                    const std::lock_guard lock(mutex_);
+                    const std::lock_guard lock(FMutex);
                     block->converted = true;
                 }
-                convertedOne_.notify_one(); // only the writer waits for it
+                FConvertedOne.notify_one(); // only the writer waits for it
             }
         } catch (...) {
             Fail(std::current_exception());
@@ -226,7 +226,7 @@ private:
     {
         block.output.clear();
         block.nul.reset();
-        if (textEnded_)
+        if (FTextEnded)
             return; // after the NUL: read, not converted
         block.output.reserve(block.end + block.end / 8 + (std::size_t{1} << 18));
         converter.Restart(block.start);
@@ -247,32 +247,32 @@ private:
         for (std::uint64_t index = 0;; ++index) {
             TBlock* block = nullptr;
             {
-                std::unique_lock lock(mutex_);
-                convertedOne_.wait(lock, [&] { return stopping_ || (index < filled_ && Slot(index).converted); });
-                if (stopping_)
+                std::unique_lock lock(FMutex);
+                FConvertedOne.wait(lock, [&] { return FStopping || (index < FFilled && Slot(index).converted); });
+                if (FStopping)
                     return;
                 block = &Slot(index);
             }
             try {
-                if (!textEnded_)
-                    write_(block->output);
+                if (!FTextEnded)
+                    FWrite(block->output);
             } catch (...) {
                 return Fail(std::current_exception());
             }
-            if (block->nul && !textEnded_) {
-                nul_ = block->nul;
-                textEnded_ = true;
+            if (block->nul && !FTextEnded) {
+                FNul = block->nul;
+                FTextEnded = true;
             }
             const bool last = block->last; // the block is the reader's again once written_ says so
             bool wakeReader = last;
             {
-                const std::lock_guard lock(mutex_);
+                const std::lock_guard lock(FMutex);
                 block->converted = false;
-                written_ = index + 1;
-                wakeReader |= readerWaits_ && filled_ - written_ <= blocks_.size() / 2;
+                FWritten = index + 1;
+                wakeReader |= FReaderWaits && FFilled - FWritten <= FBlocks.size() / 2;
             }
             if (wakeReader)
-                freedOne_.notify_one(); // only the reader waits for it
+                FFreedOne.notify_one(); // only the reader waits for it
             if (last)
                 return;
         }
@@ -281,53 +281,53 @@ private:
     void Fail(std::exception_ptr failure)
     {
         {
-            const std::lock_guard lock(mutex_);
-            if (!failure_)
-                failure_ = std::move(failure);
-            stopping_ = true;
+            const std::lock_guard lock(FMutex);
+            if (!FFailure)
+                FFailure = std::move(failure);
+            FStopping = true;
         }
         NotifyAll();
     }
 
     void NotifyAll()
     {
-        filledOne_.notify_all();
-        convertedOne_.notify_all();
-        freedOne_.notify_all();
+        FFilledOne.notify_all();
+        FConvertedOne.notify_all();
+        FFreedOne.notify_all();
     }
 
     void Stop()
     {
         {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
+            const std::lock_guard lock(FMutex);
+            FStopping = true;
         }
         NotifyAll();
-        for (std::thread& thread : threads_)
+        for (std::thread& thread : FThreads)
             thread.join();
     }
 
-    const TBlockReader& read_;
-    const TBlockWriter& write_;
-    const TConvertOptions& options_;
-    const TStreamConverter lineDecider_{options_}; // the reader's, for DecidesLine alone
-    const std::size_t blockSize_;
-    bool ended_ = false;                 // of the input, as the reader found it
-    std::atomic<bool> textEnded_{false}; // the writer wrote the block with the NUL
-    std::optional<std::uint64_t> nul_;   // the writer's, read once it has written every block
+    const TBlockReader& FRead;
+    const TBlockWriter& FWrite;
+    const TConvertOptions& FOptions;
+    const TStreamConverter FLineDecider{FOptions}; // the reader's, for DecidesLine alone
+    const std::size_t FBlockSize;
+    bool FEnded = false;                 // of the input, as the reader found it
+    std::atomic<bool> FTextEnded{false}; // the writer wrote the block with the NUL
+    std::optional<std::uint64_t> FNul;   // the writer's, read once it has written every block
 
-    std::mutex mutex_;
-    std::condition_variable filledOne_;    // the workers wait on it
-    std::condition_variable convertedOne_; // the writer
-    std::condition_variable freedOne_;     // the reader
-    std::vector<TBlock> blocks_;           // a ring: block i in blocks_[i % size]
-    std::uint64_t filled_ = 0;             // blocks handed over by the reader
-    std::uint64_t taken_ = 0;              // blocks taken by a worker
-    std::uint64_t written_ = 0;            // blocks the writer is done with
-    bool readerWaits_ = false;             // for half the ring to be free
-    bool stopping_ = false;
-    std::exception_ptr failure_;
-    std::vector<std::thread> threads_; // last: they start once everything else is there
+    std::mutex FMutex;
+    std::condition_variable FFilledOne;    // the workers wait on it
+    std::condition_variable FConvertedOne; // the writer
+    std::condition_variable FFreedOne;     // the reader
+    std::vector<TBlock> FBlocks;           // a ring: block i in blocks_[i % size]
+    std::uint64_t FFilled = 0;             // blocks handed over by the reader
+    std::uint64_t FTaken = 0;              // blocks taken by a worker
+    std::uint64_t FWritten = 0;            // blocks the writer is done with
+    bool FReaderWaits = false;             // for half the ring to be free
+    bool FStopping = false;
+    std::exception_ptr FFailure;
+    std::vector<std::thread> FThreads; // last: they start once everything else is there
 };
 
 } // namespace

@@ -10,7 +10,7 @@ namespace kelvo::cli {
 
 namespace {
 
-constexpr std::align_val_t pageAlignment{4096};
+constexpr std::align_val_t PageAlignment{4096};
 
 platform::TInputFile OpenInput(const std::string& input)
 {
@@ -26,30 +26,30 @@ platform::TInputFile OpenInput(const std::string& input)
 } // namespace
 
 TInputStream::TInputStream(const std::string& input, std::size_t blockSize)
-    : name_(input == "-" ? "standard input" : input), input_(OpenInput(input)),
-      block_(static_cast<char*>(::operator new(blockSize, pageAlignment))), blockSize_(blockSize)
+    : FName(input == "-" ? "standard input" : input), FInput(OpenInput(input)),
+      FBlock(static_cast<char*>(::operator new(blockSize, PageAlignment))), FBlockSize(blockSize)
 {
 }
 
 void TInputStream::TAlignedDelete::operator()(char* bytes) const
 {
-    ::operator delete(bytes, pageAlignment);
+    ::operator delete(bytes, PageAlignment);
 }
 
 TInputStream::~TInputStream() = default;
 
 std::string_view TInputStream::Read()
 {
-    filled_ = ReadInto(block_.get(), blockSize_);
-    return {block_.get(), filled_};
+    FFilled = ReadInto(FBlock.get(), FBlockSize);
+    return {FBlock.get(), FFilled};
 }
 
 std::size_t TInputStream::ReadInto(char* into, std::size_t size)
 {
     try {
-        return input_.Read(into, size);
+        return FInput.Read(into, size);
     } catch (const platform::TDocumentError& error) {
-        FailJob(name_, "cannot read: " + error.Reason());
+        FailJob(FName, "cannot read: " + error.Reason());
     }
 }
 
@@ -57,9 +57,9 @@ std::size_t TInputStream::ReadInto(char* into, std::size_t size)
 std::string TInputStream::LastBlockAndRest()
 {
     try {
-        return platform::ReadToEnd(input_, {block_.get(), filled_});
+        return platform::ReadToEnd(FInput, {FBlock.get(), FFilled});
     } catch (const platform::TDocumentError& error) {
-        FailJob(name_, "cannot read: " + error.Reason());
+        FailJob(FName, "cannot read: " + error.Reason());
     }
 }
 
@@ -70,14 +70,14 @@ bool IsStreamOutput(const std::string& output)
 }
 
 TOutputStream::TOutputStream(const std::string& output, bool force)
-    : name_(output == "-" ? "standard output" : output), force_(force)
+    : FName(output == "-" ? "standard output" : output), FForce(force)
 {
     const platform::TFilePath path(output);
-    stream_ = output == "-" ? 1 : platform::StreamNamed(path);
-    if (stream_ || platform::IsNullDevice(path))
+    FStream = output == "-" ? 1 : platform::StreamNamed(path);
+    if (FStream || platform::IsNullDevice(path))
         return;
     try {
-        file_ = std::make_unique<platform::TSafeFileWriter>(
+        FFile = std::make_unique<platform::TSafeFileWriter>(
             path, force ? platform::TExistingTarget::Replace : platform::TExistingTarget::Refuse);
     } catch (const platform::TDocumentError& error) {
         FailToSave(output, error, force);
@@ -89,35 +89,35 @@ TOutputStream::~TOutputStream() = default;
 void TOutputStream::Write(std::string_view bytes)
 {
     try {
-        if (stream_)
-            platform::WriteToStream(*stream_, bytes);
-        else if (file_)
-            file_->Write(bytes);
+        if (FStream)
+            platform::WriteToStream(*FStream, bytes);
+        else if (FFile)
+            FFile->Write(bytes);
     } catch (const platform::TDocumentError& error) {
-        if (stream_)
-            FailJob(name_, error.Reason());
-        FailToSave(name_, error, force_);
+        if (FStream)
+            FailJob(FName, error.Reason());
+        FailToSave(FName, error, FForce);
     }
 }
 
 void TOutputStream::Flush()
 {
     try {
-        if (file_)
-            file_->Flush();
+        if (FFile)
+            FFile->Flush();
     } catch (const platform::TDocumentError& error) {
-        FailToSave(name_, error, force_);
+        FailToSave(FName, error, FForce);
     }
 }
 
 void TOutputStream::Commit(platform::TFolderFlush folder)
 {
-    if (!file_)
+    if (!FFile)
         return;
     try {
-        file_->Commit(folder);
+        FFile->Commit(folder);
     } catch (const platform::TDocumentError& error) {
-        FailToSave(name_, error, force_); // EEXIST: it appeared while the input was converted
+        FailToSave(FName, error, FForce); // EEXIST: it appeared while the input was converted
     }
 }
 

@@ -30,20 +30,20 @@ public:
     // Reads size bytes into into, fewer only at the input's end. Throws TJobError.
     std::size_t ReadInto(char* into, std::size_t size);
     // Whether the last Read found the input's end: it gave less than a block.
-    bool Ended() const { return filled_ < blockSize_; }
+    bool Ended() const { return FFilled < FBlockSize; }
     // The block read last and everything after it, for an input read whole. Throws TJobError.
     std::string LastBlockAndRest();
 
 private:
-    std::string name_; // for messages
-    platform::TInputFile input_;
+    std::string FName; // for messages
+    platform::TInputFile FInput;
     // Page-aligned: the system copies into an aligned buffer several times as fast.
     struct TAlignedDelete {
         void operator()(char* bytes) const;
     };
-    std::unique_ptr<char, TAlignedDelete> block_;
-    std::size_t blockSize_;
-    std::size_t filled_ = 0; // of the block
+    std::unique_ptr<char, TAlignedDelete> FBlock;
+    std::size_t FBlockSize;
+    std::size_t FFilled = 0; // of the block
 };
 
 // Whether an output name is a stream written as it comes rather than a file saved whole: "-"
@@ -67,14 +67,14 @@ public:
     // A file is put in place. Throws TJobError.
     void Commit(platform::TFolderFlush folder = platform::TFolderFlush::Now);
     // The folder a file goes into, for FlushFolder after Commit(TFolderFlush::Later).
-    platform::TFilePath Folder() const { return file_->Folder(); }
-    bool IsFile() const { return file_ != nullptr; }
+    platform::TFilePath Folder() const { return FFile->Folder(); }
+    bool IsFile() const { return FFile != nullptr; }
 
 private:
-    std::string name_;
-    bool force_;
-    std::optional<int> stream_; // the process's stream written to; neither it nor a file: the null device
-    std::unique_ptr<platform::TSafeFileWriter> file_;
+    std::string FName;
+    bool FForce;
+    std::optional<int> FStream; // the process's stream written to; neither it nor a file: the null device
+    std::unique_ptr<platform::TSafeFileWriter> FFile;
 };
 
 // Throws the TJobError saying that output exists and is not replaced without force.

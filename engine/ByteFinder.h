@@ -16,38 +16,38 @@ namespace kelvo {
 template <char... Bytes>
 class TByteFinder {
 public:
-    explicit TByteFinder(std::string_view text) : text_(text) { Load(0); }
+    explicit TByteFinder(std::string_view text) : FText(text) { Load(0); }
 
     // Offset of the first byte of the set at or after from, or the text's size when there is
     // none. Searches must not go backwards: from never falls below the previous from.
     std::size_t Next(std::size_t from)
     {
-        while (from < text_.size()) {
-            if (from - blockStart_ >= blockSize)
-                Load(from - from % blockSize);
-            const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - blockStart_));
+        while (from < FText.size()) {
+            if (from - FBlockStart >= BlockSize)
+                Load(from - from % BlockSize);
+            const std::uint64_t ahead = FMask & (~std::uint64_t{0} << (from - FBlockStart));
             if (ahead != 0)
-                return blockStart_ + static_cast<std::size_t>(std::countr_zero(ahead));
-            from = blockStart_ + blockSize;
+                return FBlockStart + static_cast<std::size_t>(std::countr_zero(ahead));
+            from = FBlockStart + BlockSize;
         }
-        return text_.size();
+        return FText.size();
     }
 
     // Offset of the last byte of the set in text, or npos when there is none.
     static std::size_t Last(std::string_view text)
     {
         for (std::size_t end = text.size(); end > 0;) {
-            const std::size_t start = end > blockSize ? end - blockSize : 0;
+            const std::size_t start = end > BlockSize ? end - BlockSize : 0;
             const std::uint64_t mask = BlockMask(text.substr(start, end - start));
             if (mask != 0)
-                return start + blockSize - 1 - static_cast<std::size_t>(std::countl_zero(mask));
+                return start + BlockSize - 1 - static_cast<std::size_t>(std::countl_zero(mask));
             end = start;
         }
         return std::string_view::npos;
     }
 
 private:
-    static constexpr std::size_t blockSize = 64;
+    static constexpr std::size_t BlockSize = 64;
 
     static bool InSet(char c) { return ((c == Bytes) || ...); }
 
@@ -55,9 +55,9 @@ private:
     static std::uint64_t BlockMask(std::string_view block)
     {
 #if defined(__SSE2__)
-        if (block.size() == blockSize) {
+        if (block.size() == BlockSize) {
             std::uint64_t mask = 0;
-            for (std::size_t part = 0; part < blockSize / 16; ++part) {
+            for (std::size_t part = 0; part < BlockSize / 16; ++part) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + 16 * part));
                 __m128i hits = _mm_setzero_si128();
                 ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Bytes)))), ...);
@@ -74,13 +74,13 @@ private:
 
     void Load(std::size_t start)
     {
-        blockStart_ = start;
-        mask_ = BlockMask(text_.substr(start, blockSize));
+        FBlockStart = start;
+        FMask = BlockMask(FText.substr(start, BlockSize));
     }
 
-    std::string_view text_;
-    std::size_t blockStart_ = 0;
-    std::uint64_t mask_ = 0;
+    std::string_view FText;
+    std::size_t FBlockStart = 0;
+    std::uint64_t FMask = 0;
 };
 
 } // namespace kelvo

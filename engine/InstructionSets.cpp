@@ -9,7 +9,7 @@ namespace kelvo::engine {
 
 namespace {
 
-std::atomic<const TInstructionSet*> chosenSet{nullptr};
+std::atomic<const TInstructionSet*> ChosenSet{nullptr};
 
 #if defined(KELVO_X86_64_SETS)
 bool ProcessorRunsAvx2()
@@ -49,7 +49,7 @@ const TInstructionSet& DefaultSet()
 
 std::size_t RegionScratchWords(std::size_t size)
 {
-    return 5 * ((size < regionMarkedBytes ? size : regionMarkedBytes) / 64 + 3);
+    return 5 * ((size < RegionMarkedBytes ? size : RegionMarkedBytes) / 64 + 3);
 }
 
 std::span<const TInstructionSet* const> RunnableInstructionSets()
@@ -60,13 +60,13 @@ std::span<const TInstructionSet* const> RunnableInstructionSets()
 
 const TInstructionSet& ActiveInstructions()
 {
-    const TInstructionSet* chosen = chosenSet.load(std::memory_order_relaxed);
+    const TInstructionSet* chosen = ChosenSet.load(std::memory_order_relaxed);
     return chosen != nullptr ? *chosen : DefaultSet();
 }
 
 void UseInstructionSet(const TInstructionSet* set)
 {
-    chosenSet.store(set, std::memory_order_relaxed);
+    ChosenSet.store(set, std::memory_order_relaxed);
 }
 
 } // namespace kelvo::engine

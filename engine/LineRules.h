@@ -31,10 +31,10 @@ struct TLineState {
 };
 
 // Room a region's output may need beyond the bytes it produces (whole vector stores).
-inline constexpr std::size_t regionOutputSlack = 256;
+inline constexpr std::size_t RegionOutputSlack = 256;
 
 // Of a longer region (one long line), the first bytes alone are marked ahead.
-inline constexpr std::size_t regionMarkedBytes = std::size_t{1} << 17;
+inline constexpr std::size_t RegionMarkedBytes = std::size_t{1} << 17;
 
 // The words of scratch memory the region converters need for a region of size bytes.
 std::size_t RegionScratchWords(std::size_t size);
@@ -49,7 +49,7 @@ struct TRegionMarks {
 // break or at its end. Marking tells where its first NUL is: only a region without one is
 // converted (the text ends there, so the caller marks the bytes before it again). Converting writes
 // to out, which has room for 2 bytes per byte of the region, tabWidth - 1 more per tab, 2
-// more and regionOutputSlack, and returns the end of what was written. Pass 4's final CR LF
+// more and RegionOutputSlack, and returns the end of what was written. Pass 4's final CR LF
 // is not written: only the end of the text knows it.
 using TRegionMarker = TRegionMarks (*)(const char* begin, std::size_t size, std::uint64_t* scratch);
 using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uint64_t* scratch, char* out,
@@ -57,11 +57,11 @@ using TRegionConverter = char* (*)(const char* begin, std::size_t size, std::uin
 // Pass 2 alone, on what the converter wrote with the other passes (rules with tabWidth 0 but
 // the first-byte rule of tabWidth): every tab becomes tabWidth spaces, so the bytes come out as
 // those of the four passes. Not for start strings of 2 bytes or more, which are tested against
-// the line with its tabs expanded. out has room for the result and regionOutputSlack more;
+// the line with its tabs expanded. out has room for the result and RegionOutputSlack more;
 // returns the end of what was written. The bytes may lie in that room, as long as they begin
-// at least tabExpansionLead bytes plus what their tabs add after out: every byte is read
+// at least TabExpansionLead bytes plus what their tabs add after out: every byte is read
 // before the writing reaches it.
-inline constexpr std::size_t tabExpansionLead = 256;
+inline constexpr std::size_t TabExpansionLead = 256;
 using TTabExpander = char* (*)(const char* begin, std::size_t size, char* out, std::size_t tabWidth);
 
 } // namespace kelvo::engine

@@ -15,19 +15,19 @@ namespace {
 
 // Regions are converted one at a time: a region, its masks and its output stay in the
 // processor's caches, and the output's room is checked once per region.
-constexpr std::size_t regionBytes = std::size_t{1} << 16;
+constexpr std::size_t RegionBytes = std::size_t{1} << 16;
 
-enum TByteClass { noClass, spaceClass, digitClass, symbolClass, byteClasses };
+enum TByteClass { NoClass, SpaceClass, DigitClass, SymbolClass, ByteClasses };
 
 constexpr TByteClass FirstByteClass(unsigned char c)
 {
     if (c == ' ')
-        return spaceClass;
+        return SpaceClass;
     if (c >= '0' && c <= '9')
-        return digitClass;
+        return DigitClass;
     if (c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= '`' && c <= 'z'))
-        return noClass;
-    return symbolClass;
+        return NoClass;
+    return SymbolClass;
 }
 
 std::size_t PassCount(bool on, std::int32_t count)
@@ -48,7 +48,7 @@ engine::TLineRules LineRules(const TConvertOptions& options)
         for (const TByteString& prefix : options.SkipPrefixes)
             if (prefix.size() == 1)
                 startString[static_cast<unsigned char>(prefix[0])] = true;
-    const bool classBreaks[byteClasses]
+    const bool classBreaks[ByteClasses]
         = {false, options.JoinSkipSpaceStart, options.JoinSkipDigitStart, options.JoinSkipSymbolStart};
     static constexpr auto classOf = [] {
         std::array<TByteClass, 256> classes{};
@@ -116,15 +116,15 @@ std::size_t AfterLastBreak(std::string_view text)
     return last == std::string_view::npos ? 0 : last + 1;
 }
 
-// A region of at most regionBytes of whole lines from the text's start, or the first line
+// A region of at most RegionBytes of whole lines from the text's start, or the first line
 // whole when it is longer; a CR LF stays together.
 std::size_t RegionEnd(std::string_view text)
 {
-    if (text.size() <= regionBytes)
+    if (text.size() <= RegionBytes)
         return text.size();
-    std::size_t end = AfterLastBreak(text.substr(0, regionBytes));
+    std::size_t end = AfterLastBreak(text.substr(0, RegionBytes));
     if (end == 0)
-        end = std::min(text.size(), regionBytes + FirstBreak(text.substr(regionBytes)) + 1);
+        end = std::min(text.size(), RegionBytes + FirstBreak(text.substr(RegionBytes)) + 1);
     if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n')
         ++end;
     return end;
@@ -133,34 +133,34 @@ std::size_t RegionEnd(std::string_view text)
 } // namespace
 
 TStreamConverter::TStreamConverter(const TConvertOptions& options)
-    : rules_(LineRules(options)), instructions_(engine::ActiveInstructions())
+    : FRules(LineRules(options)), FInstructions(engine::ActiveInstructions())
 {
     if (options.JoinSkipPrefixes)
         for (const TByteString& prefix : options.SkipPrefixes)
             if (prefix.size() > 1)
-                prefixBytes_.push_back(prefix);
-    for (const TByteString& prefix : prefixBytes_) {
-        prefixes_.push_back({prefix.data(), prefix.size()});
-        longestPrefix_ = std::max(longestPrefix_, prefix.size());
+                FPrefixBytes.push_back(prefix);
+    for (const TByteString& prefix : FPrefixBytes) {
+        FPrefixes.push_back({prefix.data(), prefix.size()});
+        FLongestPrefix = std::max(FLongestPrefix, prefix.size());
     }
-    rules_.prefixes = prefixes_.data();
-    rules_.prefixCount = prefixes_.size();
-    untabbedRules_ = rules_;
-    untabbedRules_.tabWidth = 0;
+    FRules.prefixes = FPrefixes.data();
+    FRules.prefixCount = FPrefixes.size();
+    FUntabbedRules = FRules;
+    FUntabbedRules.tabWidth = 0;
 }
 
 void TStreamConverter::Restart(TStreamStart start)
 {
-    state_ = engine::TLineState();
+    FState = engine::TLineState();
     // A run of blank lines is open only where pass 3 collapses them; the region converters
     // take an open run as one whatever their switches say.
     // Inside a line it stays open as long as the line is blank.
-    state_.blankRunOpen = rules_.collapseBlankLines && start.afterBlankLine;
-    openLine_.clear();
-    lineHeadWritten_ = start.insideDecidedLine;
-    crEndedPiece_ = false;
-    fed_ = start.offset;
-    nulOffset_.reset();
+    FState.blankRunOpen = FRules.collapseBlankLines && start.afterBlankLine;
+    FOpenLine.clear();
+    FLineHeadWritten = start.insideDecidedLine;
+    FCrEndedPiece = false;
+    FFed = start.offset;
+    FNulOffset.reset();
 }
 
 // The greatest byte of each 64, which the compiler keeps in vectors, and no test inside them.
@@ -194,7 +194,7 @@ void TStreamConverter::Feed(std::string_view piece, TByteString& out)
 void TStreamConverter::Finish(std::string_view lastPiece, TByteString& out)
 {
     Take(lastPiece, out, true);
-    if (rules_.joinLines)
+    if (FRules.joinLines)
         out += "\r\n";
 }
 
@@ -202,23 +202,23 @@ void TStreamConverter::Finish(std::string_view lastPiece, TByteString& out)
 // as they come, so that NulOffset is known once the piece that holds the NUL is fed.
 void TStreamConverter::Take(std::string_view piece, TByteString& out, bool textEnds)
 {
-    std::uint64_t offset = fed_;
-    fed_ += piece.size();
-    if (nulOffset_)
+    std::uint64_t offset = FFed;
+    FFed += piece.size();
+    if (FNulOffset)
         piece = {};
-    if (crEndedPiece_ && !piece.empty()) {
-        crEndedPiece_ = false;
+    if (FCrEndedPiece && !piece.empty()) {
+        FCrEndedPiece = false;
         if (piece.front() == '\n')
             Skip(piece, offset, 1);
     }
-    if (lineHeadWritten_ || !openLine_.empty()) {
+    if (FLineHeadWritten || !FOpenLine.empty()) {
         const std::size_t lineEnd = FirstBreak(piece);
         const std::string_view more = BeforeNul(piece.substr(0, lineEnd), offset);
-        if (lineHeadWritten_)
+        if (FLineHeadWritten)
             ContinueLine(more, out);
         else
-            openLine_.append(more);
-        Skip(piece, offset, nulOffset_ ? piece.size() : lineEnd);
+            FOpenLine.append(more);
+        Skip(piece, offset, FNulOffset ? piece.size() : lineEnd);
         if (piece.empty() && !textEnds) {
             ConvertHeadOfLongLine(out);
             return;
@@ -230,11 +230,11 @@ void TStreamConverter::Take(std::string_view piece, TByteString& out, bool textE
     }
     const std::size_t whole = textEnds ? piece.size() : AfterLastBreak(piece);
     ConvertLines(piece.substr(0, whole), offset, out);
-    if (nulOffset_)
+    if (FNulOffset)
         return;
-    crEndedPiece_ |= whole > 0 && whole == piece.size() && piece.back() == '\r'; // an empty piece keeps it
+    FCrEndedPiece |= whole > 0 && whole == piece.size() && piece.back() == '\r'; // an empty piece keeps it
     Skip(piece, offset, whole);
-    openLine_.assign(BeforeNul(piece, offset));
+    FOpenLine.assign(BeforeNul(piece, offset));
     ConvertHeadOfLongLine(out);
 }
 
@@ -242,12 +242,12 @@ bool TStreamConverter::DecidesLine(std::string_view lineHead, bool afterBlankLin
 {
     // Pass 1 looks at its count of bytes, the start strings at as many after them, the class
     // at the first one.
-    if (lineHead.size() < rules_.leadingSpaces + longestPrefix_)
+    if (lineHead.size() < FRules.leadingSpaces + FLongestPrefix)
         return false;
     if (!IsBlank(lineHead))
         return true;
-    const bool dropped = rules_.collapseBlankLines && afterBlankLine;
-    return !dropped && (!rules_.joinLines || BreaksUnlessBlank(lineHead));
+    const bool dropped = FRules.collapseBlankLines && afterBlankLine;
+    return !dropped && (!FRules.joinLines || BreaksUnlessBlank(lineHead));
 }
 
 // Pass 4's test of a line that begins with lineHead, were the line not blank: its first byte
@@ -255,36 +255,36 @@ bool TStreamConverter::DecidesLine(std::string_view lineHead, bool afterBlankLin
 // spaces. lineHead reaches past pass 1's count and the longest start string.
 bool TStreamConverter::BreaksUnlessBlank(std::string_view lineHead) const
 {
-    if (lineHead.substr(0, rules_.leadingSpaces).find_first_not_of(' ') == lineHead.npos)
-        lineHead.remove_prefix(rules_.leadingSpaces);
-    if (rules_.breaksOnFirstByte[static_cast<unsigned char>(lineHead.front())])
+    if (lineHead.substr(0, FRules.leadingSpaces).find_first_not_of(' ') == lineHead.npos)
+        lineHead.remove_prefix(FRules.leadingSpaces);
+    if (FRules.breaksOnFirstByte[static_cast<unsigned char>(lineHead.front())])
         return true;
     TByteString start;
-    for (const char c : lineHead.substr(0, longestPrefix_)) {
-        const bool spaces = c == '\t' && rules_.tabWidth > 0;
-        start.append(spaces ? rules_.tabWidth : 1, spaces ? ' ' : c);
+    for (const char c : lineHead.substr(0, FLongestPrefix)) {
+        const bool spaces = c == '\t' && FRules.tabWidth > 0;
+        start.append(spaces ? FRules.tabWidth : 1, spaces ? ' ' : c);
     }
     return std::any_of(
-        prefixBytes_.begin(), prefixBytes_.end(), [&](const TByteString& prefix) { return start.starts_with(prefix); });
+        FPrefixBytes.begin(), FPrefixBytes.end(), [&](const TByteString& prefix) { return start.starts_with(prefix); });
 }
 
 bool TStreamConverter::FlushDecidedLine(TByteString& out)
 {
-    if (lineHeadWritten_)
+    if (FLineHeadWritten)
         return true;
-    if (!DecidesLine(openLine_, state_.blankRunOpen))
+    if (!DecidesLine(FOpenLine, FState.blankRunOpen))
         return false;
-    ConvertLines(openLine_, 0, out); // its bytes were searched for a NUL as they came
-    if (!rules_.joinLines)
+    ConvertLines(FOpenLine, 0, out); // its bytes were searched for a NUL as they came
+    if (!FRules.joinLines)
         out.resize(out.size() - 2); // the line goes on: its break is written at its end
-    openLine_.clear();
-    lineHeadWritten_ = true;
+    FOpenLine.clear();
+    FLineHeadWritten = true;
     return true;
 }
 
 void TStreamConverter::ConvertHeadOfLongLine(TByteString& out)
 {
-    if (openLine_.size() > lineHeadBytes)
+    if (FOpenLine.size() > LineHeadBytes)
         FlushDecidedLine(out);
 }
 
@@ -292,27 +292,27 @@ void TStreamConverter::ConvertHeadOfLongLine(TByteString& out)
 // where pass 3 asks.
 void TStreamConverter::ContinueLine(std::string_view bytes, TByteString& out)
 {
-    if (state_.blankRunOpen && !IsBlank(bytes))
-        state_.blankRunOpen = false;
-    const std::size_t tabs = rules_.tabWidth == 0 ? 0 : CountTabs(bytes);
+    if (FState.blankRunOpen && !IsBlank(bytes))
+        FState.blankRunOpen = false;
+    const std::size_t tabs = FRules.tabWidth == 0 ? 0 : CountTabs(bytes);
     if (tabs == 0) {
         out.append(bytes);
         return;
     }
-    AppendWritten(out, bytes.size() + TabGrowth(bytes.size(), tabs, rules_.tabWidth) + engine::regionOutputSlack,
-        [&](char* to) { return instructions_.expandTabs(bytes.data(), bytes.size(), to, rules_.tabWidth); });
+    AppendWritten(out, bytes.size() + TabGrowth(bytes.size(), tabs, FRules.tabWidth) + engine::RegionOutputSlack,
+        [&](char* to) { return FInstructions.expandTabs(bytes.data(), bytes.size(), to, FRules.tabWidth); });
 }
 
 void TStreamConverter::EndOpenLine(TByteString& out)
 {
-    if (lineHeadWritten_) {
-        lineHeadWritten_ = false;
-        if (!rules_.joinLines)
+    if (FLineHeadWritten) {
+        FLineHeadWritten = false;
+        if (!FRules.joinLines)
             out += "\r\n";
         return;
     }
-    ConvertLines(openLine_, 0, out); // its bytes were searched for a NUL as they came
-    openLine_.clear();
+    ConvertLines(FOpenLine, 0, out); // its bytes were searched for a NUL as they came
+    FOpenLine.clear();
 }
 
 void TStreamConverter::Skip(std::string_view& piece, std::uint64_t& offset, std::size_t count)
@@ -329,7 +329,7 @@ std::string_view TStreamConverter::BeforeNul(std::string_view bytes, std::uint64
     if (nul == nullptr)
         return bytes;
     const auto before = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
-    nulOffset_ = offset + before;
+    FNulOffset = offset + before;
     return bytes.substr(0, before);
 }
 
@@ -342,7 +342,7 @@ std::size_t TStreamConverter::BreakSize(std::string_view rest)
     if (rest.front() != '\r')
         return 1;
     if (rest.size() == 1)
-        crEndedPiece_ = true;
+        FCrEndedPiece = true;
     return rest.size() > 1 && rest[1] == '\n' ? 2 : 1;
 }
 
@@ -360,22 +360,22 @@ void TStreamConverter::ConvertLines(std::string_view lines, std::uint64_t offset
 // Returns false when the region holds a NUL: then only the bytes before it are converted.
 bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offset, TByteString& out)
 {
-    scratch_.resize(std::max(scratch_.size(), engine::RegionScratchWords(region.size())));
-    engine::TRegionMarks marks = instructions_.mark(region.data(), region.size(), scratch_.data());
+    FScratch.resize(std::max(FScratch.size(), engine::RegionScratchWords(region.size())));
+    engine::TRegionMarks marks = FInstructions.mark(region.data(), region.size(), FScratch.data());
     const bool holdsNul = marks.firstNul < region.size();
     if (holdsNul) {
-        nulOffset_ = offset + marks.firstNul;
+        FNulOffset = offset + marks.firstNul;
         region = region.substr(0, marks.firstNul);
         if (region.empty())
             return false;
-        marks = instructions_.mark(region.data(), region.size(), scratch_.data());
+        marks = FInstructions.mark(region.data(), region.size(), FScratch.data());
     }
     const std::size_t tabs = marks.tabs;
-    const std::size_t growth = TabGrowth(region.size(), tabs, rules_.tabWidth);
-    const std::size_t withoutTabs = 2 * region.size() + 2 + engine::regionOutputSlack;
+    const std::size_t growth = TabGrowth(region.size(), tabs, FRules.tabWidth);
+    const std::size_t withoutTabs = 2 * region.size() + 2 + engine::RegionOutputSlack;
     const auto convertWith = [&](const engine::TLineRules& rules) {
         return [&](char* to) {
-            return instructions_.convert(region.data(), region.size(), scratch_.data(), to, rules, state_);
+            return FInstructions.convert(region.data(), region.size(), FScratch.data(), to, rules, FState);
         };
     };
     // The line loop leaves pass 2 to a pass of its own, which costs less than the tabs' work on
@@ -383,16 +383,16 @@ bool TStreamConverter::ConvertRegion(std::string_view region, std::uint64_t offs
     // reach it before it is read, and then moved back with its tabs expanded. So it is written
     // and read again while it is in the caches, and the expanded bytes mostly land where it was.
     // A region without tabs needs none of it.
-    const bool tabsApart = tabs > 0 && rules_.tabWidth > 0 && rules_.prefixCount == 0;
+    const bool tabsApart = tabs > 0 && FRules.tabWidth > 0 && FRules.prefixCount == 0;
     if (!tabsApart) {
-        AppendWritten(out, withoutTabs + growth, convertWith(tabs == 0 ? untabbedRules_ : rules_));
+        AppendWritten(out, withoutTabs + growth, convertWith(tabs == 0 ? FUntabbedRules : FRules));
         return !holdsNul;
     }
-    const std::size_t ahead = growth + engine::tabExpansionLead;
+    const std::size_t ahead = growth + engine::TabExpansionLead;
     AppendWritten(out, ahead + withoutTabs, [&](char* to) {
         char* const untabbed = to + ahead;
-        const char* const end = convertWith(untabbedRules_)(untabbed);
-        return instructions_.expandTabs(untabbed, static_cast<std::size_t>(end - untabbed), to, rules_.tabWidth);
+        const char* const end = convertWith(FUntabbedRules)(untabbed);
+        return FInstructions.expandTabs(untabbed, static_cast<std::size_t>(end - untabbed), to, FRules.tabWidth);
     });
     return !holdsNul;
 }

@@ -6,7 +6,7 @@
 // so only its final CR LF waits for the end of the text. ConvertText is this with the whole
 // text as the one piece.
 //
-// A line longer than lineHeadBytes is not kept whole: once its first bytes decide what the
+// A line longer than LineHeadBytes is not kept whole: once its first bytes decide what the
 // passes do with it (DecidesLine), they are converted as a line, and the rest of it only has
 // its tabs expanded as it comes, up to its end, where the line's break is written. A line
 // that is blank so far is decided too where its bytes come out the same whether it stays
@@ -36,7 +36,7 @@ struct TStreamStart {
 };
 
 // The open line's bytes kept before its head is converted, when they decide it.
-inline constexpr std::size_t lineHeadBytes = std::size_t{1} << 16;
+inline constexpr std::size_t LineHeadBytes = std::size_t{1} << 16;
 
 class TStreamConverter {
 public:
@@ -56,7 +56,7 @@ public:
 
     // Where the text's first NUL is, counted from the text's start, once a piece held it:
     // nothing from there on is converted.
-    std::optional<std::uint64_t> NulOffset() const { return nulOffset_; }
+    std::optional<std::uint64_t> NulOffset() const { return FNulOffset; }
 
     // Whether the bytes of a line from its start on decide what the passes do with the line,
     // whatever follows them; afterBlankLine: the line before it is blank. They do once they
@@ -82,19 +82,19 @@ private:
     void EndOpenLine(TByteString& out);
     bool ConvertRegion(std::string_view region, std::uint64_t offset, TByteString& out);
 
-    std::vector<TByteString> prefixBytes_;
-    std::vector<engine::TPrefixBytes> prefixes_;
-    engine::TLineRules rules_;
-    engine::TLineRules untabbedRules_; // rules_ but pass 2, which runs apart (ConvertRegion)
-    engine::TLineState state_;
-    const engine::TInstructionSet& instructions_;
-    std::vector<std::uint64_t> scratch_; // the region converters' masks
-    std::size_t longestPrefix_ = 1;      // at least the first byte, for pass 4's class
-    TByteString openLine_;
-    bool lineHeadWritten_ = false; // the open line's head is written: the rest of it only has its tabs expanded
-    bool crEndedPiece_ = false;    // an LF at the next piece's start belongs to that CR's break
-    std::uint64_t fed_ = 0;
-    std::optional<std::uint64_t> nulOffset_;
+    std::vector<TByteString> FPrefixBytes;
+    std::vector<engine::TPrefixBytes> FPrefixes;
+    engine::TLineRules FRules;
+    engine::TLineRules FUntabbedRules; // rules_ but pass 2, which runs apart (ConvertRegion)
+    engine::TLineState FState;
+    const engine::TInstructionSet& FInstructions;
+    std::vector<std::uint64_t> FScratch; // the region converters' masks
+    std::size_t FLongestPrefix = 1;      // at least the first byte, for pass 4's class
+    TByteString FOpenLine;
+    bool FLineHeadWritten = false; // the open line's head is written: the rest of it only has its tabs expanded
+    bool FCrEndedPiece = false;    // an LF at the next piece's start belongs to that CR's break
+    std::uint64_t FFed = 0;
+    std::optional<std::uint64_t> FNulOffset;
 };
 
 // Whether bytes hold no byte above 0x20: a line of them is blank.

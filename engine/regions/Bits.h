@@ -10,7 +10,7 @@
 
 namespace kelvo::engine::KELVO_INSTRUCTION_SET {
 
-constexpr std::size_t blockSize = 64; // the bytes of one mask word
+constexpr std::size_t BlockSize = 64; // the bytes of one mask word
 
 inline std::uint64_t LowBits(std::size_t count)
 {

@@ -12,10 +12,10 @@
 
 namespace kelvo::engine::KELVO_INSTRUCTION_SET {
 
-constexpr std::size_t denseLine = 16; // lines shorter than this, where most are, are moved 16 bytes at a time
+constexpr std::size_t DenseLine = 16; // lines shorter than this, where most are, are moved 16 bytes at a time
 
 // How far ahead the output to be written is asked into the cache.
-constexpr std::size_t writeAhead = 4096;
+constexpr std::size_t WriteAhead = 4096;
 
 // A line of the region, without its break, as the passes so far leave it.
 struct TLine {
@@ -35,18 +35,18 @@ struct TProgress {
 
 // The passes a conversion runs.
 enum TPass : unsigned {
-    dropsLeadingSpaces = 1,
-    expandsTabs = 2,
-    collapsesBlankLines = 4,
-    joinsLines = 8,
-    passKinds = 16
+    DropsLeadingSpaces = 1,
+    ExpandsTabs = 2,
+    CollapsesBlankLines = 4,
+    JoinsLines = 8,
+    PassKinds = 16
 };
 
 inline unsigned PassesOf(const TLineRules& rules)
 {
-    return (rules.leadingSpaces != 0 ? unsigned{dropsLeadingSpaces} : 0)
-        | (rules.tabWidth != 0 ? unsigned{expandsTabs} : 0)
-        | (rules.collapseBlankLines ? unsigned{collapsesBlankLines} : 0) | (rules.joinLines ? unsigned{joinsLines} : 0);
+    return (rules.leadingSpaces != 0 ? unsigned{DropsLeadingSpaces} : 0)
+        | (rules.tabWidth != 0 ? unsigned{ExpandsTabs} : 0)
+        | (rules.collapseBlankLines ? unsigned{CollapsesBlankLines} : 0) | (rules.joinLines ? unsigned{JoinsLines} : 0);
 }
 
 // The switches of the passes, copied out of the rules for the loop. Passes are the passes
@@ -95,9 +95,9 @@ class TRegionLines {
 
 public:
     TRegionLines(const char* begin, std::size_t size, std::uint64_t* scratch, const TLineRules& rules)
-        : text_(begin), end_(begin + size), size_(size), masks_(scratch, size),
-          markedUpTo_(masks_.marked == size ? ~std::size_t{0} : masks_.marked - 2 * blockSize), rules_(rules),
-          tabWidth_(rules.tabWidth)
+        : FText(begin), FEnd(begin + size), FSize(size), FMasks(scratch, size),
+          FMarkedUpTo(FMasks.marked == size ? ~std::size_t{0} : FMasks.marked - 2 * BlockSize), FRules(rules),
+          FTabWidth(rules.tabWidth)
     {
     }
 
@@ -105,30 +105,30 @@ public:
     // through the output may change any member, and would load them again after each store.
     char* Convert(char* out, TLineState& state) const
     {
-        const TSwitches on{rules_};
+        const TSwitches on{FRules};
         const TRegionLines lines = *this;
-        const std::uint64_t* const words = masks_.words;
+        const std::uint64_t* const words = FMasks.words;
         // Up to here a line's windows and copies stay inside the region and its masks.
-        const std::size_t fastEnd = size_ > 4 * blockSize ? size_ - 4 * blockSize : 0;
-        const std::size_t windowsUpTo = Marked || fastEnd < markedUpTo_ - blockSize ? fastEnd : markedUpTo_ - blockSize;
-        const bool fast = rules_.leadingSpaces < blockSize; // pass 1 tested on one window
+        const std::size_t fastEnd = FSize > 4 * BlockSize ? FSize - 4 * BlockSize : 0;
+        const std::size_t windowsUpTo = Marked || fastEnd < FMarkedUpTo - BlockSize ? fastEnd : FMarkedUpTo - BlockSize;
+        const bool fast = FRules.leadingSpaces < BlockSize; // pass 1 tested on one window
         TProgress at{0, out, state.blankRunOpen};
-        while (at.start < size_) {
-            if (on.Has(collapsesBlankLines) && at.blankRunOpen) {
+        while (at.start < FSize) {
+            if (on.Has(CollapsesBlankLines) && at.blankRunOpen) {
                 at.start = lines.NextLineNotBlank(at.start);
-                if (at.start == size_)
+                if (at.start == FSize)
                     break;
             }
             if (fast && at.start < windowsUpTo) {
                 const TWindow window = WindowAt(words, at.start);
-                Prefetch<true>(at.out, writeAhead);
+                Prefetch<true>(at.out, WriteAhead);
                 if (window.breakEnds != 0) {
                     at = BeginsWithShortLines(window.breakEnds)
                         ? lines.template ConvertWindowLines<true>(window, at, on)
                         : lines.template ConvertWindowLines<false>(window, at, on);
                     continue;
                 }
-                const TWindow second = WindowAt(words, at.start + blockSize);
+                const TWindow second = WindowAt(words, at.start + BlockSize);
                 if (second.breakEnds != 0) {
                     at = lines.ConvertTwoWindowLine(window, second, at, on);
                     continue;
@@ -145,7 +145,7 @@ private:
     // break ends in its first denseLine bytes.
     static bool BeginsWithShortLines(std::uint64_t breakEnds)
     {
-        std::uint64_t ends = breakEnds & LowBitsBelow64(denseLine);
+        std::uint64_t ends = breakEnds & LowBitsBelow64(DenseLine);
         ends &= ends - 1;
         ends &= ends - 1;
         return ends != 0;
@@ -155,7 +155,7 @@ private:
     // without a branch (whether a line drops its spaces follows no pattern).
     static std::size_t LeadingDrop(std::uint64_t spaces, std::size_t size, const TSwitches& on)
     {
-        if (!on.Has(dropsLeadingSpaces))
+        if (!on.Has(DropsLeadingSpaces))
             return 0;
         const std::uint64_t all = LowBits(on.leadingSpaces);
         const bool drops = (size >= on.leadingSpaces) & ((spaces & all) == all);
@@ -168,8 +168,8 @@ private:
     template <bool ShortLines>
     [[gnu::always_inline]] TProgress ConvertWindowLines(const TWindow window, TProgress at, const TSwitches on) const
     {
-        const char* base = text_ + at.start;
-        const std::uint64_t dropStarts = on.Has(dropsLeadingSpaces) ? RunStarts(window.spaces, on.leadingSpaces) : 0;
+        const char* base = FText + at.start;
+        const std::uint64_t dropStarts = on.Has(DropsLeadingSpaces) ? RunStarts(window.spaces, on.leadingSpaces) : 0;
         const std::uint64_t afterPairedCr = (window.lineEnds & ~window.breakEnds) << 1; // an LF of a CR LF
         std::size_t lineStart = 0;
         for (std::uint64_t ends = window.breakEnds; ends != 0; ends &= ends - 1) {
@@ -180,13 +180,13 @@ private:
             const std::size_t drop = on.leadingSpaces & (std::size_t{0} - (dropStarts >> lineStart & 1));
             const bool blank = (~window.blanks >> lineStart & LowBitsBelow64(size)) == 0;
             const std::uint64_t tabs
-                = !on.Has(expandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
-            const bool runGoesOn = on.Has(collapsesBlankLines) & blank & at.blankRunOpen;
+                = !on.Has(ExpandsTabs) ? 0 : window.tabs & (LowBitsBelow64(lineEnd) ^ LowBitsBelow64(lineStart));
+            const bool runGoesOn = on.Has(CollapsesBlankLines) & blank & at.blankRunOpen;
             // Where lines are that short, most are: a narrower move for each.
-            if (ShortLines && size < denseLine)
-                at = EmitLine<denseLine>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
+            if (ShortLines && size < DenseLine)
+                at = EmitLine<DenseLine>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             else
-                at = EmitLine<blockSize>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
+                at = EmitLine<BlockSize>(at, base, lineStart + drop, lineEnd, blank, {{tabs, 0}}, on);
             lineStart = breakEnd + 1;
             if (runGoesOn)
                 break; // the rest of a run of blank lines is skipped at once
@@ -199,15 +199,15 @@ private:
     [[gnu::always_inline]] TProgress ConvertTwoWindowLine(
         const TWindow first, const TWindow second, TProgress at, const TSwitches on) const
     {
-        const std::size_t breakEnd = blockSize + LowestBit(second.breakEnds);
+        const std::size_t breakEnd = BlockSize + LowestBit(second.breakEnds);
         // A line end in the first window is a CR whose LF opens the second.
-        const std::size_t size = first.lineEnds != 0 ? blockSize - 1 : blockSize + LowestBit(second.lineEnds);
+        const std::size_t size = first.lineEnds != 0 ? BlockSize - 1 : BlockSize + LowestBit(second.lineEnds);
         const std::size_t drop = LeadingDrop(first.spaces, size, on);
-        const std::uint64_t inFirst = LowBits(size), inSecond = LowBits(size > blockSize ? size - blockSize : 0);
+        const std::uint64_t inFirst = LowBits(size), inSecond = LowBits(size > BlockSize ? size - BlockSize : 0);
         const bool blank = ((~first.blanks & inFirst) | (~second.blanks & inSecond)) == 0;
-        const std::uint64_t noTabs = !on.Has(expandsTabs) ? 0 : ~std::uint64_t{0};
+        const std::uint64_t noTabs = !on.Has(ExpandsTabs) ? 0 : ~std::uint64_t{0};
         const std::size_t next = at.start + breakEnd + 1;
-        at = EmitLine<2 * blockSize>(at, text_ + at.start, drop, size, blank,
+        at = EmitLine<2 * BlockSize>(at, FText + at.start, drop, size, blank,
             {{first.tabs & inFirst & noTabs, second.tabs & inSecond & noTabs}}, on);
         at.start = next;
         return at;
@@ -221,17 +221,17 @@ private:
     [[gnu::always_inline]] TProgress EmitLine(TProgress at, const char* base, std::size_t from, std::size_t end,
         bool blank, const TTabWords<2> tabs, const TSwitches on) const
     {
-        const TLine line{static_cast<std::size_t>(base - text_) + from, end - from};
-        bool breaks = blank | rules_.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
+        const TLine line{static_cast<std::size_t>(base - FText) + from, end - from};
+        bool breaks = blank | FRules.breaksOnFirstByte[static_cast<unsigned char>(base[from])];
         if (on.HasPrefixes() && !breaks)
             breaks = StartsWithAny(line);
-        const bool dropped = on.Has(collapsesBlankLines) & blank & at.blankRunOpen;
-        at.blankRunOpen = on.Has(collapsesBlankLines) & blank;
+        const bool dropped = on.Has(CollapsesBlankLines) & blank & at.blankRunOpen;
+        at.blankRunOpen = on.Has(CollapsesBlankLines) & blank;
         char* written = at.out;
-        if (on.Has(joinsLines))
+        if (on.Has(JoinsLines))
             written = WriteJoinSeparator(written, breaks, on.joinSpace);
         written = WriteTabbed<Bytes>(written, base, from, end, tabs, on);
-        if (!on.Has(joinsLines))
+        if (!on.Has(JoinsLines))
             written = WriteCrLf(written);
         at.out = dropped ? at.out : written;
         return at;
@@ -244,15 +244,15 @@ private:
     [[gnu::always_inline]] char* WriteTabbed(char* out, const char* base, std::size_t from, std::size_t end,
         const TTabWords<2> tabs, const TSwitches on) const
     {
-        if (!on.Has(expandsTabs))
+        if (!on.Has(ExpandsTabs))
             return CopyWhole<Bytes>(out, base + from, end - from);
-        if constexpr (Bytes <= blockSize) {
+        if constexpr (Bytes <= BlockSize) {
             const TTabRun run = FirstTabRun(tabs.of[0], std::uint64_t{1} << end);
-            if (run.single & ((run.end - run.start) * tabWidth_ <= Bytes))
-                return WriteOneTabRun<Bytes>(out, base, from, end, run, tabWidth_);
-            return WriteTabRuns(out, base, from, end, TTabWords<1>{{tabs.of[0]}}, tabWidth_, wholeMoves<blockSize>);
+            if (run.single & ((run.end - run.start) * FTabWidth <= Bytes))
+                return WriteOneTabRun<Bytes>(out, base, from, end, run, FTabWidth);
+            return WriteTabRuns(out, base, from, end, TTabWords<1>{{tabs.of[0]}}, FTabWidth, WholeMoves<BlockSize>);
         } else {
-            return WriteTabRuns(out, base, from, end, tabs, tabWidth_, wholeMoves<Bytes>);
+            return WriteTabRuns(out, base, from, end, tabs, FTabWidth, WholeMoves<Bytes>);
         }
     }
 
@@ -261,21 +261,21 @@ private:
     TProgress ConvertLine(TProgress at, const TSwitches on) const
     {
         TLine line{at.start, LineEnd(at.start) - at.start};
-        at.start = NextBit(breakEnds, at.start) + 1; // found from start too, not from end: no wait on it
+        at.start = NextBit(BreakEnds, at.start) + 1; // found from start too, not from end: no wait on it
         char* out = at.out;
-        if (on.Has(dropsLeadingSpaces))
+        if (on.Has(DropsLeadingSpaces))
             DropLeadingSpaces(line);
-        const bool blank = (on.Has(collapsesBlankLines) || on.Has(joinsLines)) && IsBlank(line);
-        if (on.Has(collapsesBlankLines)) {
+        const bool blank = (on.Has(CollapsesBlankLines) || on.Has(JoinsLines)) && IsBlank(line);
+        if (on.Has(CollapsesBlankLines)) {
             const bool dropped = blank && at.blankRunOpen;
             at.blankRunOpen = blank;
             if (dropped)
                 return at;
         }
-        if (on.Has(joinsLines))
+        if (on.Has(JoinsLines))
             out = WriteJoinSeparator(out, blank || Breaks(line), on.joinSpace);
         out = WriteLine(out, line);
-        if (!on.Has(joinsLines))
+        if (!on.Has(JoinsLines))
             out = WriteCrLf(out);
         at.out = out;
         return at;
@@ -284,8 +284,8 @@ private:
     // 64 bits of a mask from position at on: from the marked part, or looked at now.
     std::uint64_t Bits(TMaskKind kind, std::size_t at) const
     {
-        if (Marked || at <= markedUpTo_)
-            return BitsFrom(masks_, kind, at);
+        if (Marked || at <= FMarkedUpTo)
+            return BitsFrom(FMasks, kind, at);
         return ScanFrom(at).of[kind];
     }
 
@@ -294,7 +294,7 @@ private:
     [[gnu::noinline]] TBlockBits ScanFrom(std::size_t at) const
     {
         TVector::V unused = TVector::Splat('x');
-        return BlockAt(text_, size_, at, unused);
+        return BlockAt(FText, FSize, at, unused);
     }
 
     // The first bit of the mask at or after from; the two blocks from there decide it without
@@ -302,16 +302,16 @@ private:
     std::size_t NextBit(TMaskKind kind, std::size_t from) const
     {
         const std::uint64_t near = Bits(kind, from);
-        const std::uint64_t further = Bits(kind, from + blockSize);
+        const std::uint64_t further = Bits(kind, from + BlockSize);
         if ((near | further) != 0)
-            return from + (near != 0 ? LowestBit(near) : blockSize + LowestBit(further));
-        std::size_t at = from + 2 * blockSize;
+            return from + (near != 0 ? LowestBit(near) : BlockSize + LowestBit(further));
+        std::size_t at = from + 2 * BlockSize;
         while (Bits(kind, at) == 0)
-            at += blockSize;
+            at += BlockSize;
         return at + LowestBit(Bits(kind, at));
     }
 
-    std::size_t LineEnd(std::size_t start) const { return NextBit(lineEnds, start); }
+    std::size_t LineEnd(std::size_t start) const { return NextBit(LineEnds, start); }
 
     // Where the first line from start on that holds a byte above 0x20 begins (the region's end
     // when none does): while pass 3 has a run of blank lines open, every line before it is
@@ -321,18 +321,18 @@ private:
     {
         std::size_t found = start;
         std::uint64_t bits = 0;
-        for (; (Marked || found <= markedUpTo_) && (bits = ~BitsFrom(masks_, blankBytes, found)) == 0;
-             found += blockSize) {}
-        if (!Marked && found > markedUpTo_)
+        for (; (Marked || found <= FMarkedUpTo) && (bits = ~BitsFrom(FMasks, BlankBytes, found)) == 0;
+             found += BlockSize) {}
+        if (!Marked && found > FMarkedUpTo)
             return start;
         found += LowestBit(bits);
-        if (found >= size_)
-            return size_;
+        if (found >= FSize)
+            return FSize;
         // After the last break before it: start is after a break too, or the region's start.
-        for (std::size_t word = found / blockSize + 1; word-- > start / blockSize;) {
-            const std::uint64_t breaks = masks_.Of(word)[lineEnds] & LowBits(found - blockSize * word);
+        for (std::size_t word = found / BlockSize + 1; word-- > start / BlockSize;) {
+            const std::uint64_t breaks = FMasks.Of(word)[LineEnds] & LowBits(found - BlockSize * word);
             if (breaks != 0)
-                return blockSize * word + 63 - static_cast<std::size_t>(__builtin_clzll(breaks)) + 1;
+                return BlockSize * word + 63 - static_cast<std::size_t>(__builtin_clzll(breaks)) + 1;
         }
         return start;
     }
@@ -340,13 +340,13 @@ private:
     // Pass 1: exactly count leading spaces come off, once, when all of them are there.
     void DropLeadingSpaces(TLine& line) const
     {
-        const std::size_t count = rules_.leadingSpaces;
+        const std::size_t count = FRules.leadingSpaces;
         bool all = line.size >= count;
         if (count < 64)
-            all = all && (Bits(spaceBytes, line.start) & LowBits(count)) == LowBits(count);
+            all = all && (Bits(SpaceBytes, line.start) & LowBits(count)) == LowBits(count);
         else
             for (std::size_t i = 0; all && i < count; ++i)
-                all = text_[line.start + i] == ' ';
+                all = FText[line.start + i] == ' ';
         const std::size_t drop = all ? count : 0;
         line.start += drop;
         line.size -= drop;
@@ -354,8 +354,8 @@ private:
 
     bool IsBlank(const TLine& line) const
     {
-        for (std::size_t at = 0; at < line.size; at += blockSize)
-            if ((~Bits(blankBytes, line.start + at) & LowBits(line.size - at)) != 0)
+        for (std::size_t at = 0; at < line.size; at += BlockSize)
+            if ((~Bits(BlankBytes, line.start + at) & LowBits(line.size - at)) != 0)
                 return false;
         return true;
     }
@@ -363,7 +363,7 @@ private:
     // The start string against the line as pass 2 leaves it, every tab standing for its spaces.
     bool StartsWithExpanded(const TLine& line, const TPrefixBytes& prefix) const
     {
-        const char* text = text_ + line.start;
+        const char* text = FText + line.start;
         std::size_t matched = 0;
         for (std::size_t i = 0; i < line.size && matched < prefix.size; ++i) {
             if (text[i] != '\t') {
@@ -373,7 +373,7 @@ private:
                 continue;
             }
             const std::size_t left = prefix.size - matched;
-            const std::size_t underTab = tabWidth_ < left ? tabWidth_ : left;
+            const std::size_t underTab = FTabWidth < left ? FTabWidth : left;
             for (std::size_t k = 0; k < underTab; ++k)
                 if (prefix.data[matched + k] != ' ')
                     return false;
@@ -386,16 +386,16 @@ private:
     {
         const std::size_t head = prefix.size < line.size ? prefix.size : line.size;
         const bool untouchedByTabs
-            = tabWidth_ == 0 || (head <= 64 && (Bits(tabBytes, line.start) & LowBits(head)) == 0);
+            = FTabWidth == 0 || (head <= 64 && (Bits(TabBytes, line.start) & LowBits(head)) == 0);
         if (untouchedByTabs)
-            return line.size >= prefix.size && std::memcmp(text_ + line.start, prefix.data, prefix.size) == 0;
+            return line.size >= prefix.size && std::memcmp(FText + line.start, prefix.data, prefix.size) == 0;
         return StartsWithExpanded(line, prefix);
     }
 
     bool StartsWithAny(const TLine& line) const
     {
-        for (std::size_t i = 0; i < rules_.prefixCount; ++i)
-            if (StartsWith(line, rules_.prefixes[i]))
+        for (std::size_t i = 0; i < FRules.prefixCount; ++i)
+            if (StartsWith(line, FRules.prefixes[i]))
                 return true;
         return false;
     }
@@ -403,45 +403,45 @@ private:
     // Pass 4's test for a line that starts a new output line; line is not blank.
     bool Breaks(const TLine& line) const
     {
-        return StartsWithAny(line) || rules_.breaksOnFirstByte[static_cast<unsigned char>(text_[line.start])];
+        return StartsWithAny(line) || FRules.breaksOnFirstByte[static_cast<unsigned char>(FText[line.start])];
     }
 
     // A line of at most two blocks, with four blocks of the region from its start, or any line
     // a block at a time.
     char* WriteLine(char* out, const TLine& line) const
     {
-        const char* from = text_ + line.start;
-        if (line.size <= 2 * blockSize && end_ - from >= static_cast<std::ptrdiff_t>(4 * blockSize)) {
-            const TTabWords<2> tabs{{tabWidth_ == 0 ? 0 : Bits(tabBytes, line.start) & LowBits(line.size),
-                tabWidth_ == 0 || line.size <= blockSize
+        const char* from = FText + line.start;
+        if (line.size <= 2 * BlockSize && FEnd - from >= static_cast<std::ptrdiff_t>(4 * BlockSize)) {
+            const TTabWords<2> tabs{{FTabWidth == 0 ? 0 : Bits(TabBytes, line.start) & LowBits(line.size),
+                FTabWidth == 0 || line.size <= BlockSize
                     ? 0
-                    : Bits(tabBytes, line.start + blockSize) & LowBits(line.size - blockSize)}};
-            return WriteTabRuns(out, from, 0, line.size, tabs, tabWidth_, wholeMoves<2 * blockSize>);
+                    : Bits(TabBytes, line.start + BlockSize) & LowBits(line.size - BlockSize)}};
+            return WriteTabRuns(out, from, 0, line.size, tabs, FTabWidth, WholeMoves<2 * BlockSize>);
         }
-        if (tabWidth_ == 0) {
+        if (FTabWidth == 0) {
             std::memcpy(out, from, line.size);
             return out + line.size;
         }
         // The region's last bytes are not read past.
-        const auto inRegion = [end = end_](char* to, const char* piece, std::size_t count) {
-            return CopyBefore<blockSize>(end, to, piece, count);
+        const auto inRegion = [end = FEnd](char* to, const char* piece, std::size_t count) {
+            return CopyBefore<BlockSize>(end, to, piece, count);
         };
-        for (std::size_t at = 0;; at += blockSize) {
-            const std::size_t here = line.size - at < blockSize ? line.size - at : blockSize;
-            out = WriteTabRuns(out, from + at, 0, here, TTabWords<1>{{Bits(tabBytes, line.start + at) & LowBits(here)}},
-                tabWidth_, inRegion);
+        for (std::size_t at = 0;; at += BlockSize) {
+            const std::size_t here = line.size - at < BlockSize ? line.size - at : BlockSize;
+            out = WriteTabRuns(out, from + at, 0, here, TTabWords<1>{{Bits(TabBytes, line.start + at) & LowBits(here)}},
+                FTabWidth, inRegion);
             if (at + here == line.size)
                 return out;
         }
     }
 
-    const char* text_;
-    const char* end_;
-    std::size_t size_;
-    TMasks masks_;
-    std::size_t markedUpTo_; // the masks hold the bits from every position up to this one
-    const TLineRules& rules_;
-    std::size_t tabWidth_;
+    const char* FText;
+    const char* FEnd;
+    std::size_t FSize;
+    TMasks FMasks;
+    std::size_t FMarkedUpTo; // the masks hold the bits from every position up to this one
+    const TLineRules& FRules;
+    std::size_t FTabWidth;
 };
 
 template <int Passes>
@@ -454,11 +454,11 @@ char* ConvertWholeLines(
 inline char* ConvertMarkedRegion(
     const char* begin, std::size_t size, std::uint64_t* scratch, char* out, const TLineRules& rules, TLineState& state)
 {
-    if (size > regionMarkedBytes)
+    if (size > RegionMarkedBytes)
         return TRegionLines<false, -1>(begin, size, scratch, rules).Convert(out, state);
     if (rules.prefixCount != 0)
         return TRegionLines<true, -1>(begin, size, scratch, rules).Convert(out, state);
-    static constexpr TRegionConverter byPasses[passKinds] = {ConvertWholeLines<0>, ConvertWholeLines<1>,
+    static constexpr TRegionConverter byPasses[PassKinds] = {ConvertWholeLines<0>, ConvertWholeLines<1>,
         ConvertWholeLines<2>, ConvertWholeLines<3>, ConvertWholeLines<4>, ConvertWholeLines<5>, ConvertWholeLines<6>,
         ConvertWholeLines<7>, ConvertWholeLines<8>, ConvertWholeLines<9>, ConvertWholeLines<10>, ConvertWholeLines<11>,
         ConvertWholeLines<12>, ConvertWholeLines<13>, ConvertWholeLines<14>, ConvertWholeLines<15>};

@@ -13,7 +13,7 @@ inline char* WriteSpaces(char* out, std::size_t count)
     std::size_t i = 0;
     do
         TVector::Store(out + i, TVector::Splat(' '));
-    while ((i += TVector::width) < count);
+    while ((i += TVector::Width) < count);
     return out + count;
 }
 
@@ -21,17 +21,17 @@ inline char* WriteSpaces(char* out, std::size_t count)
 template <std::size_t Bytes>
 char* CopyWhole(char* out, const char* from, std::size_t count)
 {
-    if constexpr (Bytes < TVector::width)
+    if constexpr (Bytes < TVector::Width)
         std::memcpy(out, from, Bytes);
     else
-        for (std::size_t i = 0; i < Bytes; i += TVector::width)
+        for (std::size_t i = 0; i < Bytes; i += TVector::Width)
             TVector::Store(out + i, TVector::Load(from + i));
     return out + count;
 }
 
 // CopyWhole as a callable for WriteTabRuns.
 template <std::size_t Bytes>
-constexpr auto wholeMoves
+constexpr auto WholeMoves
     = [](char* out, const char* from, std::size_t count) { return CopyWhole<Bytes>(out, from, count); };
 
 // CopyWhole, but where fewer than Bytes bytes are left before limit, count bytes exactly.
@@ -59,7 +59,7 @@ template <std::size_t Words, class Copy>
     const TTabWords<Words> tabs, std::size_t tabWidth, Copy copy)
 {
     for (std::size_t word = 0; word < Words; ++word) {
-        const std::size_t offset = word * blockSize;
+        const std::size_t offset = word * BlockSize;
         for (std::uint64_t left = tabs.of[word]; left != 0; left &= ~LowBits(done - offset)) {
             const std::size_t tab = offset + LowestBit(left);
             const std::size_t run = TrailingOnes(left >> (tab - offset));
@@ -100,7 +100,7 @@ template <std::size_t Bytes>
 }
 
 // Tabs in a block from which its lone tabs are looked at for narrower moves (ExpandBlockTabs).
-constexpr int denseTabs = 4;
+constexpr int DenseTabs = 4;
 
 // The here bytes of a block with its tabs (tabWidth at most a vector) a tab at a time, the
 // spaces of each one vector: no tab is more than Gap bytes after the one before or the
@@ -117,10 +117,10 @@ template <std::size_t Gap>
         out += tabWidth;
         done = tab + 1;
     }
-    return CopyWhole<blockSize>(out, bytes + done, here - done);
+    return CopyWhole<BlockSize>(out, bytes + done, here - done);
 }
 
-// The here bytes of a block (at most blockSize) with its tabs as tabWidth spaces each; two
+// The here bytes of a block (at most BlockSize) with its tabs as tabWidth spaces each; two
 // blocks can be read from bytes.
 [[gnu::always_inline]] inline char* ExpandBlockTabs(
     const char* bytes, std::size_t here, char* out, std::size_t tabWidth)
@@ -130,33 +130,33 @@ template <std::size_t Gap>
     const std::uint64_t tabs = BlockTabs(bytes, unused) & ~past;
     // Most blocks hold one run of tabs at most: written without a branch on whether or where.
     const TTabRun run = FirstTabRun(tabs, past);
-    if (run.single && (run.end - run.start) * tabWidth <= blockSize)
-        return WriteOneTabRun<blockSize>(out, bytes, 0, here, run, tabWidth);
+    if (run.single && (run.end - run.start) * tabWidth <= BlockSize)
+        return WriteOneTabRun<BlockSize>(out, bytes, 0, here, run, tabWidth);
     const int tabCount = __builtin_popcountll(tabs), runCount = __builtin_popcountll(tabs & ~(tabs << 1));
-    if (tabWidth <= TVector::width && 2 * runCount > tabCount) {
+    if (tabWidth <= TVector::Width && 2 * runCount > tabCount) {
         // Lone tabs mostly; in blocks of many, a few bytes apart. A block of a few tabs takes
         // the wider moves without the test, which would follow no pattern there.
         const std::uint64_t beforeLastTab = LowBitsBelow64(63 - static_cast<std::size_t>(__builtin_clzll(tabs)));
-        if (tabCount >= denseTabs && RunStarts(~tabs & beforeLastTab, TVector::width + 1) == 0)
-            return ExpandLoneTabs<TVector::width>(bytes, here, out, tabWidth, tabs);
-        return ExpandLoneTabs<blockSize>(bytes, here, out, tabWidth, tabs);
+        if (tabCount >= DenseTabs && RunStarts(~tabs & beforeLastTab, TVector::Width + 1) == 0)
+            return ExpandLoneTabs<TVector::Width>(bytes, here, out, tabWidth, tabs);
+        return ExpandLoneTabs<BlockSize>(bytes, here, out, tabWidth, tabs);
     }
-    return WriteTabRuns(out, bytes, 0, here, TTabWords<1>{{tabs}}, tabWidth, wholeMoves<blockSize>);
+    return WriteTabRuns(out, bytes, 0, here, TTabWords<1>{{tabs}}, tabWidth, WholeMoves<BlockSize>);
 }
 
 // Pass 2 on its own, on a region's output that the other passes made: every tab of [begin,
-// begin + size) becomes tabWidth spaces. out has room for the result and regionOutputSlack
+// begin + size) becomes tabWidth spaces. out has room for the result and RegionOutputSlack
 // more. The last two blocks are read from a copy, so that no move reads past the bytes.
 inline char* ExpandTabs(const char* begin, std::size_t size, char* out, std::size_t tabWidth)
 {
     std::size_t at = 0;
-    for (; size - at > 2 * blockSize; at += blockSize)
-        out = ExpandBlockTabs(begin + at, blockSize, out, tabWidth);
-    char last[3 * blockSize];
+    for (; size - at > 2 * BlockSize; at += BlockSize)
+        out = ExpandBlockTabs(begin + at, BlockSize, out, tabWidth);
+    char last[3 * BlockSize];
     std::memset(last, 'x', sizeof last);
     std::memcpy(last, begin + at, size - at);
-    for (std::size_t in = 0; at + in < size; in += blockSize)
-        out = ExpandBlockTabs(last + in, size - at - in < blockSize ? size - at - in : blockSize, out, tabWidth);
+    for (std::size_t in = 0; at + in < size; in += BlockSize)
+        out = ExpandBlockTabs(last + in, size - at - in < BlockSize ? size - at - in : BlockSize, out, tabWidth);
     return out;
 }
 

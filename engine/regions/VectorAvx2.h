@@ -10,7 +10,7 @@ namespace kelvo::engine::KELVO_INSTRUCTION_SET {
 
 struct TVector {
     using V = __m256i;
-    static constexpr std::size_t width = 32;
+    static constexpr std::size_t Width = 32;
     static V Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
     static void Store(char* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
     static V Splat(char c) { return _mm256_set1_epi8(c); }

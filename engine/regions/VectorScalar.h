@@ -9,7 +9,7 @@ namespace kelvo::engine::KELVO_INSTRUCTION_SET {
 
 struct TVector {
     using V = unsigned char;
-    static constexpr std::size_t width = 1;
+    static constexpr std::size_t Width = 1;
     static V Load(const char* p) { return static_cast<V>(*p); }
     static void Store(char* p, V v) { *p = static_cast<char>(v); }
     static V Splat(char c) { return static_cast<V>(c); }

@@ -10,7 +10,7 @@ namespace kelvo::engine::KELVO_INSTRUCTION_SET {
 
 struct TVector {
     using V = __m128i;
-    static constexpr std::size_t width = 16;
+    static constexpr std::size_t Width = 16;
     static V Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
     static void Store(char* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
     static V Splat(char c) { return _mm_set1_epi8(c); }

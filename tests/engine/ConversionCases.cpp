@@ -176,7 +176,7 @@ TByteString MarkEdgeText()
     std::mt19937 random(131072);
     TByteString text = BlockEdgeText(random, region - 300);
     text += TByteString(region - 1 - text.size(), 'x') + "\r\n";
-    return text + TByteString(engine::regionMarkedBytes + 200, '\t') + "\r\nend\r";
+    return text + TByteString(engine::RegionMarkedBytes + 200, '\t') + "\r\nend\r";
 }
 
 std::string Mismatch(

@@ -121,7 +121,7 @@ TEST_CASE("a NUL anywhere ends the text")
     std::vector<std::size_t> nearEdges;
     for (std::size_t at = region - 70; at < region + 70; ++at)
         nearEdges.push_back(at);
-    const std::size_t unmarked = region + 1 + engine::regionMarkedBytes;
+    const std::size_t unmarked = region + 1 + engine::RegionMarkedBytes;
     for (const std::size_t at : {0, 1, 63, 64, 65, 127, 128, 150, 199, 200, 201, 202, 203, 204})
         nearEdges.push_back(unmarked + at);
     const struct {
@@ -179,10 +179,10 @@ TByteString LongLineText()
     static const char* const blankPieces[] = {"\t", "\t\t", " ", "   ", "\x0c", "      "};
     const auto body = [&](std::size_t size) { return from(anyPieces, size); };
     const auto blank = [&](std::size_t size) { return from(blankPieces, size); };
-    return "ab\r\n  #x" + body(lineHeadBytes + 5000) + "\r\n\r\n" + TByteString(lineHeadBytes + 3000, ' ') + "\tz"
-        + body(3000) + "\n\t\tq" + body(lineHeadBytes) + "\r\n" + blank(lineHeadBytes + 2000) + "\r\n"
-        + blank(lineHeadBytes + 1000) + "\n" + "y\r\n" + blank(lineHeadBytes + 500) + "w" + body(1000) + "\r\n"
-        + "\t  #" + blank(lineHeadBytes) + "\r\n" + "  \t1." + body(lineHeadBytes + 100) + '\0' + body(500)
+    return "ab\r\n  #x" + body(LineHeadBytes + 5000) + "\r\n\r\n" + TByteString(LineHeadBytes + 3000, ' ') + "\tz"
+        + body(3000) + "\n\t\tq" + body(LineHeadBytes) + "\r\n" + blank(LineHeadBytes + 2000) + "\r\n"
+        + blank(LineHeadBytes + 1000) + "\n" + "y\r\n" + blank(LineHeadBytes + 500) + "w" + body(1000) + "\r\n"
+        + "\t  #" + blank(LineHeadBytes) + "\r\n" + "  \t1." + body(LineHeadBytes + 100) + '\0' + body(500)
         + "\r\nlast";
 }
 
@@ -194,7 +194,7 @@ std::vector<std::size_t> LongLineCuts(const TByteString& text)
     for (std::size_t lineStart = 0, at = 0; at <= text.size(); ++at) {
         const bool lineEnds = at == text.size() || text[at] == '\r' || text[at] == '\n';
         if (lineEnds) {
-            for (const std::size_t head : {lineHeadBytes - 1, lineHeadBytes, lineHeadBytes + 1, lineHeadBytes + 2})
+            for (const std::size_t head : {LineHeadBytes - 1, LineHeadBytes, LineHeadBytes + 1, LineHeadBytes + 2})
                 if (lineStart + head < at)
                     cuts.push_back(lineStart + head);
             cuts.push_back(at); // before the break
@@ -247,10 +247,10 @@ TEST_CASE("a line longer than the converter keeps converts as the whole text, in
 }
 
 // The head of a decided line is written before the line ends, so that the converter keeps
-// no more of it than lineHeadBytes and a piece.
+// no more of it than LineHeadBytes and a piece.
 TEST_CASE("the output follows a long line that its head decides")
 {
-    const TByteString line = "x\t" + TByteString(4 * lineHeadBytes, 'y');
+    const TByteString line = "x\t" + TByteString(4 * LineHeadBytes, 'y');
     for (const unsigned switches : longLineSwitches) {
         const TConvertOptions options = OptionsFor(switches, {2, 4}, prefixLists[2]);
         INFO(Describe(options));
@@ -258,7 +258,7 @@ TEST_CASE("the output follows a long line that its head decides")
         TByteString out;
         for (std::size_t at = 0; at < line.size(); at += 1000)
             converter.Feed(std::string_view(line).substr(at, 1000), out);
-        CHECK(out.size() + lineHeadBytes + 1000 > line.size());
+        CHECK(out.size() + LineHeadBytes + 1000 > line.size());
         converter.Finish("\r\n", out);
         CHECK(out == ConvertText(line + "\r\n", options));
     }
