@@ -77,7 +77,8 @@ std::string_view WithoutCutOffCp949(std::string_view text)
 // ASCII to where HighBytesToTell such bytes have been seen and a character begins.
 struct TSample {
     std::string_view bytes;
-    bool atEnd = false; // reaching the text's end, where a character may be cut off
+    bool atEnd = false;  // reaching the text's end
+    bool cutOff = false; // where a character may be cut off: at the text's end, or inside a long stretch without ASCII
 };
 
 TSample SampleOf(std::string_view text)
@@ -91,9 +92,13 @@ TSample SampleOf(std::string_view text)
     std::size_t end = first;
     for (std::size_t seen = 0; end < text.size() && seen < HighBytesToTell; ++end)
         seen += IsHigh(text[end]);
-    while (end < text.size() && !BeginsCharacter(text[end]))
+    // Text without ASCII (Hangul syllables alone) may have no such place for as long as it goes on:
+    // the sample then ends a little further on, as if the text were cut off there.
+    const std::size_t limit = std::min(text.size(), end + ContextBytes);
+    while (end < limit && !BeginsCharacter(text[end]))
         ++end;
-    return {text.substr(begin, end - begin), end == text.size()};
+    const bool atEnd = end == text.size();
+    return {text.substr(begin, end - begin), atEnd, atEnd || !BeginsCharacter(text[end])};
 }
 
 std::int64_t ReadingCost(std::string_view bytes, TTextEncoding encoding)
@@ -199,8 +204,8 @@ TTextEncoding ByteTextEncoding(std::string_view bytes)
 {
     const TSample sample = SampleOf(bytes);
     // A character cut off at the end is no damage: each reading goes to its own last whole one.
-    const std::string_view utf8 = sample.atEnd ? WithoutCutOffUtf8(sample.bytes) : sample.bytes;
-    const std::string_view cp949 = sample.atEnd ? WithoutCutOffCp949(sample.bytes) : sample.bytes;
+    const std::string_view utf8 = sample.cutOff ? WithoutCutOffUtf8(sample.bytes) : sample.bytes;
+    const std::string_view cp949 = sample.cutOff ? WithoutCutOffCp949(sample.bytes) : sample.bytes;
     const bool isCp949 = ReadingCost(cp949, TTextEncoding::Cp949) + Utf8Prior < ReadingCost(utf8, TTextEncoding::Utf8);
     return isCp949 ? TTextEncoding::Cp949 : TTextEncoding::Utf8;
 }

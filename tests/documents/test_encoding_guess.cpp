@@ -206,6 +206,25 @@ TEST_CASE("the encoding is told the same at any size")
     CHECK(ByteTextEncoding(ascii + Repeated(Utf8(u8"한글 "), 10) + Repeated(KoreanProse, 10)) == TTextEncoding::Cp949);
 }
 
+// Hangul syllables without a byte of ASCII among them, however long they go on, are told from
+// their first few thousand bytes (a first block settles them), the sample ending inside a
+// syllable wherever the ASCII in front puts its end.
+TEST_CASE("text without ASCII is told from its start")
+{
+    const std::string cp949 = "\xc7\xd1\xb1\xdb\xb9\xae\xc0\xda"; // 한글문자
+    const std::string utf8 = Utf8(u8"한글문자");
+    for (const std::size_t ascii : {0, 1, 2, 3, 5}) {
+        CAPTURE(ascii);
+        const std::string front(ascii, 'x');
+        for (const int times : {400, 9000}) {
+            CHECK(ByteTextEncoding(front + Repeated(cp949, times)) == TTextEncoding::Cp949);
+            CHECK(ByteTextEncoding(front + Repeated(utf8, times)) == TTextEncoding::Utf8);
+        }
+        CHECK(EncodingSettledBy(front + Repeated(cp949, 9000)));
+        CHECK(EncodingSettledBy(front + Repeated(utf8, 9000)));
+    }
+}
+
 TEST_CASE("UTF-16 without a mark, with NUL bytes or without")
 {
     struct Case {
