@@ -60,8 +60,8 @@ QPoint RowEnd(TTextCanvas& canvas, qsizetype row)
     return {canvas.viewport()->width() - 2, canvas.RowRect(row).center().y()};
 }
 
-// One line of several pieces made of motif: wherever a piece is cut (before a byte below
-// 0x40: a space, a tab, a digit), the bytes before the cut end in what motif puts there.
+// One line of several pieces made of motif repeated, so that the pieces are cut at what the
+// motif puts near their ends.
 QByteArray HugeLine(const QByteArray& motif)
 {
     return motif.repeated(int(3 * kelvo::window::TLineText::PieceBytes / motif.size() + 7));
@@ -752,6 +752,13 @@ private slots:
         QTest::newRow("UTF-8 surrogate pairs")
             << HugeLine("\xf0\x9f\x98\x80 " + HangulUtf8 + "\t") << TTextEncoding::Utf8;
         QTest::newRow("UTF-8 sequences cut short") << HugeLine("\xe0\xa0 \xf0\x9f\x98 \xed\x95") << TTextEncoding::Utf8;
+        // Without a byte below 0x40: cut inside runs of pairs, and of UTF-8 sequences.
+        QTest::newRow("CP949 Hangul alone") << HugeLine(HangulCp949 + HangulCp949 + "\xb0") << TTextEncoding::Cp949;
+        QTest::newRow("CP949 Hangul and bytes alone")
+            << HugeLine("\xff" + HangulCp949 + "\x80\xb0") << TTextEncoding::Cp949;
+        QTest::newRow("UTF-8 Hangul alone") << HugeLine(HangulUtf8) << TTextEncoding::Utf8;
+        QTest::newRow("UTF-8 surrogate pairs and continuations alone")
+            << HugeLine("\xf0\x9f\x98\x80" + HangulUtf8 + "\x80\xbf\xe0\xa0") << TTextEncoding::Utf8;
     }
 
     void hugeLineIsTheLineDecodedWhole()

@@ -1,6 +1,7 @@
 #include "view/LineText.h"
 
 #include "DocumentText.h"
+#include "view/CharacterStarts.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,17 +14,6 @@ namespace {
 // went through.
 constexpr std::size_t KeptPieces = 4;
 
-// Where the piece that starts at start ends: at the first byte below 0x40 from PieceBytes on, or
-// at the end of the bytes.
-qsizetype PieceEnd(QByteArrayView bytes, qsizetype start)
-{
-    if (bytes.size() - start <= TLineText::PieceBytes)
-        return bytes.size();
-    const auto cut = std::find_if(
-        bytes.begin() + start + TLineText::PieceBytes, bytes.end(), [](char byte) { return uchar(byte) < 0x40; });
-    return cut - bytes.begin();
-}
-
 } // namespace
 
 QString DecodeBytes(QByteArrayView bytes, documents::TTextEncoding encoding)
@@ -31,10 +21,11 @@ QString DecodeBytes(QByteArrayView bytes, documents::TTextEncoding encoding)
     return bytes.isEmpty() ? QString() : DecodeText(bytes, encoding);
 }
 
-TLineText::TLineText(QByteArrayView bytes, documents::TTextEncoding encoding)
+TLineText::TLineText(QByteArrayView bytes, documents::TTextEncoding encoding, qsizetype pieceBytes)
 {
     FState->bytes = bytes;
     FState->encoding = encoding;
+    FState->pieceBytes = std::max<qsizetype>(pieceBytes, 2);
 }
 
 bool TLineText::Reaches(qsizetype i) const
@@ -52,7 +43,8 @@ bool TLineText::FindPiece() const
     const qsizetype start = state.starts.back().byte;
     if (start == state.bytes.size())
         return false;
-    state.starts.push_back({PieceEnd(state.bytes, start), state.known});
+    state.starts.push_back(
+        {CharacterStartNear(state.bytes, start, start + state.pieceBytes, state.encoding), state.known});
     const QString& text = Decoded(state.starts.size() - 2);
     state.known += text.size();
     state.starts.back().unit = state.known;

@@ -25,8 +25,9 @@ public:
     static constexpr qsizetype PieceBytes = 64 * 1024;
 
     TLineText() = default;
-    // The bytes are not copied: they must outlive the text and its copies.
-    TLineText(QByteArrayView bytes, documents::TTextEncoding encoding);
+    // The bytes are not copied: they must outlive the text and its copies. Pieces of other sizes
+    // (at least 2 bytes) are for the tests, which cut small lines everywhere.
+    TLineText(QByteArrayView bytes, documents::TTextEncoding encoding, qsizetype pieceBytes = PieceBytes);
 
     // Whether the text has a code unit at i; decodes no further than to it.
     bool Has(qsizetype i) const { return i < FState->known || Reaches(i); }
@@ -55,6 +56,7 @@ private:
     struct TState {
         QByteArrayView bytes;
         documents::TTextEncoding encoding{};
+        qsizetype pieceBytes = PieceBytes;
         std::vector<TPieceStart> starts{{}}; // of the pieces found, then where the next one starts
         qsizetype known = 0;                 // the code units of the pieces found
         std::vector<TDecoded> decoded;       // the last pieces read, the latest last
