@@ -92,23 +92,28 @@ std::string Shown(std::string_view bytes)
 }
 
 // Every option set, block size from leastBlock on and worker count, with some of the text read already, gives the bytes
-// and the NUL offset of the whole text's conversion.
+// and the NUL offset of the whole text's conversion. Block sizes stop at the first that holds the whole text: the
+// larger ones would read it into one block again.
 void CompareWithOnePiece(std::string_view text, std::size_t leastBlock = 1)
 {
     const std::string::size_type nul = text.find('\0');
     for (std::size_t set = 0; set < std::size(optionSets); ++set) {
         const std::string expected = ConvertText(text, optionSets[set]);
-        for (const std::size_t blockSize : blockSizes)
-            for (const unsigned workers : workerCounts)
-                if (blockSize >= leastBlock) {
-                    const std::size_t first = (blockSize + workers) % (text.size() + 1);
-                    const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers});
-                    if (run.out != expected
-                        || run.nul != (nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul)))
-                        FAIL("options " << set << ", blocks of " << blockSize << ", workers " << workers << ", first "
-                                        << first << "\ntext:     " << Shown(text) << "\ngot:      " << Shown(run.out)
-                                        << "\nexpected: " << Shown(expected));
-                }
+        for (const std::size_t blockSize : blockSizes) {
+            if (blockSize < leastBlock)
+                continue;
+            for (const unsigned workers : workerCounts) {
+                const std::size_t first = (blockSize + workers) % (text.size() + 1);
+                const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers});
+                if (run.out != expected
+                    || run.nul != (nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul)))
+                    FAIL("options " << set << ", blocks of " << blockSize << ", workers " << workers << ", first "
+                                    << first << "\ntext:     " << Shown(text) << "\ngot:      " << Shown(run.out)
+                                    << "\nexpected: " << Shown(expected));
+            }
+            if (blockSize > text.size())
+                break;
+        }
     }
 }
 
@@ -160,18 +165,35 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
     }
 }
 
-TEST_CASE("blocks of random texts give the bytes of the text converted as one piece")
+namespace {
+
+// Texts of short random pieces from a fixed seed, every tenth with a NUL somewhere; converted
+// in two halves, which run as test entries of their own.
+void CompareRandomTexts(std::size_t from, std::size_t to)
 {
     static const char* const pieces[] = {" ", "  ", "\t", "\r", "\n", "\r\n", "\n\r", "a", "ab", "1", "#", "\xb0\xa1"};
     std::mt19937 random(90210);
-    for (int i = 0; i < 40; ++i) {
+    for (std::size_t i = 0; i < to; ++i) {
         std::string text;
         for (unsigned n = random() % 60; n > 0; --n)
             text += pieces[random() % std::size(pieces)];
         if (i % 10 == 9 && !text.empty())
             text.insert(random() % text.size(), 1, '\0');
-        CompareWithOnePiece(text);
+        if (i >= from)
+            CompareWithOnePiece(text);
     }
+}
+
+} // namespace
+
+TEST_CASE("blocks of random texts give the bytes of the text converted as one piece, texts 1 to 20")
+{
+    CompareRandomTexts(0, 20);
+}
+
+TEST_CASE("blocks of random texts give the bytes of the text converted as one piece, texts 21 to 40")
+{
+    CompareRandomTexts(20, 40);
 }
 
 // The exception of the failing call comes out and nothing is written after it.

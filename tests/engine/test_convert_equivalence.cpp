@@ -36,26 +36,34 @@ std::vector<TByteString> BlockEdgeTexts()
     return texts;
 }
 
+// Every switch combination with every count pair and prefix list, on each text.
+void CompareEveryCombination(const std::vector<TByteString>& texts)
+{
+    for (std::size_t list = 0; list < std::size(prefixLists); ++list) {
+        INFO("prefix list " << list);
+        for (unsigned switches = 0; switches <= allSwitches; ++switches)
+            for (const auto& counts : countPairs)
+                for (const TByteString& text : texts)
+                    CompareWithReference(OptionsFor(switches, counts, prefixLists[list]), text);
+    }
+}
+
 } // namespace
 
-TEST_CASE("every switch combination and count gives the reference's bytes")
+// One case for each kind of text, so that they run as test entries of their own.
+TEST_CASE("every switch combination and count gives the reference's bytes: tricky texts")
 {
-    const struct {
-        const char* name;
-        std::vector<TByteString> texts;
-    } groups[] = {
-        {"tricky texts", TrickyTexts()},
-        {"random texts", RandomTexts(24)},
-        {"block edges", BlockEdgeTexts()},
-    };
-    for (const auto& group : groups)
-        for (std::size_t list = 0; list < std::size(prefixLists); ++list) {
-            INFO(group.name << ", prefix list " << list);
-            for (unsigned switches = 0; switches <= allSwitches; ++switches)
-                for (const auto& counts : countPairs)
-                    for (const TByteString& text : group.texts)
-                        CompareWithReference(OptionsFor(switches, counts, prefixLists[list]), text);
-        }
+    CompareEveryCombination(TrickyTexts());
+}
+
+TEST_CASE("every switch combination and count gives the reference's bytes: random texts")
+{
+    CompareEveryCombination(RandomTexts(24));
+}
+
+TEST_CASE("every switch combination and count gives the reference's bytes: block edges")
+{
+    CompareEveryCombination(BlockEdgeTexts());
 }
 
 // Texts of several regions: one switch at a time, and all of them, for their cost.

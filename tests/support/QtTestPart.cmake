@@ -1,0 +1,25 @@
+# Runs part PART of PARTS of the Qt Test program PROGRAM: every PARTS-th of its test functions
+# from the PART-th on, so that a long program runs as several CTest entries side by side and
+# a function added to it joins one of them.
+execute_process(COMMAND ${PROGRAM} -functions OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} -functions: ${listed}")
+endif()
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*\\(\\)" functions "${listing}")
+set(chosen)
+set(index 0)
+foreach(function IN LISTS functions)
+  math(EXPR slot "${index} % ${PARTS} + 1")
+  if(slot EQUAL PART)
+    string(REPLACE "()" "" function ${function})
+    list(APPEND chosen ${function})
+  endif()
+  math(EXPR index "${index} + 1")
+endforeach()
+if(NOT chosen) # fewer functions than parts: without names the program would run them all
+  return()
+endif()
+execute_process(COMMAND ${PROGRAM} ${chosen} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} ${chosen}: ${result}")
+endif()
