@@ -25,6 +25,9 @@ extern char** environ;
 namespace {
 
 constexpr long fuseMagic = 0x65735546;
+// How often a mount or a driver's end is looked for: a card is mounted and unmounted some
+// hundred times in a run, in some tens of milliseconds each.
+constexpr std::chrono::milliseconds pollStep{1};
 
 std::string FindTool(const char* name)
 {
@@ -160,7 +163,7 @@ void FatMount::Mount()
     }
     const std::string log = m_dir + "/driver.log";
     const pid_t pid = Start(driver, log);
-    for (int wait = 0; pid > 0 && wait < 500; ++wait) {
+    for (int wait = 0; pid > 0 && wait < 5000; ++wait) {
         if (IsFuseMount(m_root)) {
             m_driver = pid;
             m_why.clear();
@@ -171,7 +174,7 @@ void FatMount::Mount()
             m_why = "the driver did not mount the image: " + LastLine(log);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(pollStep);
     }
     m_why = "the driver did not mount the image in time";
     if (pid > 0) {
@@ -194,10 +197,10 @@ void FatMount::Unmount()
         // for ever (fusefat has been seen to hang on an image a pulled driver left).
         umount2(m_root.c_str(), MNT_DETACH);
         bool ended = false;
-        for (int wait = 0; wait < 1000 && !ended; ++wait) {
+        for (int wait = 0; wait < 10000 && !ended; ++wait) {
             ended = waitpid(m_driver, nullptr, WNOHANG) == m_driver;
             if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(pollStep);
         }
         if (!ended) {
             kill(m_driver, SIGKILL);

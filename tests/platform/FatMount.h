@@ -20,6 +20,10 @@
 
 enum class FatKind { Fat32, ExFat };
 
+// The least image that mkfs.fat formats as FAT32 (65,525 clusters of a sector): the one to
+// fill up, which fusefat does at only some tens of megabytes a second.
+constexpr int leastFat32Megabytes = 33;
+
 class FatMount {
 public:
     explicit FatMount(FatKind kind, int megabytes = 48);

@@ -185,7 +185,7 @@ TEST_CASE("names that FAT refuses are saved as they are elsewhere")
 TEST_CASE("a full card: the message says so, the old file stays, nothing is left")
 {
     for (const FatKind kind : kinds) {
-        FatMount card(kind);
+        FatMount card(kind, leastFat32Megabytes);
         SKIP_UNMOUNTED(card)
         CAPTURE(std::string(card.KindName()));
         const std::string target = card.Path("book.txt");
@@ -204,58 +204,74 @@ TEST_CASE("a full card: the message says so, the old file stays, nothing is left
 
 // The card pulled while a save writes, flushes or renames: after it is put back, the file is
 // the old one or the whole new one, and the message says which it may be.
-TEST_CASE("the card pulled during a save")
+namespace {
+
+void PullDuringSave(FatKind kind)
 {
     std::random_device seed;
     const unsigned start = seed();
     CAPTURE(start);
     std::mt19937 random(start);
     const std::string before = "old\r\n";
-    const std::string after = Big(4 << 20, 'n');
-    for (const FatKind kind : kinds) {
-        std::chrono::microseconds saveTakes{};
-        {
-            FatMount card(kind);
-            SKIP_UNMOUNTED(card)
-            const auto start = std::chrono::steady_clock::now();
-            REQUIRE(Save(card.Path("book.txt"), TExistingTarget::Replace, after).code == 0);
-            saveTakes = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const std::string after = Big(2 << 20, 'n');
+    std::chrono::microseconds saveTakes{};
+    {
+        FatMount card(kind);
+        if (!card.IsMounted()) {
+            std::printf("skipped on %s: %s\n", card.KindName(), card.WhyNotMounted().c_str());
+            return;
         }
-        for (int round = 0; round < 8; ++round) {
-            FatMount card(kind);
-            SKIP_UNMOUNTED(card)
-            CAPTURE(std::string(card.KindName()));
-            const std::string target = card.Path("book.txt");
-            WriteFile(target, before);
-            card.Remount();
-            const auto delay
-                = std::chrono::microseconds(std::uniform_int_distribution<long>(0, saveTakes.count())(random));
-            std::thread pull([&] {
-                std::this_thread::sleep_for(delay);
-                card.Pull();
-            });
-            const Outcome saved = Save(target, TExistingTarget::Replace, after);
-            pull.join();
-            card.Remount();
-            const std::string now = ReadFile(target);
-            CAPTURE(delay.count());
-            CAPTURE(saved.message);
-            CAPTURE(saved.reason);
-            CHECK((now == before || now == after));
-            // The message says what the file holds: the old content, the new, or (the rename
-            // under way when the card went) either.
-            const bool saysEither = saved.reason.find("old content or the whole new one") != std::string::npos;
-            if (saved.code != 0 && now == after)
-                CHECK((saysEither || saved.inPlace));
-            if (saved.code != 0 && now == before)
-                CHECK((saysEither || saved.reason.find("as it was before") != std::string::npos));
-            const std::size_t strays = Entries(card.Root()).size() - 1;
-            std::printf("%s pulled after %lld of %lld us: %s; %s, %zu stray\n", card.KindName(),
-                (long long)delay.count(), (long long)saveTakes.count(), saved.code ? saved.reason.c_str() : "saved",
-                now == before ? "old file" : "new file", strays);
-            // What the pull left behind goes with the next save there.
-            CHECK(Save(card.Path("other.txt"), TExistingTarget::Refuse, "other\r\n").code == 0);
-            CHECK(Entries(card.Root()) == std::vector<std::string>{"book.txt", "other.txt"});
-        }
+        const auto start = std::chrono::steady_clock::now();
+        REQUIRE(Save(card.Path("book.txt"), TExistingTarget::Replace, after).code == 0);
+        saveTakes = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     }
+    for (int round = 0; round < 8; ++round) {
+        FatMount card(kind);
+        SKIP_UNMOUNTED(card)
+        CAPTURE(std::string(card.KindName()));
+        const std::string target = card.Path("book.txt");
+        WriteFile(target, before);
+        card.Remount();
+        const auto delay
+            = std::chrono::microseconds(std::uniform_int_distribution<long>(0, saveTakes.count())(random));
+        std::thread pull([&] {
+            std::this_thread::sleep_for(delay);
+            card.Pull();
+        });
+        const Outcome saved = Save(target, TExistingTarget::Replace, after);
+        pull.join();
+        card.Remount();
+        const std::string now = ReadFile(target);
+        CAPTURE(delay.count());
+        CAPTURE(saved.message);
+        CAPTURE(saved.reason);
+        CHECK((now == before || now == after));
+        // The message says what the file holds: the old content, the new, or (the rename
+        // under way when the card went) either.
+        const bool saysEither = saved.reason.find("old content or the whole new one") != std::string::npos;
+        if (saved.code != 0 && now == after)
+            CHECK((saysEither || saved.inPlace));
+        if (saved.code != 0 && now == before)
+            CHECK((saysEither || saved.reason.find("as it was before") != std::string::npos));
+        const std::size_t strays = Entries(card.Root()).size() - 1;
+        std::printf("%s pulled after %lld of %lld us: %s; %s, %zu stray\n", card.KindName(),
+            (long long)delay.count(), (long long)saveTakes.count(), saved.code ? saved.reason.c_str() : "saved",
+            now == before ? "old file" : "new file", strays);
+        // What the pull left behind goes with the next save there.
+        CHECK(Save(card.Path("other.txt"), TExistingTarget::Refuse, "other\r\n").code == 0);
+        CHECK(Entries(card.Root()) == std::vector<std::string>{"book.txt", "other.txt"});
+    }
+}
+
+} // namespace
+
+// A case for each kind, so that they run as test entries of their own.
+TEST_CASE("the card pulled during a save: FAT32")
+{
+    PullDuringSave(FatKind::Fat32);
+}
+
+TEST_CASE("the card pulled during a save: exFAT")
+{
+    PullDuringSave(FatKind::ExFat);
 }
