@@ -1,5 +1,6 @@
 #include "EncodingGuess.h"
 #include "EncodingModel.h"
+#include "TextDecoders.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -16,9 +17,8 @@ namespace {
 constexpr std::size_t HighBytesToTell = 2048;
 // Context kept in front of the first byte beyond ASCII, for the place in its word.
 constexpr std::size_t ContextBytes = 32;
-// UTF-16's high bytes are counted in this much of the start, and its characters read in the
-// first UTF16BytesToRead.
-constexpr std::size_t NulSampleSize = 64 * 1024;
+// UTF-16's high bytes are counted in the first Utf16SampleSize bytes, and its characters read in
+// the first Utf16BytesToRead.
 constexpr std::size_t Utf16BytesToRead = 4096;
 // How much likelier, in quarter bits, a text valid as UTF-8 is UTF-8 than code page 949 before
 // its characters are read (64 to 1): nowadays most texts are UTF-8, and a sign or accented
@@ -89,16 +89,11 @@ TSample SampleOf(std::string_view text)
     // What precedes the first byte beyond ASCII is ASCII: a character a byte in either reading.
     const std::size_t first = std::size_t(high - text.begin());
     const std::size_t begin = first - std::min(first, ContextBytes);
-    std::size_t end = first;
-    for (std::size_t seen = 0; end < text.size() && seen < HighBytesToTell; ++end)
-        seen += IsHigh(text[end]);
-    // Text without ASCII (Hangul syllables alone) may have no such place for as long as it goes on:
-    // the sample then ends a little further on, as if the text were cut off there.
-    const std::size_t limit = std::min(text.size(), end + ContextBytes);
-    while (end < limit && !BeginsCharacter(text[end]))
-        ++end;
-    const bool atEnd = end == text.size();
-    return {text.substr(begin, end - begin), atEnd, atEnd || !BeginsCharacter(text[end])};
+    const std::optional<std::size_t> end = TSampleEnd().FindIn(text.substr(first));
+    if (!end)
+        return {text.substr(begin), true, true};
+    const std::size_t stop = first + *end;
+    return {text.substr(begin, stop - begin), false, !BeginsCharacter(text[stop])};
 }
 
 std::int64_t ReadingCost(std::string_view bytes, TTextEncoding encoding)
@@ -157,7 +152,12 @@ bool IsFamiliar(std::u16string_view text)
 
 std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
 {
-    const std::string_view sample = bytes.substr(0, std::min(bytes.size(), NulSampleSize) & ~std::size_t(1));
+    return Utf16ByteOrder(bytes.substr(0, Utf16SampleSize), bytes.size());
+}
+
+std::optional<std::endian> Utf16ByteOrder(std::string_view start, std::uint64_t size)
+{
+    const std::string_view sample = start.substr(0, std::min(start.size(), Utf16SampleSize) & ~std::size_t(1));
     std::array<std::size_t, 2> nuls{}; // at even and at odd offsets
     if (std::find(sample.begin(), sample.end(), '\0') != sample.end()) {
         for (std::size_t i = 0; i < sample.size(); ++i)
@@ -174,13 +174,13 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
         return std::endian::big;
     // Korean, Chinese or Japanese has few NUL high bytes, or none: it is told by reading it;
     // without a NUL, UTF-16 is whole units.
-    if (nuls[0] + nuls[1] == 0 && bytes.size() % 2 != 0)
+    if (nuls[0] + nuls[1] == 0 && size % 2 != 0)
         return std::nullopt;
-    const std::string_view start = sample.substr(0, std::min(sample.size(), Utf16BytesToRead));
+    const std::string_view read = sample.substr(0, std::min(sample.size(), Utf16BytesToRead));
     std::optional<std::endian> likeliest;
     std::int64_t leastCost = 0;
     for (const std::endian byteOrder : {std::endian::little, std::endian::big}) {
-        const std::u16string text = Utf16Units(start, byteOrder);
+        const std::u16string text = Utf16Units(read, byteOrder);
         if (text.empty() || !AreTextUnits(text) || !IsFamiliar(text))
             continue;
         const std::int64_t cost = TextCost(text);
@@ -189,7 +189,7 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
             leastCost = cost;
         }
     }
-    if (likeliest && leastCost + Utf16Prior < ByteReadingCost(start))
+    if (likeliest && leastCost + Utf16Prior < ByteReadingCost(read))
         return likeliest;
     return std::nullopt;
 }
@@ -197,7 +197,7 @@ std::optional<std::endian> Utf16ByteOrder(std::string_view bytes)
 bool EncodingSettledBy(std::string_view start)
 {
     const TSample sample = SampleOf(start);
-    return start.size() >= NulSampleSize && !sample.bytes.empty() && !sample.atEnd;
+    return start.size() >= Utf16SampleSize && !sample.bytes.empty() && !sample.atEnd;
 }
 
 TTextEncoding ByteTextEncoding(std::string_view bytes)
@@ -208,6 +208,39 @@ TTextEncoding ByteTextEncoding(std::string_view bytes)
     const std::string_view cp949 = sample.cutOff ? WithoutCutOffCp949(sample.bytes) : sample.bytes;
     const bool isCp949 = ReadingCost(cp949, TTextEncoding::Cp949) + Utf8Prior < ReadingCost(utf8, TTextEncoding::Utf8);
     return isCp949 ? TTextEncoding::Cp949 : TTextEncoding::Utf8;
+}
+
+// Text without ASCII (Hangul syllables alone) may have no place where a character begins for as
+// long as it goes on: the sample then ends a little further on, as if the text were cut off there.
+std::optional<std::size_t> TSampleEnd::FindIn(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (FHighBytesSeen < HighBytesToTell)
+            FHighBytesSeen += IsHigh(bytes[i]);
+        else if (BeginsCharacter(bytes[i]) || FBytesPast++ == ContextBytes)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void TEncodingSample::Take(std::string_view bytes)
+{
+    if (FComplete)
+        return;
+    if (!FBeyondAscii) {
+        const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t first = std::size_t(SkipAscii(start, start + bytes.size()) - start);
+        FBeyondAscii = first < bytes.size();
+        // The ASCII in front: only what SampleOf keeps of it.
+        FBytes.append(bytes.substr(first - std::min(first, ContextBytes), std::min(first, ContextBytes)));
+        FBytes.erase(0, FBytes.size() - std::min(FBytes.size(), ContextBytes));
+        bytes.remove_prefix(first);
+    }
+    if (!FBeyondAscii)
+        return;
+    const std::optional<std::size_t> end = FEnd.FindIn(bytes);
+    FComplete = end.has_value();
+    FBytes.append(bytes.substr(0, end ? *end + 1 : bytes.size())); // the byte past the sample too: no cut
 }
 
 } // namespace kelvo::documents

@@ -5,7 +5,9 @@
 #include "DocumentFile.h"
 
 #include <bit>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelvo::documents {
@@ -14,6 +16,10 @@ namespace kelvo::documents {
 // the text's start holds only characters of text and is likelier than reading it one or two
 // bytes a character; nothing for any other text.
 std::optional<std::endian> Utf16ByteOrder(std::string_view bytes);
+// How many first bytes of a text Utf16ByteOrder looks at; of the others, only how many there are.
+inline constexpr std::size_t Utf16SampleSize = 64 * 1024;
+// The same of a text of size bytes whose first Utf16SampleSize bytes, or all, are start.
+std::optional<std::endian> Utf16ByteOrder(std::string_view start, std::uint64_t size);
 
 // UTF-8 or code page 949, whichever reading is the likelier text; UTF-8 when both read the
 // same (ASCII). Told from the first characters beyond ASCII, wherever they are, with what
@@ -24,5 +30,39 @@ TTextEncoding ByteTextEncoding(std::string_view bytes);
 // so that they tell of the whole text what they tell of these bytes (Utf16ByteOrder of an even
 // number of them).
 bool EncodingSettledBy(std::string_view start);
+
+// Where the bytes that ByteTextEncoding reads end, found as the text's bytes come, from its
+// first byte beyond ASCII on.
+class TSampleEnd {
+public:
+    // The place in bytes, which follow those seen so far, of the first byte past the sample;
+    // nothing when the sample goes on beyond them.
+    std::optional<std::size_t> FindIn(std::string_view bytes);
+
+private:
+    std::size_t FHighBytesSeen = 0;
+    std::size_t FBytesPast = 0; // past the last of those, none where a character begins
+};
+
+// ByteTextEncoding of a text read a piece at a time from its start, holding only what it
+// reads: a little ASCII in front of the first byte beyond ASCII and the sample from there, so
+// that a long text need not be held whole to be told (the sample may be long where bytes beyond
+// ASCII are few and far between).
+class TEncodingSample {
+public:
+    // The text's next bytes.
+    void Take(std::string_view bytes);
+    // Whether the bytes taken hold the whole sample: what follows changes nothing.
+    bool Complete() const { return FComplete; }
+    // ByteTextEncoding of the bytes taken: of the whole text once Complete(), or when every
+    // byte of it was taken.
+    TTextEncoding Encoding() const { return ByteTextEncoding(FBytes); }
+
+private:
+    std::string FBytes; // up to the first byte beyond ASCII, only the last few
+    bool FBeyondAscii = false;
+    TSampleEnd FEnd;
+    bool FComplete = false;
+};
 
 } // namespace kelvo::documents

@@ -141,18 +141,53 @@ std::u16string DecodeCodePage(int codePage, std::string_view bytes)
 TTextDocument PlainTextDocument(std::string fileBytes)
 {
     const std::string_view bytes = fileBytes;
-    if (bytes.starts_with(Utf8Bom)) {
-        fileBytes.erase(0, Utf8Bom.size()); // moved within its buffer, not copied to another
+    const TPlainTextMark mark = PlainTextMarkOf(bytes.substr(0, Utf16SampleSize), bytes.size());
+    if (mark.utf16)
+        return Utf16Document(bytes.substr(mark.size), *mark.utf16 == std::endian::big);
+    if (mark.utf8) {
+        fileBytes.erase(0, mark.size); // moved within its buffer, not copied to another
         return {std::move(fileBytes), {TTextEncoding::Utf8, true}};
     }
-    if (bytes.starts_with(Utf16LeBom))
-        return Utf16Document(bytes.substr(Utf16LeBom.size()), false);
-    if (bytes.starts_with(Utf16BeBom))
-        return Utf16Document(bytes.substr(Utf16BeBom.size()), true);
-    if (const std::optional<std::endian> byteOrder = Utf16ByteOrder(bytes))
-        return Utf16Document(bytes, *byteOrder == std::endian::big);
     const TTextEncoding encoding = ByteTextEncoding(bytes);
     return {std::move(fileBytes), {encoding, false}};
+}
+
+TPlainTextMark PlainTextMarkOf(std::string_view head, std::uint64_t size)
+{
+    if (head.starts_with(Utf8Bom))
+        return {Utf8Bom.size(), true, std::nullopt};
+    if (head.starts_with(Utf16LeBom))
+        return {Utf16LeBom.size(), false, std::endian::little};
+    if (head.starts_with(Utf16BeBom))
+        return {Utf16BeBom.size(), false, std::endian::big};
+    return {0, false, Utf16ByteOrder(head, size)};
+}
+
+void TPlainTextProbe::Take(std::string_view bytes)
+{
+    FHead.append(bytes.substr(0, Utf16SampleSize - std::min(Utf16SampleSize, FHead.size())));
+    FSize += bytes.size();
+    FSample.Take(bytes);
+    if (!FHeadWhole && FHead.size() == Utf16SampleSize) {
+        FHeadWhole = true;
+        // Without a NUL in the head, UTF-16 is whole units: the size's parity may tell.
+        if (const TPlainTextMark even = PlainTextMarkOf(FHead, 0); even == PlainTextMarkOf(FHead, 1))
+            FMark = even;
+    }
+}
+
+bool TPlainTextProbe::Settled() const
+{
+    return FMark && (FMark->size > 0 || FMark->utf16 || FSample.Complete());
+}
+
+std::optional<TPlainTextStart> TPlainTextProbe::Start() const
+{
+    const TPlainTextMark mark = FMark ? *FMark : PlainTextMarkOf(FHead, FSize);
+    if (mark.utf16)
+        return std::nullopt;
+    const TTextFormat format{mark.utf8 ? TTextEncoding::Utf8 : FSample.Encoding(), mark.utf8};
+    return TPlainTextStart{format, mark.size, Settled()};
 }
 
 std::string_view PlainTextFileMark(TTextFormat format, TFileEncoding encoding)

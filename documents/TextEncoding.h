@@ -3,8 +3,11 @@
 // the code pages that Rich Text Format names; the encoding of a plain-text file.
 
 #include "DocumentFile.h"
+#include "EncodingGuess.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +40,40 @@ std::u16string DecodeCodePage(int codePage, std::string_view bytes);
 // into UTF-8), otherwise by ByteTextEncoding. Except for UTF-16, the document keeps the bytes
 // where they are.
 TTextDocument PlainTextDocument(std::string fileBytes);
+
+// What tells how PlainTextDocument takes a file besides ByteTextEncoding: its byte-order mark,
+// or its being UTF-16 without one.
+struct TPlainTextMark {
+    std::size_t size = 0; // of the mark in front of the text
+    bool utf8 = false;    // a UTF-8 mark
+    std::optional<std::endian> utf16;
+    bool operator==(const TPlainTextMark&) const = default;
+};
+// Of a file of size bytes whose first Utf16SampleSize bytes, or all, are head.
+TPlainTextMark PlainTextMarkOf(std::string_view head, std::uint64_t size);
+
+// How PlainTextDocument takes a plain-text file that is read a piece at a time from its start,
+// holding only the bytes that tell it (its first Utf16SampleSize and TEncodingSample's), so
+// that the file need not be held whole to be told.
+class TPlainTextProbe {
+public:
+    // The file's next bytes.
+    void Take(std::string_view bytes);
+    // Whether the bytes taken tell how the whole file is taken, whatever follows (not before
+    // the first Utf16SampleSize bytes are taken).
+    bool Settled() const;
+    // How the file is taken (settled as Settled() says): of the whole file once Settled(), or
+    // when every byte of it was taken. Nothing when PlainTextDocument decodes it (UTF-16).
+    std::optional<TPlainTextStart> Start() const;
+
+private:
+    std::string FHead; // the first Utf16SampleSize bytes
+    std::uint64_t FSize = 0;
+    bool FHeadWhole = false;
+    // Once the head is whole, when it tells the mark whatever the size.
+    std::optional<TPlainTextMark> FMark;
+    TEncodingSample FSample;
+};
 // What a plain-text file holds in front of the text: a UTF-8 byte-order mark when it is written
 // in UTF-8 and the format asks for one or the file encoding is UTF-8, otherwise nothing.
 std::string_view PlainTextFileMark(TTextFormat format, TFileEncoding encoding = TFileEncoding::BySaveRule);

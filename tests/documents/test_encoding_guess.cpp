@@ -8,7 +8,9 @@
 #include <doctest/doctest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kelvo::documents;
@@ -300,4 +302,118 @@ TEST_CASE("text of one or two bytes a character and binary data are no UTF-16")
         CHECK(BytesOf(document.text) == file);
         CHECK(!document.format.utf8Bom);
     }
+}
+
+namespace {
+
+// How PlainTextDocument takes the whole file, as a probe tells it: format and mark, nothing
+// for UTF-16, which is decoded.
+std::optional<std::pair<TTextFormat, std::size_t>> WholeFileStart(const std::string& file)
+{
+    const TTextDocument document = PlainText(file);
+    if (document.format.fromCharacters)
+        return std::nullopt;
+    return std::pair(document.format, file.size() - document.text.size());
+}
+
+std::optional<std::pair<TTextFormat, std::size_t>> ProbeStart(const TPlainTextProbe& probe)
+{
+    const std::optional<TPlainTextStart> start = probe.Start();
+    return start ? std::optional(std::pair(start->format, start->markSize)) : std::nullopt;
+}
+
+} // namespace
+
+// The probe holds only the bytes that tell the encoding, so a long file is not held to be told;
+// what it tells must be what the whole file tells, at whichever piece it first says so.
+TEST_CASE("a file read a piece at a time is told as the whole file is, as soon as its bytes tell")
+{
+    const std::string korean = Utf8(u8"한국어 문장입니다. 둘째 줄입니다.\r\n");
+    const std::string cp949 = Repeated(KoreanProse, 400);
+    const std::string sparse = Repeated(std::string(KoreanProse).substr(0, 2) + Repeated("plain words\r\n", 40), 1500);
+    const std::string noAscii = Repeated("\xb0\xa1", 3000); // the sample ends inside it
+    struct Tail {
+        const char* name;
+        std::string bytes;
+        bool tells; // the sample ends before the file does
+    };
+    const Tail tails[] = {
+        {"code page 949", cp949, true},
+        {"UTF-8", Repeated(korean, 300), true},
+        {"code page 949 valid as UTF-8", Repeated(std::string(KoreanInDisguise[0]) + "\r\n", 300), true},
+        {"UTF-8 with a stray byte", Repeated(korean, 20) + '\xa0' + Repeated(korean, 280), true},
+        {"a few syllables, cut off at the end", Repeated(korean, 3) + korean.substr(0, 4), false},
+        {"bytes beyond ASCII few and far between", sparse, true},
+        {"a long stretch without ASCII", noAscii, true},
+        {"a long stretch without ASCII, cut off", noAscii.substr(0, 2070), false},
+        {"a NUL, then code page 949", std::string(1, '\0') + cp949, true},
+        {"ASCII to the end", Repeated("plain words\r\n", 100), false},
+    };
+    const std::size_t asciiSizes[] = {0, 31, 32, 33, 1000, Utf16SampleSize - 1, Utf16SampleSize, 200001};
+    std::vector<std::pair<std::string, std::string>> files; // name, bytes
+    for (const Tail& tail : tails) {
+        for (const std::size_t size : asciiSizes) {
+            std::string ascii = Repeated("plain ascii words\t", int(size / 18 + 1)).substr(0, size);
+            files.emplace_back(
+                std::string(tail.name) + " after " + std::to_string(size) + " ASCII", ascii + tail.bytes);
+        }
+    }
+    const std::string utf16
+        = Repeated(Utf16(u"가나다라마바사아자차카타파하 한국어 문장입니다.\r\n", std::endian::little), 3000);
+    files.emplace_back("UTF-16 without a mark", utf16);
+    files.emplace_back("UTF-16 without a mark, an odd byte at the end", utf16 + "x");
+    files.emplace_back("UTF-16 with a mark", "\xff\xfe" + utf16);
+    files.emplace_back("UTF-8 with a mark", "\xef\xbb\xbf" + Repeated("ascii\r\n", 20000) + cp949);
+    files.emplace_back("code page 949 after NULs", std::string(100000, '\0') + cp949);
+    Random random(17);
+    for (const auto& entry : files) {
+        const std::string& file = entry.second;
+        CAPTURE(entry.first);
+        const auto whole = WholeFileStart(file);
+        for (const std::size_t largest : {std::size_t{7}, std::size_t{5000}, std::size_t{1} << 20}) {
+            TPlainTextProbe probe;
+            std::optional<std::size_t> settledAt;
+            for (std::size_t taken = 0; taken < file.size();) {
+                const std::size_t piece = std::min(file.size() - taken, 1 + random.Below(largest));
+                probe.Take(std::string_view(file).substr(taken, piece));
+                taken += piece;
+                if (!settledAt && (largest > 7 || taken % 4096 < 7) && probe.Settled()) {
+                    settledAt = taken;
+                    CHECK(ProbeStart(probe) == whole);
+                }
+            }
+            CHECK(ProbeStart(probe) == whole);
+        }
+    }
+    for (const Tail& tail : tails) {
+        CAPTURE(tail.name);
+        TPlainTextProbe probe;
+        probe.Take(Repeated("plain ascii words\r\n", 10000) + tail.bytes);
+        CHECK(probe.Settled() == tail.tells);
+    }
+}
+
+// Near the line between the readings, what stands in front of a lone syllable decides: the
+// probe keeps as much of it as the whole text shows.
+TEST_CASE("a lone syllable after ASCII is told by the probe as by the whole text")
+{
+    const std::vector<std::string> syllables = CommonAmbiguousSyllables();
+    const char* const words[] = {"word", " ", "          ", "\t", "42", "\r\n", ",", "Kelvo"};
+    Random random(5);
+    int cp949 = 0;
+    for (int tried = 0; tried < 3000; ++tried) {
+        std::string file;
+        for (std::size_t count = random.Below(40); count > 0; --count)
+            file += words[random.Below(std::size(words))];
+        for (std::size_t count = 1 + random.Below(2); count > 0; --count)
+            file += syllables[random.Below(syllables.size())] + words[random.Below(std::size(words))];
+        CAPTURE(file);
+        TPlainTextProbe probe;
+        for (std::size_t taken = 0; taken < file.size(); ++taken)
+            probe.Take(std::string_view(file).substr(taken, 1));
+        const auto whole = WholeFileStart(file);
+        CHECK(ProbeStart(probe) == whole);
+        cp949 += whole && whole->first.encoding == TTextEncoding::Cp949;
+    }
+    CHECK(cp949 > 300); // both readings come up
 }
