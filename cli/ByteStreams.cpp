@@ -26,7 +26,7 @@ platform::TInputFile OpenInput(const std::string& input)
 } // namespace
 
 TInputStream::TInputStream(const std::string& input, std::size_t blockSize)
-    : FName(input == "-" ? "standard input" : input), FInput(OpenInput(input)),
+    : FName(input == "-" ? "standard input" : input), FInput(OpenInput(input)), FStart(FInput.Position()),
       FBlock(static_cast<char*>(::operator new(blockSize, PageAlignment))), FBlockSize(blockSize)
 {
 }
@@ -58,6 +58,15 @@ std::string TInputStream::LastBlockAndRest()
 {
     try {
         return platform::ReadToEnd(FInput, {FBlock.get(), FFilled});
+    } catch (const platform::TDocumentError& error) {
+        FailJob(FName, "cannot read: " + error.Reason());
+    }
+}
+
+void TInputStream::Rewind()
+{
+    try {
+        FInput.Seek(FStart.value());
     } catch (const platform::TDocumentError& error) {
         FailJob(FName, "cannot read: " + error.Reason());
     }

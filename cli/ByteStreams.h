@@ -7,6 +7,7 @@
 #include "FileReading.h"
 #include "SafeFileWriter.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,10 +34,15 @@ public:
     bool Ended() const { return FFilled < FBlockSize; }
     // The block read last and everything after it, for an input read whole. Throws TJobError.
     std::string LastBlockAndRest();
+    // Whether the input can be read again from its start (a regular file, standard input too
+    // when it is one), and doing so. Throws TJobError.
+    bool Rewinds() const { return FStart.has_value(); }
+    void Rewind();
 
 private:
     std::string FName; // for messages
     platform::TInputFile FInput;
+    std::optional<std::uint64_t> FStart; // where the input began, when it can be read again
     // Page-aligned: the system copies into an aligned buffer several times as fast.
     struct TAlignedDelete {
         void operator()(char* bytes) const;

@@ -8,6 +8,7 @@
 #include "FileStatus.h"
 #include "PathParts.h"
 #include "Quoting.h"
+#include "TemporarySpool.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -194,32 +195,149 @@ TBlockLayout LayoutFor(const TConvertOptions& options)
     return {outputBudget / growth, std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)};
 }
 
-// block holds the input's first bytes; start says how they are taken.
-void ConvertStreamed(const std::string& input, TInputStream& in, std::string_view block, const TPlainTextStart& start,
-    const std::string& output, TConvertSettings& settings)
+// first holds the input's first bytes, readOn gives the rest (ended: there is none); start says
+// how they are taken. Gives the offset of the text's first NUL, for the caller's warning.
+std::optional<std::uint64_t> ConvertStreamedText(std::string_view first, bool ended, const TBlockReader& readOn,
+    const TPlainTextStart& start, const std::string& output, TConvertSettings& settings)
 {
     TConvertOptions options = settings.options;
-    options.SkipPrefixes = settings.prefixes.For(start.format.encoding, settings.warn);
+    options.SkipPrefixes = settings.prefixes.Strings(start.format.encoding);
     TOutputStream out(output, settings.force);
     out.Write(documents::PlainTextFileMark(start.format, settings.encoding)); // a stream as a file
-    const std::string_view text = block.substr(start.markSize);
+    const std::string_view text = first.substr(start.markSize);
     std::optional<std::uint64_t> nul;
-    if (in.Ended()) {
+    if (ended) {
         // Of an input within one block, the threads' start would take longer than the work.
         out.Write(ConvertText(text, options));
         nul = NulOffset(text);
     } else {
         nul = ConvertInBlocks(
-            text,
-            [&](char* into, std::size_t size) {
-                const std::size_t got = in.ReadInto(into, size);
-                settings.read(got);
-                return got;
-            },
-            [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
+            text, readOn, [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
     }
     out.Commit();
-    WarnOfNul(input, nul, settings.warn);
+    return nul;
+}
+
+// The rest of the input, told to the progress as it is read.
+TBlockReader ReaderOf(TInputStream& in, const TConvertSettings& settings)
+{
+    return [&in, &settings](char* into, std::size_t size) {
+        const std::size_t got = in.ReadInto(into, size);
+        settings.read(got);
+        return got;
+    };
+}
+
+// block holds the input's first bytes, start says how they are taken.
+void ConvertStreamed(const std::string& input, TInputStream& in, std::string_view block, const TPlainTextStart& start,
+    const std::string& output, TConvertSettings& settings)
+{
+    settings.prefixes.Report(start.format.encoding, settings.warn);
+    WarnOfNul(
+        input, ConvertStreamedText(block, in.Ended(), ReaderOf(in, settings), start, output, settings), settings.warn);
+}
+
+// Code page 949 to be written as UTF-8 is decoded, so it is read whole.
+bool Recoded(const TPlainTextStart& start, const TConvertSettings& settings)
+{
+    return settings.encoding == documents::TFileEncoding::Utf8
+        && start.format.encoding == documents::TTextEncoding::Cp949;
+}
+
+// An input read on past its first block, then again from its start: a regular file is read
+// again, a stream from what it gave on the way, which is put aside in a temporary file.
+class TReadTwice {
+public:
+    TReadTwice(const std::string& input, TInputStream& in, std::string_view block, const TConvertSettings& settings)
+        : FInput(input), FIn(in), FSettings(settings), FFirst(in.Rewinds() ? std::string() : std::string(block))
+    {
+    }
+
+    // The next block, the first time through. A regular file's blocks go to the progress the
+    // second time.
+    std::string_view ReadOn()
+    {
+        const std::string_view next = FIn.Read();
+        if (!FIn.Rewinds()) {
+            FSettings.read(next.size());
+            FSpool.Write(next);
+        }
+        return next;
+    }
+
+    // The first block again.
+    std::string_view Restart()
+    {
+        if (!FIn.Rewinds())
+            return FFirst;
+        FIn.Rewind();
+        return FIn.Read();
+    }
+
+    // What follows the first block, after Restart(): as TBlockReader.
+    std::size_t ReadInto(char* into, std::size_t size)
+    {
+        const std::size_t spooled = FIn.Rewinds() ? 0 : ReadSpool(into, size);
+        const std::size_t got = spooled < size ? FIn.ReadInto(into + spooled, size - spooled) : 0;
+        FSettings.read(got);
+        return spooled + got;
+    }
+
+    // The first block, which Restart() gave, and everything after it.
+    std::string Whole(std::string_view first)
+    {
+        if (FIn.Rewinds()) {
+            std::string bytes = FIn.LastBlockAndRest();
+            FSettings.read(bytes.size() - first.size());
+            return bytes;
+        }
+        std::string bytes(first);
+        std::string piece(blockSize, '\0');
+        for (std::size_t got = piece.size(); got == piece.size();) {
+            got = ReadInto(piece.data(), piece.size());
+            bytes.append(piece, 0, got);
+        }
+        return bytes;
+    }
+
+private:
+    std::size_t ReadSpool(char* into, std::size_t size)
+    {
+        try {
+            return FSpool.Read(into, size);
+        } catch (const TDocumentError& error) {
+            FailJob(InputName(FInput), "cannot read back its temporary copy: " + error.Reason());
+        }
+    }
+
+    const std::string& FInput;
+    TInputStream& FIn;
+    const TConvertSettings& FSettings;
+    std::string FFirst; // of a stream
+    platform::TTemporarySpool FSpool;
+};
+
+// An input whose first block does not settle an encoding that shapes the output is read on only
+// as far as the bytes that tell the whole input's encoding, as the window takes it, holding no
+// more than those (TPlainTextProbe), and then converted from its start. What is read whole
+// (UTF-16, code page 949 to be written as UTF-8) is read whole then.
+void ConvertLookingAhead(const std::string& input, TInputStream& in, std::string_view block, const std::string& output,
+    TConvertSettings& settings)
+{
+    documents::TPlainTextProbe probe;
+    probe.Take(block);
+    TReadTwice reading(input, in, block, settings);
+    while (!probe.Settled() && !in.Ended())
+        probe.Take(reading.ReadOn());
+    const std::optional<TPlainTextStart> start = probe.Start();
+    const std::string_view first = reading.Restart();
+    if (start && !Recoded(*start, settings)) {
+        const TBlockReader readOn = [&reading](char* into, std::size_t size) { return reading.ReadInto(into, size); };
+        WarnOfNul(input, ConvertStreamedText(first, false, readOn, *start, output, settings), settings.warn);
+        settings.prefixes.Report(start->format.encoding, settings.warn); // after the NUL's, as for an input read whole
+        return;
+    }
+    ConvertWhole(input, documents::PlainTextDocument(reading.Whole(first)), output, settings);
 }
 
 } // namespace
@@ -305,14 +423,12 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
         const std::string_view block = in.Read();
         settings.read(block.size());
         if (IsStreamOutput(output) || !IsRichTextName(output)) {
-            // Code page 949 to be written as UTF-8 is decoded, so it is read whole; so is an
-            // input whose first block does not settle an encoding that shapes the output, which
-            // the whole input then tells, as it does in the window.
+            // An input whose first block does not settle an encoding that shapes the output is
+            // read as far as what tells it; code page 949 to be written as UTF-8 is read whole.
             const std::optional<TPlainTextStart> start = StreamStart(block);
-            const bool recoded = settings.encoding == documents::TFileEncoding::Utf8 && start
-                && start->format.encoding == documents::TTextEncoding::Cp949;
-            const bool unsettled = start && !start->settled && EncodingShapesOutput(settings);
-            if (start && !recoded && !unsettled)
+            if (start && !start->settled && EncodingShapesOutput(settings))
+                return ConvertLookingAhead(input, in, block, output, settings);
+            if (start && !Recoded(*start, settings))
                 return ConvertStreamed(input, in, block, *start, output, settings);
         }
         std::string bytes = in.LastBlockAndRest();

@@ -30,6 +30,11 @@ public:
     // The bytes from the position to the end, as far as the system knows them (a growing file
     // may hold more); nothing for a stream.
     std::optional<std::uint64_t> SizeLeft() const;
+    // Where the next Read reads, in a file that can be read again from an earlier place (a
+    // regular file, standard input too when it is one); nothing for a stream.
+    std::optional<std::uint64_t> Position() const;
+    // Reads on from a place that Position gave. Throws TDocumentError("Cannot read <name>").
+    void Seek(std::uint64_t position);
 
 private:
     friend TInputFile OpenForReading(const TFilePath& path, TOpenable openable);

@@ -48,6 +48,21 @@ std::optional<std::uint64_t> TInputFile::SizeLeft() const
     return std::uint64_t(status.st_size - position);
 }
 
+std::optional<std::uint64_t> TInputFile::Position() const
+{
+    struct stat status {};
+    if (fstat(int(m_handle), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const off_t position = lseek(int(m_handle), 0, SEEK_CUR);
+    return position >= 0 ? std::optional<std::uint64_t>(position) : std::nullopt;
+}
+
+void TInputFile::Seek(std::uint64_t position)
+{
+    if (lseek(int(m_handle), off_t(position), SEEK_SET) < 0)
+        throw TDocumentError("Cannot read " + m_name, errno);
+}
+
 TInputFile OpenForReading(const TFilePath& path, TOpenable openable)
 {
     const std::string cannotOpen = "Cannot open file " + path.ForMessages();

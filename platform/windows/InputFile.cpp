@@ -55,6 +55,23 @@ std::optional<std::uint64_t> TInputFile::SizeLeft() const
     return std::uint64_t(std::max<LONGLONG>(size.QuadPart - position.QuadPart, 0));
 }
 
+std::optional<std::uint64_t> TInputFile::Position() const
+{
+    LARGE_INTEGER position{};
+    if (GetFileType(HandleOf(m_handle)) != FILE_TYPE_DISK
+        || !SetFilePointerEx(HandleOf(m_handle), LARGE_INTEGER{}, &position, FILE_CURRENT))
+        return std::nullopt;
+    return std::uint64_t(position.QuadPart);
+}
+
+void TInputFile::Seek(std::uint64_t position)
+{
+    LARGE_INTEGER to{};
+    to.QuadPart = LONGLONG(position);
+    if (!SetFilePointerEx(HandleOf(m_handle), to, nullptr, FILE_BEGIN))
+        ThrowWindowsError("Cannot read " + m_name, GetLastError());
+}
+
 // Binary by nature: no text mode of the C library is in the way. Other programs may go on
 // reading, writing, renaming and removing the file.
 TInputFile OpenForReading(const TFilePath& path, TOpenable openable)
