@@ -27,8 +27,8 @@ using documents::TTextDocument;
 // Plain text is read, converted (several blocks at once, on worker threads) and written a
 // block at a time, so that memory stays bounded whatever the size; only a line longer than a
 // block is held whole.
-constexpr std::size_t blockSize = std::size_t{1} << 20;
-constexpr unsigned maxWorkers = 4;
+constexpr std::size_t BlockSize = std::size_t{1} << 20;
+constexpr unsigned MaxWorkers = 4;
 
 TFilePath PathOf(const std::string& path)
 {
@@ -164,7 +164,7 @@ void ConvertWhole(
 // is to be read whole.
 std::optional<TPlainTextStart> StreamStart(std::string_view block)
 {
-    const bool whole = block.size() < blockSize;
+    const bool whole = block.size() < BlockSize;
     if (!whole) {
         const auto ascii = std::find_if(block.rbegin(), block.rend(), [](char c) { return (c & 0x80) == 0; });
         if (ascii != block.rend())
@@ -192,7 +192,7 @@ TBlockLayout LayoutFor(const TConvertOptions& options)
 {
     constexpr std::size_t outputBudget = std::size_t{6} << 20;
     const std::size_t growth = std::max<std::size_t>(2, options.ExpandTabs ? std::size_t(options.TabSpaceCount) : 0);
-    return {outputBudget / growth, std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)};
+    return {outputBudget / growth, std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers)};
 }
 
 // first holds the input's first bytes, readOn gives the rest (ended: there is none); start says
@@ -292,7 +292,7 @@ public:
             return bytes;
         }
         std::string bytes(first);
-        std::string piece(blockSize, '\0');
+        std::string piece(BlockSize, '\0');
         for (std::size_t got = piece.size(); got == piece.size();) {
             got = ReadInto(piece.data(), piece.size());
             bytes.append(piece, 0, got);
@@ -383,7 +383,7 @@ std::optional<TPreparedSave> PrepareSave(
     if (input == StandardStream || IsRichTextName(input) || IsStreamOutput(output) || IsRichTextName(output))
         return std::nullopt;
     const std::optional<std::uint64_t> size = platform::SizeOf(PathOf(input));
-    if (!size || *size >= blockSize)
+    if (!size || *size >= BlockSize)
         return std::nullopt;
     TPreparedSave save;
     try {
@@ -419,7 +419,7 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
         }
         // Plain text is read as a stream, whatever kind of file holds it, and taken as
         // LoadDocument takes a plain-text file.
-        TInputStream in(input, blockSize);
+        TInputStream in(input, BlockSize);
         const std::string_view block = in.Read();
         settings.read(block.size());
         if (IsStreamOutput(output) || !IsRichTextName(output)) {

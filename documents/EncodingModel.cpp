@@ -114,24 +114,24 @@ std::int64_t CharacterCost(char32_t c, std::size_t place)
 // The characters of UTF-16 text one at a time; a lone surrogate is damage.
 class TCodePoints {
 public:
-    explicit TCodePoints(std::u16string_view text) : m_text(text) {}
+    explicit TCodePoints(std::u16string_view text) : FText(text) {}
 
     // End after the last.
     char32_t Next()
     {
-        if (m_at == m_text.size())
+        if (FAt == FText.size())
             return End;
-        const char32_t unit = m_text[m_at++];
+        const char32_t unit = FText[FAt++];
         if (unit < 0xD800 || unit > 0xDFFF)
             return unit;
-        if (unit >= 0xDC00 || m_at == m_text.size() || m_text[m_at] < 0xDC00 || m_text[m_at] > 0xDFFF)
+        if (unit >= 0xDC00 || FAt == FText.size() || FText[FAt] < 0xDC00 || FText[FAt] > 0xDFFF)
             return Replacement;
-        return 0x10000 + ((unit - 0xD800) << 10) + (m_text[m_at++] - 0xDC00);
+        return 0x10000 + ((unit - 0xD800) << 10) + (FText[FAt++] - 0xDC00);
     }
 
 private:
-    std::u16string_view m_text;
-    std::size_t m_at = 0;
+    std::u16string_view FText;
+    std::size_t FAt = 0;
 };
 
 // What Korean text holds besides the catalogues' characters: Kana, CJK ideographs and

@@ -219,15 +219,15 @@ TSavedCp949 EncodeCp949ForSaving(std::u16string_view text)
 }
 
 TPlainTextFile::TPlainTextFile(std::string_view text, TTextFormat format, TFileEncoding encoding)
-    : m_mark(PlainTextFileMark(format, encoding)), m_text(text)
+    : FMark(PlainTextFileMark(format, encoding)), FText(text)
 {
     if (encoding == TFileEncoding::Utf8) {
         if (format.encoding == TTextEncoding::Cp949)
-            m_converted = EncodeText(DecodeCp949(text), TTextEncoding::Utf8);
+            FConverted = EncodeText(DecodeCp949(text), TTextEncoding::Utf8);
     } else if (format.fromCharacters && format.encoding == TTextEncoding::Utf8) {
         TSavedCp949 saved = EncodeCp949ForSaving(DecodeUtf8(text));
-        m_converted = std::move(saved.bytes);
-        m_replaced = saved.replaced;
+        FConverted = std::move(saved.bytes);
+        FReplaced = saved.replaced;
     }
 }
 

@@ -94,9 +94,9 @@ class TPlainTextFile {
 public:
     TPlainTextFile(std::string_view text, TTextFormat format, TFileEncoding encoding);
 
-    std::string_view Mark() const { return m_mark; }
-    std::string_view Body() const { return m_converted ? std::string_view(*m_converted) : m_text; }
-    std::size_t Replaced() const { return m_replaced; }
+    std::string_view Mark() const { return FMark; }
+    std::string_view Body() const { return FConverted ? std::string_view(*FConverted) : FText; }
+    std::size_t Replaced() const { return FReplaced; }
 
     // The whole file, through the sink's Write(std::string_view) (a file being saved, an output
     // stream); gives Replaced().
@@ -109,10 +109,10 @@ public:
     }
 
 private:
-    std::string_view m_mark;
-    std::string_view m_text;
-    std::optional<std::string> m_converted;
-    std::size_t m_replaced = 0;
+    std::string_view FMark;
+    std::string_view FText;
+    std::optional<std::string> FConverted;
+    std::size_t FReplaced = 0;
 };
 
 // Characters as a document: in code page 949 when it has every one of them, otherwise UTF-8;

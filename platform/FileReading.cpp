@@ -7,12 +7,12 @@
 namespace kelvo::platform {
 
 TInputFile::TInputFile(std::intptr_t handle, bool owned, std::string name)
-    : m_handle(handle), m_owned(owned), m_name(std::move(name))
+    : FHandle(handle), FOwned(owned), FName(std::move(name))
 {
 }
 
 TInputFile::TInputFile(TInputFile&& other) noexcept
-    : m_handle(other.m_handle), m_owned(std::exchange(other.m_owned, false)), m_name(std::move(other.m_name))
+    : FHandle(other.FHandle), FOwned(std::exchange(other.FOwned, false)), FName(std::move(other.FName))
 {
 }
 
@@ -20,9 +20,9 @@ TInputFile& TInputFile::operator=(TInputFile&& other) noexcept
 {
     if (this != &other) {
         Close();
-        m_handle = other.m_handle;
-        m_owned = std::exchange(other.m_owned, false);
-        m_name = std::move(other.m_name);
+        FHandle = other.FHandle;
+        FOwned = std::exchange(other.FOwned, false);
+        FName = std::move(other.FName);
     }
     return *this;
 }

@@ -41,9 +41,9 @@ private:
     TInputFile(std::intptr_t handle, bool owned, std::string name);
     void Close() noexcept;
 
-    std::intptr_t m_handle; // the system's: a descriptor, or a HANDLE
-    bool m_owned;
-    std::string m_name; // for messages
+    std::intptr_t FHandle; // the system's: a descriptor, or a HANDLE
+    bool FOwned;
+    std::string FName; // for messages
 };
 
 // Opens the file for reading; another program may still read, write, rename or remove it.

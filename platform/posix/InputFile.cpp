@@ -16,20 +16,20 @@ TInputFile TInputFile::StandardInput()
 
 void TInputFile::Close() noexcept
 {
-    if (m_owned)
-        close(int(m_handle));
-    m_owned = false;
+    if (FOwned)
+        close(int(FHandle));
+    FOwned = false;
 }
 
 std::size_t TInputFile::Read(char* into, std::size_t size)
 {
     std::size_t filled = 0;
     while (filled < size) {
-        const ssize_t got = read(int(m_handle), into + filled, size - filled);
+        const ssize_t got = read(int(FHandle), into + filled, size - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw TDocumentError("Cannot read " + m_name, errno);
+            throw TDocumentError("Cannot read " + FName, errno);
         if (got == 0)
             break;
         filled += std::size_t(got);
@@ -40,9 +40,9 @@ std::size_t TInputFile::Read(char* into, std::size_t size)
 std::optional<std::uint64_t> TInputFile::SizeLeft() const
 {
     struct stat status {};
-    if (fstat(int(m_handle), &status) != 0 || !S_ISREG(status.st_mode))
+    if (fstat(int(FHandle), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const off_t position = lseek(int(m_handle), 0, SEEK_CUR);
+    const off_t position = lseek(int(FHandle), 0, SEEK_CUR);
     if (position < 0 || position > status.st_size)
         return std::uint64_t{0};
     return std::uint64_t(status.st_size - position);
@@ -51,16 +51,16 @@ std::optional<std::uint64_t> TInputFile::SizeLeft() const
 std::optional<std::uint64_t> TInputFile::Position() const
 {
     struct stat status {};
-    if (fstat(int(m_handle), &status) != 0 || !S_ISREG(status.st_mode))
+    if (fstat(int(FHandle), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    const off_t position = lseek(int(m_handle), 0, SEEK_CUR);
+    const off_t position = lseek(int(FHandle), 0, SEEK_CUR);
     return position >= 0 ? std::optional<std::uint64_t>(position) : std::nullopt;
 }
 
 void TInputFile::Seek(std::uint64_t position)
 {
-    if (lseek(int(m_handle), off_t(position), SEEK_SET) < 0)
-        throw TDocumentError("Cannot read " + m_name, errno);
+    if (lseek(int(FHandle), off_t(position), SEEK_SET) < 0)
+        throw TDocumentError("Cannot read " + FName, errno);
 }
 
 TInputFile OpenForReading(const TFilePath& path, TOpenable openable)

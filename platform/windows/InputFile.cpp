@@ -22,9 +22,9 @@ TInputFile TInputFile::StandardInput()
 
 void TInputFile::Close() noexcept
 {
-    if (m_owned)
-        CloseHandle(HandleOf(m_handle));
-    m_owned = false;
+    if (FOwned)
+        CloseHandle(HandleOf(FHandle));
+    FOwned = false;
 }
 
 std::size_t TInputFile::Read(char* into, std::size_t size)
@@ -33,11 +33,11 @@ std::size_t TInputFile::Read(char* into, std::size_t size)
     while (filled < size) {
         DWORD got = 0;
         const DWORD asked = DWORD(std::min<std::size_t>(size - filled, 1 << 30));
-        if (!ReadFile(HandleOf(m_handle), into + filled, asked, &got, nullptr)) {
+        if (!ReadFile(HandleOf(FHandle), into + filled, asked, &got, nullptr)) {
             const DWORD error = GetLastError();
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
                 break; // the writing end was closed: the input's end
-            ThrowWindowsError("Cannot read " + m_name, error);
+            ThrowWindowsError("Cannot read " + FName, error);
         }
         if (got == 0)
             break;
@@ -49,8 +49,8 @@ std::size_t TInputFile::Read(char* into, std::size_t size)
 std::optional<std::uint64_t> TInputFile::SizeLeft() const
 {
     LARGE_INTEGER size{}, position{};
-    if (GetFileType(HandleOf(m_handle)) != FILE_TYPE_DISK || !GetFileSizeEx(HandleOf(m_handle), &size)
-        || !SetFilePointerEx(HandleOf(m_handle), LARGE_INTEGER{}, &position, FILE_CURRENT))
+    if (GetFileType(HandleOf(FHandle)) != FILE_TYPE_DISK || !GetFileSizeEx(HandleOf(FHandle), &size)
+        || !SetFilePointerEx(HandleOf(FHandle), LARGE_INTEGER{}, &position, FILE_CURRENT))
         return std::nullopt;
     return std::uint64_t(std::max<LONGLONG>(size.QuadPart - position.QuadPart, 0));
 }
@@ -58,8 +58,8 @@ std::optional<std::uint64_t> TInputFile::SizeLeft() const
 std::optional<std::uint64_t> TInputFile::Position() const
 {
     LARGE_INTEGER position{};
-    if (GetFileType(HandleOf(m_handle)) != FILE_TYPE_DISK
-        || !SetFilePointerEx(HandleOf(m_handle), LARGE_INTEGER{}, &position, FILE_CURRENT))
+    if (GetFileType(HandleOf(FHandle)) != FILE_TYPE_DISK
+        || !SetFilePointerEx(HandleOf(FHandle), LARGE_INTEGER{}, &position, FILE_CURRENT))
         return std::nullopt;
     return std::uint64_t(position.QuadPart);
 }
@@ -68,8 +68,8 @@ void TInputFile::Seek(std::uint64_t position)
 {
     LARGE_INTEGER to{};
     to.QuadPart = LONGLONG(position);
-    if (!SetFilePointerEx(HandleOf(m_handle), to, nullptr, FILE_BEGIN))
-        ThrowWindowsError("Cannot read " + m_name, GetLastError());
+    if (!SetFilePointerEx(HandleOf(FHandle), to, nullptr, FILE_BEGIN))
+        ThrowWindowsError("Cannot read " + FName, GetLastError());
 }
 
 // Binary by nature: no text mode of the C library is in the way. Other programs may go on
