@@ -541,6 +541,34 @@ private slots:
         QCOMPARE(canvas.SelectedText(), QString(line + "\nshort"));
     }
 
+    // A line wider than the horizontal scroll bar's range of pixels (here 3 MB of letters at a
+    // large size): the bar's units grow, and the caret at the line's end, and the end itself
+    // with the bar at its last place, are in view.
+    void lineWiderThanTheScrollBarsRangeShowsItsEnd()
+    {
+        TViewWindow w;
+        QFont large = w.view->font();
+        large.setPixelSize(1000);
+        w.view->SetText(QByteArray(3'000'000, 'x') + "yz", {});
+        w.view->setFont(large);
+        TTextCanvas& canvas = Canvas(*w.view);
+        canvas.setFocus();
+        // Rows taller than the view: only the left edge of what is drawn is looked at.
+        const auto inView = [&](TTextPos place) {
+            const int left = canvas.CharacterRect(place).left();
+            return left >= 0 && left < canvas.viewport()->width();
+        };
+        QTest::keyClick(&canvas, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(canvas.Caret(), canvas.End());
+        QVERIFY(inView(canvas.Caret()));
+        QCOMPARE(canvas.PlaceAt(canvas.CharacterRect(canvas.Caret()).topLeft()), canvas.End());
+        QTest::keyClick(&canvas, Qt::Key_Home);
+        QCOMPARE(canvas.horizontalScrollBar()->value(), 0);
+        QVERIFY(inView(canvas.Caret()));
+        canvas.horizontalScrollBar()->setValue(canvas.horizontalScrollBar()->maximum());
+        QVERIFY(inView(canvas.End()));
+    }
+
     void drawsOnTheParentsColour()
     {
         TViewWindow w;

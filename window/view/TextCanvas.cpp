@@ -26,6 +26,8 @@ constexpr qsizetype ExactBytes = 256 * 1024;
 // many lines and worked out from the line index in between.
 constexpr qsizetype UnitStride = 64;
 constexpr int CaretWidth = 1;
+// The horizontal scroll bar's units, at most; a wider line makes each unit more than a pixel.
+constexpr qreal MaxBarUnits = std::numeric_limits<int>::max() / 2;
 
 int ClampedToInt(qsizetype value)
 {
@@ -47,6 +49,7 @@ TTextCanvas::TTextCanvas(QWidget* parent) : QAbstractScrollArea(parent)
     kelvo::window::InstallViewAccessibility();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TTextCanvas::FollowVerticalBar);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TTextCanvas::StepVertically);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TTextCanvas::FollowHorizontalBar);
     ApplyFont();
     LayOut();
 }
@@ -68,7 +71,7 @@ void TTextCanvas::SetText(
     EstimateUnits();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    SetLeft(0);
     viewport()->update();
     kelvo::window::ReportTextReplaced(*this, removed);
 }
@@ -154,7 +157,7 @@ void TTextCanvas::ShowPlace(TTextPos place)
     const std::shared_ptr<const TLineLayout> layout = LaidOut(place.line);
     const qreal x = XOf(*layout, layout->RowStart(layout->RowOf(place.column)), place.column);
     FWidest = std::max(FWidest, layout->MeasuredWidth());
-    if (qCeil(FWidest) + 2 * Pad - viewport()->width() > horizontalScrollBar()->maximum())
+    if (qCeil(FWidest) + 2 * Pad - viewport()->width() > MaxLeft())
         UpdateScrollBars();
     ScrollToX(x);
 }
@@ -177,7 +180,7 @@ QRect TTextCanvas::CharacterRect(TTextPos place) const
     const qreal x = XOf(*layout, layout->RowStart(row.row), place.column);
     const qreal width
         = layout->EndsRow(row.row, place.column) ? 0 : FLayouts.Advances().Advance(layout->text, place.column, x);
-    const qreal left = Pad - horizontalScrollBar()->value();
+    const qreal left = Pad - FLeft;
     return QRectF(left + x, RowRect(index).top(), std::max<qreal>(width, CaretWidth), FRowHeight).toAlignedRect();
 }
 
@@ -185,7 +188,7 @@ TTextPos TTextCanvas::PlaceAt(const QPoint& point) const
 {
     const TRowPos row = Moved(FTop, qFloor(qreal(point.y() - Pad) / FRowHeight));
     const std::shared_ptr<const TLineLayout> layout = LaidOut(row.line);
-    return {row.line, ColumnAt(*layout, row.row, point.x() - Pad + horizontalScrollBar()->value())};
+    return {row.line, ColumnAt(*layout, row.row, point.x() - Pad + FLeft)};
 }
 
 QFont TTextCanvas::DrawingFont() const
@@ -280,14 +283,38 @@ void TTextCanvas::UpdateScrollBars()
     setHorizontalScrollBarPolicy(FWordWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const TSpan longest = FLines.Line(FLines.Longest());
     const qreal estimated
-        = FBytes.size() <= ExactBytes ? 0 : (longest.end - longest.start) * fontMetrics().averageCharWidth();
-    // Clamped so that a line beyond any real width cannot overflow the range.
-    const qreal widest = std::min<qreal>(std::max(FWidest, estimated), std::numeric_limits<int>::max() / 2);
-    const int contentWidth = FWordWrap ? 0 : qCeil(widest) + 2 * Pad;
+        = FBytes.size() <= ExactBytes ? 0 : qreal(longest.end - longest.start) * fontMetrics().averageCharWidth();
+    const qreal contentWidth = FWordWrap ? 0 : std::ceil(std::max(FWidest, estimated)) + 2 * Pad;
+    const qreal range = std::max<qreal>(0, contentWidth - viewport()->width());
+    const qreal left = FLeft;
+    FXPerUnit = std::max<qreal>(1, std::ceil(range / MaxBarUnits));
     QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setRange(0, std::max(0, contentWidth - viewport()->width()));
-    horizontal->setPageStep(viewport()->width());
-    horizontal->setSingleStep(std::max(1, 2 * fontMetrics().averageCharWidth()));
+    horizontal->setRange(0, qCeil(range / FXPerUnit));
+    horizontal->setPageStep(std::max(1, qFloor(viewport()->width() / FXPerUnit)));
+    horizontal->setSingleStep(std::max(1, qFloor(2 * fontMetrics().averageCharWidth() / FXPerUnit)));
+    SetLeft(left);
+}
+
+qreal TTextCanvas::MaxLeft() const
+{
+    return horizontalScrollBar()->maximum() * FXPerUnit;
+}
+
+void TTextCanvas::SetLeft(qreal left)
+{
+    left = std::clamp<qreal>(left, 0, MaxLeft());
+    if (left != FLeft)
+        viewport()->update();
+    FLeft = left;
+    horizontalScrollBar()->setValue(qRound(FLeft / FXPerUnit));
+}
+
+// A move of the bar itself (a drag, a step, a click in its groove); one that only follows
+// FLeft leaves it as it is.
+void TTextCanvas::FollowHorizontalBar(int value)
+{
+    if (value != qRound(FLeft / FXPerUnit))
+        FLeft = std::min(value * FXPerUnit, MaxLeft());
 }
 
 void TTextCanvas::FollowVerticalBar(int value)
@@ -430,12 +457,11 @@ void TTextCanvas::ScrollToRow(TRowPos row)
 
 void TTextCanvas::ScrollToX(qreal x)
 {
-    QScrollBar* horizontal = horizontalScrollBar();
     const int shown = viewport()->width() - 2 * Pad - CaretWidth;
-    if (x < horizontal->value())
-        horizontal->setValue(qFloor(x) - shown / 4);
-    else if (x > horizontal->value() + shown)
-        horizontal->setValue(qCeil(x) - shown + shown / 4);
+    if (x < FLeft)
+        SetLeft(std::floor(x) - shown / 4);
+    else if (x > FLeft + shown)
+        SetLeft(std::ceil(x) - shown + shown / 4);
 }
 
 std::shared_ptr<const TLineLayout> TTextCanvas::LaidOut(qsizetype line) const
@@ -511,7 +537,7 @@ void TTextCanvas::PaintRow(QPainter& painter, const TLineLayout& layout, TRowPos
     TAdvanceCache& advances = FLayouts.Advances();
     const qsizetype row = rowPos.row;
     const auto rowEnds = [&](qsizetype column) { return layout.EndsRow(row, column); };
-    const qreal left = Pad - horizontalScrollBar()->value();
+    const qreal left = Pad - FLeft;
     const qreal visibleFrom = -left;
     const qreal visibleTo = viewport()->width() - left;
     const TMark mark = FWordWrap ? TMark{layout.RowStart(row), 0} : layout.StartBefore(visibleFrom);

@@ -119,6 +119,9 @@ private:
     int LineUnit(qsizetype line) const;
     void UpdateScrollBars();
     void FollowVerticalBar(int value);
+    qreal MaxLeft() const;
+    void SetLeft(qreal left);
+    void FollowHorizontalBar(int value);
     void StepVertically(int action);
 
     TRowPos RowOf(TTextPos place) const;
@@ -159,6 +162,8 @@ private:
     qreal FRowsPerByte = 0;    // with wrap: the rows a byte is estimated to fill
     mutable qreal FWidest = 0; // the widest line measured so far
     TRowPos FTop;              // the first row shown
+    qreal FLeft = 0;           // without wrap: the x from the text's left edge shown at the viewport's left
+    qreal FXPerUnit = 1;       // the pixels of a unit of the horizontal scroll bar
     TTextPos FAnchor;
     TTextPos FCaret;
     qreal FCaretX = -1; // the x that moving up and down keeps, -1 for the caret's own
