@@ -195,27 +195,52 @@ TBlockLayout LayoutFor(const TConvertOptions& options)
     return {outputBudget / growth, std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers)};
 }
 
-// first holds the input's first bytes, readOn gives the rest (ended: there is none); start says
-// how they are taken. Gives the offset of the text's first NUL, for the caller's warning.
-std::optional<std::uint64_t> ConvertStreamedText(std::string_view first, bool ended, const TBlockReader& readOn,
-    const TPlainTextStart& start, const std::string& output, TConvertSettings& settings)
+// Code page 949 to be written as UTF-8 is recoded as it is written.
+bool Recoded(const TPlainTextStart& start, const TConvertSettings& settings)
 {
+    return settings.encoding == documents::TFileEncoding::Utf8
+        && start.format.encoding == documents::TTextEncoding::Cp949;
+}
+
+// Which warning comes first: an input read whole tells of its NUL before its start strings are
+// matched, a stream the other way round.
+enum class TWarningOrder { StartStringsFirst, NulFirst };
+
+// first holds the input's first bytes, readOn gives the rest (ended: there is none); start says
+// how they are taken.
+void ConvertStreamed(const std::string& input, std::string_view first, bool ended, const TBlockReader& readOn,
+    const TPlainTextStart& start, const std::string& output, TConvertSettings& settings, TWarningOrder order)
+{
+    if (order == TWarningOrder::StartStringsFirst)
+        settings.prefixes.Report(start.format.encoding, settings.warn);
     TConvertOptions options = settings.options;
     options.SkipPrefixes = settings.prefixes.Strings(start.format.encoding);
     TOutputStream out(output, settings.force);
     out.Write(documents::PlainTextFileMark(start.format, settings.encoding)); // a stream as a file
+    std::optional<documents::TCp949ToUtf8> recoder;
+    if (Recoded(start, settings))
+        recoder.emplace();
+    const auto write = [&](std::string_view bytes) {
+        if (recoder)
+            out.Write(recoder->Take(bytes));
+        else
+            out.Write(bytes);
+    };
     const std::string_view text = first.substr(start.markSize);
     std::optional<std::uint64_t> nul;
     if (ended) {
         // Of an input within one block, the threads' start would take longer than the work.
-        out.Write(ConvertText(text, options));
+        write(ConvertText(text, options));
         nul = NulOffset(text);
     } else {
-        nul = ConvertInBlocks(
-            text, readOn, [&out](std::string_view bytes) { out.Write(bytes); }, options, LayoutFor(options));
+        nul = ConvertInBlocks(text, readOn, write, options, LayoutFor(options));
     }
+    if (recoder)
+        out.Write(recoder->Finish());
     out.Commit();
-    return nul;
+    WarnOfNul(input, nul, settings.warn);
+    if (order == TWarningOrder::NulFirst)
+        settings.prefixes.Report(start.format.encoding, settings.warn);
 }
 
 // The rest of the input, told to the progress as it is read.
@@ -226,22 +251,6 @@ TBlockReader ReaderOf(TInputStream& in, const TConvertSettings& settings)
         settings.read(got);
         return got;
     };
-}
-
-// block holds the input's first bytes, start says how they are taken.
-void ConvertStreamed(const std::string& input, TInputStream& in, std::string_view block, const TPlainTextStart& start,
-    const std::string& output, TConvertSettings& settings)
-{
-    settings.prefixes.Report(start.format.encoding, settings.warn);
-    WarnOfNul(
-        input, ConvertStreamedText(block, in.Ended(), ReaderOf(in, settings), start, output, settings), settings.warn);
-}
-
-// Code page 949 to be written as UTF-8 is decoded, so it is read whole.
-bool Recoded(const TPlainTextStart& start, const TConvertSettings& settings)
-{
-    return settings.encoding == documents::TFileEncoding::Utf8
-        && start.format.encoding == documents::TTextEncoding::Cp949;
 }
 
 // An input read on past its first block, then again from its start: a regular file is read
@@ -319,8 +328,8 @@ private:
 
 // An input whose first block does not settle an encoding that shapes the output is read on only
 // as far as the bytes that tell the whole input's encoding, as the window takes it, holding no
-// more than those (TPlainTextProbe), and then converted from its start. What is read whole
-// (UTF-16, code page 949 to be written as UTF-8) is read whole then.
+// more than those (TPlainTextProbe), and then converted from its start; UTF-16, which is
+// decoded, is read whole then.
 void ConvertLookingAhead(const std::string& input, TInputStream& in, std::string_view block, const std::string& output,
     TConvertSettings& settings)
 {
@@ -331,11 +340,9 @@ void ConvertLookingAhead(const std::string& input, TInputStream& in, std::string
         probe.Take(reading.ReadOn());
     const std::optional<TPlainTextStart> start = probe.Start();
     const std::string_view first = reading.Restart();
-    if (start && !Recoded(*start, settings)) {
+    if (start) {
         const TBlockReader readOn = [&reading](char* into, std::size_t size) { return reading.ReadInto(into, size); };
-        WarnOfNul(input, ConvertStreamedText(first, false, readOn, *start, output, settings), settings.warn);
-        settings.prefixes.Report(start->format.encoding, settings.warn); // after the NUL's, as for an input read whole
-        return;
+        return ConvertStreamed(input, first, false, readOn, *start, output, settings, TWarningOrder::NulFirst);
     }
     ConvertWhole(input, documents::PlainTextDocument(reading.Whole(first)), output, settings);
 }
@@ -424,12 +431,17 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
         settings.read(block.size());
         if (IsStreamOutput(output) || !IsRichTextName(output)) {
             // An input whose first block does not settle an encoding that shapes the output is
-            // read as far as what tells it; code page 949 to be written as UTF-8 is read whole.
+            // read as far as what tells it. Code page 949 recoded keeps the warnings in the order
+            // they had when it was read whole.
             const std::optional<TPlainTextStart> start = StreamStart(block);
             if (start && !start->settled && EncodingShapesOutput(settings))
                 return ConvertLookingAhead(input, in, block, output, settings);
-            if (start && !Recoded(*start, settings))
-                return ConvertStreamed(input, in, block, *start, output, settings);
+            if (start) {
+                const TWarningOrder order
+                    = Recoded(*start, settings) ? TWarningOrder::NulFirst : TWarningOrder::StartStringsFirst;
+                return ConvertStreamed(
+                    input, block, in.Ended(), ReaderOf(in, settings), *start, output, settings, order);
+            }
         }
         std::string bytes = in.LastBlockAndRest();
         settings.read(bytes.size() - block.size());

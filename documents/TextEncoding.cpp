@@ -6,6 +6,9 @@
 #include "TextDecoders.h"
 #include "Utf8.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace kelvo::documents {
 
 namespace {
@@ -229,6 +232,29 @@ TPlainTextFile::TPlainTextFile(std::string_view text, TTextFormat format, TFileE
         FConverted = std::move(saved.bytes);
         FReplaced = saved.replaced;
     }
+}
+
+// An ASCII byte leads no pair: whether it stands alone or ends a pair, or follows a byte that
+// leads none, the whole text's decoding has a character end after it.
+std::string TCp949ToUtf8::Take(std::string_view bytes)
+{
+    const auto last
+        = std::find_if(bytes.rbegin(), bytes.rend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (last == bytes.rend()) {
+        FWaiting.append(bytes);
+        return {};
+    }
+    const std::size_t certain = std::size_t(bytes.rend() - last);
+    std::string recoded = FWaiting.empty()
+        ? platform::Utf8FromUtf16(DecodeCp949(bytes.substr(0, certain)))
+        : platform::Utf8FromUtf16(DecodeCp949(FWaiting.append(bytes.substr(0, certain))));
+    FWaiting.assign(bytes.substr(certain));
+    return recoded;
+}
+
+std::string TCp949ToUtf8::Finish()
+{
+    return platform::Utf8FromUtf16(DecodeCp949(std::exchange(FWaiting, {})));
 }
 
 TTextDocument DocumentFromCharacters(std::u16string_view text)

@@ -1,8 +1,9 @@
 // One conversion of kelvo-convert whose first block does not settle the input's encoding, where
 // the encoding shapes the output (a start string beyond ASCII, UTF-8 asked for): read on only as
 // far as what tells the encoding, then streamed from the start, from a regular file, standard
-// input as a file or as a pipe, and a named pipe. The result must be what the window makes of
-// the whole file: LoadDocument's reading, the conversion, the save.
+// input as a file or as a pipe, and a named pipe; code page 949 recoded to UTF-8 as it streams.
+// The result must be what the window makes of the whole file: LoadDocument's reading, the
+// conversion, the save.
 
 #include "ConvertJob.h"
 #include "TextEncoding.h"
@@ -63,6 +64,11 @@ std::vector<TInput> Inputs()
         for (const auto& [name, tail] : tails)
             inputs.push_back({std::string(name) + " from " + std::to_string(first), Repeated(ascii, first) + tail});
     }
+    // Settled by the first block: recoded to UTF-8 as it streams, also where no ASCII byte
+    // comes for longer than a block.
+    inputs.push_back({"code page 949 from the start", Repeated(cp949Lines, 3 * block)});
+    inputs.push_back({"code page 949 without ASCII for longer than a block",
+        Repeated("\xb0\xa1\xc7\xd1", 2 * block + 3) + Repeated(cp949Lines, block)});
     return inputs;
 }
 
