@@ -24,6 +24,8 @@ constexpr unsigned threadsPerProcessor = 4;
 // small file's conversion.
 unsigned PoolThreads(std::size_t jobs)
 {
+    if (jobs == 1)
+        return 0;
     const unsigned most
         = std::clamp(threadsPerProcessor * std::thread::hardware_concurrency(), threadsPerProcessor, 64u);
     return unsigned(std::min<std::size_t>(most, std::min(jobs, groupSize)) - 1);

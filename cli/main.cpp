@@ -117,6 +117,8 @@ int main(int argc, char** argv)
         return PrintInformation(line.help ? std::string(UsageText())
                                           : std::string(programName)
                     + " " KELVO_VERSION "\ninstruction set: " + kelvo::engine::ActiveInstructions().name + "\n");
-    std::setlocale(LC_CTYPE, ""); // the encoding of the start strings given (ArgumentText)
+    // The encoding of the start strings given (ArgumentText); reading the locale costs a start.
+    if (!line.options.SkipPrefixes.empty())
+        std::setlocale(LC_CTYPE, "");
     return ConvertAll(line);
 }

@@ -306,6 +306,8 @@ std::u16string DecodeToText(std::string_view bytes, DecodeInto decodeInto)
 
 std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out)
 {
+    if (bytes.empty()) // the reading of a text without bytes beyond ASCII: no table built for it
+        return 0;
     const TCp949Table& table = TCp949Table::Shared();
     const auto block = [&table](const unsigned char* in, char16_t* out) { return DecodeCp949Block(table, in, out); };
     return Decode(bytes, out, block, [&table](const unsigned char* in, const unsigned char* end, char16_t* out) {
