@@ -5,16 +5,19 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 namespace kelvo::cli {
 
 namespace {
 
-// Files prepared before the first of them is put in place: enough for their flushes to
-// overlap and a folder to be flushed once for many, few enough for their open files.
-constexpr std::size_t groupSize = 128;
+// Files prepared before the first of them is put in place: enough for one flush of the disk
+// to serve many and a folder to be flushed once for many, and no more than the open files
+// allowed (a group is open while the one before it is put in place).
+constexpr std::size_t groupSize = 512;
 // The threads mostly wait for the disk's flushes, not for a processor: more of them than
 // processors keep more flushes under way at once, which the disk and the file system's
 // journal serve together.
@@ -31,39 +34,95 @@ unsigned PoolThreads(std::size_t jobs)
     return unsigned(std::min<std::size_t>(most, std::min(jobs, groupSize)) - 1);
 }
 
+// Whether each job is the first to name its output: a later one is converted only once the
+// earlier one is in place, as it would be alone (it finds that output there).
+std::vector<bool> FirstNamers(const std::vector<TBatchJob>& jobs)
+{
+    std::vector<bool> first(jobs.size());
+    std::unordered_set<std::string> named;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        first[i] = named.insert(jobs[i].output).second;
+    return first;
+}
+
 struct TCommitted {
     std::size_t job;
     platform::TFilePath folder;
+};
+
+struct TGroup {
+    std::size_t first = 0;
+    std::vector<std::optional<TPreparedSave>> saves; // one for each job of the group
 };
 
 class TBatchRun {
 public:
     TBatchRun(
         const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
-        : jobs_(jobs), settings_(settings), progress_(progress), complain_(complain), pool_(PoolThreads(jobs.size()))
+        : jobs_(jobs), settings_(settings), progress_(progress), complain_(complain), firstNamers_(FirstNamers(jobs)),
+          groupSize_(std::max<std::size_t>(1, platform::WritersAtOnce(2 * groupSize) / 2)),
+          pool_(PoolThreads(jobs.size()))
     {
     }
 
+    // Each group is prepared on the threads while the one before it is put in place.
     int Run()
     {
-        for (std::size_t first = 0; first < jobs_.size(); first += groupSize)
-            RunGroup(first, std::min(groupSize, jobs_.size() - first));
+        TGroup current;
+        TGroup next;
+        StartPreparing(0, current);
+        FinishPreparing(current);
+        while (!current.saves.empty()) {
+            StartPreparing(current.first + current.saves.size(), next);
+            PutInPlace(current);
+            FinishPreparing(next);
+            std::swap(current, next);
+        }
         return status_;
     }
 
 private:
-    void RunGroup(std::size_t first, std::size_t count)
+    // Converts and writes the group's files, many at once.
+    void StartPreparing(std::size_t first, TGroup& group)
     {
-        std::vector<std::optional<TPreparedSave>> saves(count);
-        pool_.ForEach(count, [&](std::size_t i) {
-            const TBatchJob& job = jobs_[first + i];
-            if (job.failure.empty())
-                saves[i] = PrepareSave(job.input, job.output, settings_);
+        group.first = first;
+        group.saves.clear();
+        group.saves.resize(std::min(groupSize_, jobs_.size() - std::min(first, jobs_.size())));
+        pool_.Start(group.saves.size(), [this, &group](std::size_t i) {
+            const std::size_t index = group.first + i;
+            const TBatchJob& job = jobs_[index];
+            if (job.failure.empty() && firstNamers_[index])
+                group.saves[i] = PrepareSave(job.input, job.output, settings_);
         });
+    }
+
+    // Then flushes them all to the disk together, which serves them with a few flushes.
+    void FinishPreparing(TGroup& group)
+    {
+        pool_.Wait();
+        pool_.ForEach(group.saves.size(), [this, &group](std::size_t i) {
+            std::optional<TPreparedSave>& save = group.saves[i];
+            if (!save || !save->file)
+                return;
+            try {
+                save->file->Flush();
+            } catch (const TJobError& error) {
+                save->failure = error.what();
+            } catch (const std::bad_alloc&) {
+                save->failure = ShownName(jobs_[group.first + i].input) + ": not enough memory";
+            }
+            if (!save->failure.empty())
+                save->file.reset(); // what it wrote is removed
+        });
+    }
+
+    // In input order, then each folder flushed once.
+    void PutInPlace(TGroup& group)
+    {
         std::vector<TCommitted> committed;
-        for (std::size_t i = 0; i < count; ++i) {
-            Finish(first + i, saves[i], committed);
-            saves[i].reset(); // its files closed
+        for (std::size_t i = 0; i < group.saves.size(); ++i) {
+            Finish(group.first + i, group.saves[i], committed);
+            group.saves[i].reset(); // its files closed
             progress_.FileDone();
         }
         FlushFolders(committed);
@@ -122,6 +181,8 @@ private:
     TConvertSettings& settings_;
     TProgress& progress_;
     const TWarn complain_;
+    const std::vector<bool> firstNamers_;
+    const std::size_t groupSize_;
     TWorkerPool pool_;
     int status_ = 0;
 };

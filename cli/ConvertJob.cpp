@@ -368,7 +368,7 @@ std::string ReadWhole(const std::string& input)
     }
 }
 
-// Converts input into save.file, flushed. Throws TJobError.
+// Converts input into save.file, not yet flushed. Throws TJobError.
 void ConvertInto(TPreparedSave& save, const std::string& input, const std::string& output, const TPlainTextStart& start,
     std::string_view text, const TConvertSettings& settings)
 {
@@ -379,7 +379,6 @@ void ConvertInto(TPreparedSave& save, const std::string& input, const std::strin
     save.file = std::make_unique<TOutputStream>(output, settings.force);
     save.file->Write(documents::PlainTextFileMark(start.format, settings.encoding));
     save.file->Write(ConvertText(text, options));
-    save.file->Flush();
 }
 
 } // namespace

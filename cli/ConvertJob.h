@@ -35,8 +35,8 @@ struct TConvertSettings {
     std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {};     // told of the input read, for progress
 };
 
-// A small plain-text file converted and written into its output, flushed to the disk but not
-// yet put in place: the part of a conversion that may run on any thread, many at once.
+// A small plain-text file converted and written into its output, neither flushed to the disk
+// nor put in place yet: the part of a conversion that may run on any thread, many at once.
 struct TPreparedSave {
     std::unique_ptr<TOutputStream> file;              // none when it failed
     std::string failure;                              // the TJobError's message then

@@ -30,18 +30,35 @@ void TWorkerPool::Stop()
     threads_.clear();
 }
 
-void TWorkerPool::ForEach(std::size_t count, const std::function<void(std::size_t)>& task)
+void TWorkerPool::ForEach(std::size_t count, std::function<void(std::size_t)> task)
+{
+    Start(count, std::move(task));
+    std::unique_lock lock(mutex_);
+    TakeTasks(lock);
+    lock.unlock();
+    Wait();
+}
+
+void TWorkerPool::Start(std::size_t count, std::function<void(std::size_t)> task)
 {
     std::unique_lock lock(mutex_);
-    task_ = &task;
+    task_ = std::move(task);
     count_ = count;
     next_ = 0;
     done_ = 0;
     ++round_;
     lock.unlock();
+    if (threads_.empty()) {
+        lock.lock();
+        TakeTasks(lock);
+        return;
+    }
     started_.notify_all();
-    lock.lock();
-    TakeTasks(lock);
+}
+
+void TWorkerPool::Wait()
+{
+    std::unique_lock lock(mutex_);
     finished_.wait(lock, [this] { return done_ == count_; });
     task_ = nullptr;
 }
@@ -64,7 +81,7 @@ void TWorkerPool::TakeTasks(std::unique_lock<std::mutex>& lock)
     while (next_ < count_) {
         const std::size_t index = next_++;
         lock.unlock();
-        (*task_)(index);
+        task_(index);
         lock.lock();
         if (++done_ == count_)
             finished_.notify_one();

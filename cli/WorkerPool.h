@@ -1,7 +1,7 @@
 #pragma once
 // Threads made once and given work many times: the caller hands over a count of tasks, the
-// threads and the caller take them one after the other, and the call returns when all are
-// done. A hand-off wakes each thread once per call, not once per task.
+// threads (and the caller, in ForEach) take them one after the other, and the work is over
+// when all are done. A hand-off wakes each thread once per call, not once per task.
 
 #include <condition_variable>
 #include <cstddef>
@@ -21,7 +21,11 @@ public:
     TWorkerPool& operator=(const TWorkerPool&) = delete;
 
     // Runs task(i) for every i below count. task must not throw.
-    void ForEach(std::size_t count, const std::function<void(std::size_t)>& task);
+    void ForEach(std::size_t count, std::function<void(std::size_t)> task);
+    // The same on the threads alone, while the caller goes on with other work; Wait ends it.
+    // Without threads the tasks run here and now.
+    void Start(std::size_t count, std::function<void(std::size_t)> task);
+    void Wait();
 
 private:
     void Stop();
@@ -31,7 +35,7 @@ private:
     std::mutex mutex_;
     std::condition_variable started_;  // the threads wait on it for work
     std::condition_variable finished_; // the caller, for the last task to end
-    const std::function<void(std::size_t)>* task_ = nullptr;
+    std::function<void(std::size_t)> task_;
     std::size_t count_ = 0;
     std::size_t next_ = 0; // the first task not yet taken
     std::size_t done_ = 0;

@@ -30,6 +30,7 @@
 #include "DocumentError.h"
 #include "FilePath.h"
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -72,6 +73,10 @@ private:
     class Implementation; // the system's
     std::unique_ptr<Implementation> m_implementation;
 };
+
+// How many writers may be open at once, up to wanted, with room for other files besides: the
+// process's limit of open files is raised as far as the system lets it where it is lower.
+std::size_t WritersAtOnce(std::size_t wanted);
 
 // What Commit(TFolderFlush::Later) left to do: the folder's entries flushed to the disk.
 // Throws TFolderFlushError: the files put in place may not survive a crash.

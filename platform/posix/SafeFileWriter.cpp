@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -479,6 +480,25 @@ void FlushFolder(const TFilePath& folder)
         close(fd);
     if (code != 0)
         throw TFolderFlushError("Cannot flush folder " + folder.ForMessages(), code);
+}
+
+// A writer holds two descriptors: its folder's and its file's.
+std::size_t WritersAtOnce(std::size_t wanted)
+{
+    constexpr rlim_t otherFiles = 128; // the standard streams, the inputs being read, ...
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1;
+    const rlim_t needed = 2 * rlim_t(wanted) + otherFiles;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(limit.rlim_max, needed);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed)
+        return wanted;
+    return limit.rlim_cur > otherFiles + 2 ? std::size_t((limit.rlim_cur - otherFiles) / 2) : 1;
 }
 
 } // namespace kelvo::platform

@@ -101,6 +101,12 @@ void FlushFolder(const TFilePath&)
 {
 }
 
+// Handles have no limit that a batch comes near.
+std::size_t WritersAtOnce(std::size_t wanted)
+{
+    return wanted;
+}
+
 TSafeFileWriter::Implementation::Implementation(const TFilePath& target, TExistingTarget existing)
     : m_reported(target), m_existing(existing)
 {

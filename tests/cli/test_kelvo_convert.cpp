@@ -36,6 +36,8 @@ private slots:
     void writesIntoTheOutputFolder();
     void batchKeepsOrderAndEverySave_data();
     void batchKeepsOrderAndEverySave();
+    void batchOutputNamedTwiceAsInTurn();
+    void batchWithinFewOpenFiles();
     void outputFolderMustExist();
     void refusesToReplaceWithoutForce();
     void replacesWithForce();
@@ -485,6 +487,47 @@ void TestKelvoConvert::batchKeepsOrderAndEverySave()
     QCOMPARE(listing, expectedOutputs);
     for (const QString& output : expectedOutputs)
         QCOMPARE(Contents("out/" + output), Run(QStringList{"-o", "-"} + allPasses + QStringList{output.mid(5)}).out);
+}
+
+// Two inputs of one name into one folder: the second finds the first's output there, as it
+// would converted alone after it (no conversion, so no warning of its own, without --force;
+// the second's output with it).
+void TestKelvoConvert::batchOutputNamedTwiceAsInTurn()
+{
+    QDir folder(folder_->path());
+    QVERIFY(folder.mkdir("a") && folder.mkdir("b") && folder.mkdir("out"));
+    Put("a/x.txt", paragraphs);
+    Put("b/x.txt", QByteArray("one\ntwo\0x", 9));
+    const QStringList inputs{"a/x.txt", "b/x.txt", "a/x.txt"};
+    TRun run = Run(allPasses + QStringList{"-d", "out"} + inputs);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
+        QByteArray("kelvo-convert: out/[변환] x.txt: exists; use --force to replace it\n"
+                   "kelvo-convert: out/[변환] x.txt: exists; use --force to replace it\n"));
+    QCOMPARE(Contents("out/[변환] x.txt"), converted);
+
+    run = Run(allPasses + QStringList{"-f", "-d", "out"} + inputs.mid(0, 2));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err,
+        QByteArray("kelvo-convert: b/x.txt: warning: NUL byte at offset 7 of the text; nothing from "
+                   "there on is converted\n"));
+    QCOMPARE(Contents("out/[변환] x.txt"), Run(allPasses + QStringList{"-o", "-", "b/x.txt"}).out);
+    QCOMPARE(QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"[변환] x.txt"});
+}
+
+// A batch keeps as many files open as the process may have, whatever the limit.
+void TestKelvoConvert::batchWithinFewOpenFiles()
+{
+    QVERIFY(QDir(folder_->path()).mkdir("out"));
+    for (int i = 0; i < 300; ++i)
+        Put(QString::asprintf("f%03d.txt", i), paragraphs);
+    const TRun run = RunShell("ulimit -n 64 && \"$KELVO\" -l 2 -t4 -b -j --add-space -d out f*.txt");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QStringList outputs = QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(outputs.size(), 300);
+    for (const QString& output : outputs)
+        QCOMPARE(Contents("out/" + output), converted);
 }
 
 void TestKelvoConvert::outputFolderMustExist()

@@ -3,6 +3,8 @@
 #include <doctest/doctest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace kelvo::cli;
@@ -29,4 +31,35 @@ TEST_CASE("the call returns only when its last task has ended")
         pool.ForEach(16, [&](std::size_t) { ++ended; });
         CHECK(ended == 16);
     }
+}
+
+TEST_CASE("work started runs on the threads while the caller goes on, and is over when waited for")
+{
+    TWorkerPool pool(3);
+    for (int call = 0; call < 20; ++call) {
+        std::atomic<bool> callerWentOn{false};
+        std::vector<std::atomic<int>> sawCaller(6);
+        pool.Start(sawCaller.size(), [&](std::size_t i) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!callerWentOn && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            sawCaller[i] = callerWentOn ? 1 : -1;
+        });
+        callerWentOn = true;
+        pool.Wait();
+        for (const std::atomic<int>& saw : sawCaller)
+            CHECK(saw == 1);
+        std::atomic<int> runs{0};
+        pool.ForEach(5, [&](std::size_t) { ++runs; }); // the same threads take the next call
+        CHECK(runs == 5);
+    }
+}
+
+TEST_CASE("without threads, work started is done before Start returns")
+{
+    TWorkerPool pool(0);
+    std::atomic<int> runs{0};
+    pool.Start(7, [&](std::size_t) { ++runs; });
+    CHECK(runs == 7);
+    pool.Wait();
 }
