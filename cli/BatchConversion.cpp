@@ -17,11 +17,11 @@ namespace {
 // Files prepared before the first of them is put in place: enough for one flush of the disk
 // to serve many and a folder to be flushed once for many, and no more than the open files
 // allowed (a group is open while the one before it is put in place).
-constexpr std::size_t groupSize = 512;
+constexpr std::size_t GroupSize = 512;
 // The threads mostly wait for the disk's flushes, not for a processor: more of them than
 // processors keep more flushes under way at once, which the disk and the file system's
 // journal serve together.
-constexpr unsigned threadsPerProcessor = 4;
+constexpr unsigned ThreadsPerProcessor = 4;
 
 // Threads besides the caller's, none for a single input: starting them takes longer than a
 // small file's conversion.
@@ -30,8 +30,8 @@ unsigned PoolThreads(std::size_t jobs)
     if (jobs == 1)
         return 0;
     const unsigned most
-        = std::clamp(threadsPerProcessor * std::thread::hardware_concurrency(), threadsPerProcessor, 64u);
-    return unsigned(std::min<std::size_t>(most, std::min(jobs, groupSize)) - 1);
+        = std::clamp(ThreadsPerProcessor * std::thread::hardware_concurrency(), ThreadsPerProcessor, 64u);
+    return unsigned(std::min<std::size_t>(most, std::min(jobs, GroupSize)) - 1);
 }
 
 // Whether each job is the first to name its output: a later one is converted only once the
@@ -59,9 +59,9 @@ class TBatchRun {
 public:
     TBatchRun(
         const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
-        : jobs_(jobs), settings_(settings), progress_(progress), complain_(complain), firstNamers_(FirstNamers(jobs)),
-          groupSize_(std::max<std::size_t>(1, platform::WritersAtOnce(2 * groupSize) / 2)),
-          pool_(PoolThreads(jobs.size()))
+        : FJobs(jobs), FSettings(settings), FProgress(progress), FComplain(complain), FFirstNamers(FirstNamers(jobs)),
+          FGroupSize(std::max<std::size_t>(1, platform::WritersAtOnce(2 * GroupSize) / 2)),
+          FPool(PoolThreads(jobs.size()))
     {
     }
 
@@ -78,7 +78,7 @@ public:
             FinishPreparing(next);
             std::swap(current, next);
         }
-        return status_;
+        return FStatus;
     }
 
 private:
@@ -87,20 +87,20 @@ private:
     {
         group.first = first;
         group.saves.clear();
-        group.saves.resize(std::min(groupSize_, jobs_.size() - std::min(first, jobs_.size())));
-        pool_.Start(group.saves.size(), [this, &group](std::size_t i) {
+        group.saves.resize(std::min(FGroupSize, FJobs.size() - std::min(first, FJobs.size())));
+        FPool.Start(group.saves.size(), [this, &group](std::size_t i) {
             const std::size_t index = group.first + i;
-            const TBatchJob& job = jobs_[index];
-            if (job.failure.empty() && firstNamers_[index])
-                group.saves[i] = PrepareSave(job.input, job.output, settings_);
+            const TBatchJob& job = FJobs[index];
+            if (job.failure.empty() && FFirstNamers[index])
+                group.saves[i] = PrepareSave(job.input, job.output, FSettings);
         });
     }
 
     // Then flushes them all to the disk together, which serves them with a few flushes.
     void FinishPreparing(TGroup& group)
     {
-        pool_.Wait();
-        pool_.ForEach(group.saves.size(), [this, &group](std::size_t i) {
+        FPool.Wait();
+        FPool.ForEach(group.saves.size(), [this, &group](std::size_t i) {
             std::optional<TPreparedSave>& save = group.saves[i];
             if (!save || !save->file)
                 return;
@@ -109,7 +109,7 @@ private:
             } catch (const TJobError& error) {
                 save->failure = error.what();
             } catch (const std::bad_alloc&) {
-                save->failure = ShownName(jobs_[group.first + i].input) + ": not enough memory";
+                save->failure = ShownName(FJobs[group.first + i].input) + ": not enough memory";
             }
             if (!save->failure.empty())
                 save->file.reset(); // what it wrote is removed
@@ -123,24 +123,24 @@ private:
         for (std::size_t i = 0; i < group.saves.size(); ++i) {
             Finish(group.first + i, group.saves[i], committed);
             group.saves[i].reset(); // its files closed
-            progress_.FileDone();
+            FProgress.FileDone();
         }
         FlushFolders(committed);
     }
 
     void Finish(std::size_t index, std::optional<TPreparedSave>& save, std::vector<TCommitted>& committed)
     {
-        const TBatchJob& job = jobs_[index];
+        const TBatchJob& job = FJobs[index];
         try {
             if (!job.failure.empty())
                 throw TJobError(job.failure);
             if (!save)
-                return ConvertOne(job.input, job.output, settings_);
+                return ConvertOne(job.input, job.output, FSettings);
             if (save->encoding)
-                settings_.prefixes.Report(*save->encoding, settings_.warn);
+                FSettings.prefixes.Report(*save->encoding, FSettings.warn);
             for (const std::string& warning : save->warnings)
-                settings_.warn(warning);
-            progress_.Read(save->bytes);
+                FSettings.warn(warning);
+            FProgress.Read(save->bytes);
             if (!save->failure.empty())
                 throw TJobError(save->failure);
             save->file->Commit(platform::TFolderFlush::Later);
@@ -163,7 +163,7 @@ private:
             } catch (const platform::TFolderFlushError& error) {
                 for (const TCommitted& in : committed)
                     if (in.folder == file.folder)
-                        Fail(ShownName(jobs_[in.job].output)
+                        Fail(ShownName(FJobs[in.job].output)
                             + ": warning: saved, but the folder's entry for it may not be "
                               "on the disk yet: "
                             + error.Reason());
@@ -173,18 +173,18 @@ private:
 
     void Fail(const std::string& message)
     {
-        complain_(message);
-        status_ = 1;
+        FComplain(message);
+        FStatus = 1;
     }
 
-    const std::vector<TBatchJob>& jobs_;
-    TConvertSettings& settings_;
-    TProgress& progress_;
-    const TWarn complain_;
-    const std::vector<bool> firstNamers_;
-    const std::size_t groupSize_;
-    TWorkerPool pool_;
-    int status_ = 0;
+    const std::vector<TBatchJob>& FJobs;
+    TConvertSettings& FSettings;
+    TProgress& FProgress;
+    const TWarn FComplain;
+    const std::vector<bool> FFirstNamers;
+    const std::size_t FGroupSize;
+    TWorkerPool FPool;
+    int FStatus = 0;
 };
 
 } // namespace

@@ -8,8 +8,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto quietStart = 1s; // shorter work shows nothing
-constexpr auto updateEvery = 200ms;
+constexpr auto QuietStart = 1s; // shorter work shows nothing
+constexpr auto UpdateEvery = 200ms;
 
 std::string Megabytes(double bytes)
 {
@@ -32,7 +32,7 @@ std::string Duration(double seconds)
 } // namespace
 
 TProgress::TProgress(std::size_t files, std::optional<std::uint64_t> bytes, TDraw draw)
-    : files_(files), bytes_(bytes), draw_(std::move(draw)), start_(TClock::now())
+    : FFiles(files), FBytes(bytes), FDraw(std::move(draw)), FStart(TClock::now())
 {
 }
 
@@ -43,51 +43,51 @@ TProgress::~TProgress()
 
 void TProgress::Read(std::uint64_t bytes, TClock::time_point now)
 {
-    bytesRead_ += bytes;
+    FBytesRead += bytes;
     Update(now);
 }
 
 void TProgress::FileDone(TClock::time_point now)
 {
-    ++filesDone_;
+    ++FFilesDone;
     Update(now);
 }
 
 void TProgress::Clear()
 {
-    if (width_ == 0)
+    if (FWidth == 0)
         return;
-    std::string blank(width_ + 2, ' ');
+    std::string blank(FWidth + 2, ' ');
     blank.front() = blank.back() = '\r';
-    draw_(blank);
-    width_ = 0;
+    FDraw(blank);
+    FWidth = 0;
 }
 
 std::string TProgress::Line(TClock::time_point now) const
 {
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double rate = seconds > 0 ? double(bytesRead_) / seconds : 0;
+    const double seconds = std::chrono::duration<double>(now - FStart).count();
+    const double rate = seconds > 0 ? double(FBytesRead) / seconds : 0;
     std::string line
-        = std::to_string(filesDone_) + " of " + std::to_string(files_) + " files, " + Megabytes(double(bytesRead_));
-    if (bytes_)
-        line += " of " + Megabytes(double(*bytes_));
+        = std::to_string(FFilesDone) + " of " + std::to_string(FFiles) + " files, " + Megabytes(double(FBytesRead));
+    if (FBytes)
+        line += " of " + Megabytes(double(*FBytes));
     line += ", " + Megabytes(rate) + "/s";
-    if (bytes_ && rate > 0 && *bytes_ >= bytesRead_)
-        line += ", " + Duration(double(*bytes_ - bytesRead_) / rate) + " left";
+    if (FBytes && rate > 0 && *FBytes >= FBytesRead)
+        line += ", " + Duration(double(*FBytes - FBytesRead) / rate) + " left";
     return line;
 }
 
 void TProgress::Update(TClock::time_point now)
 {
-    if (!draw_ || now - start_ < quietStart || (width_ > 0 && now - shown_ < updateEvery))
+    if (!FDraw || now - FStart < QuietStart || (FWidth > 0 && now - FShown < UpdateEvery))
         return;
     const std::string line = Line(now);
     // Spaces cover what is left of a longer line before.
     std::string text = "\r" + line;
-    text.append(width_ > line.size() ? width_ - line.size() : 0, ' ');
-    draw_(text);
-    width_ = line.size();
-    shown_ = now;
+    text.append(FWidth > line.size() ? FWidth - line.size() : 0, ' ');
+    FDraw(text);
+    FWidth = line.size();
+    FShown = now;
 }
 
 } // namespace kelvo::cli

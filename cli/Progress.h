@@ -39,14 +39,14 @@ public:
 private:
     void Update(TClock::time_point now);
 
-    std::size_t files_;
-    std::optional<std::uint64_t> bytes_;
-    TDraw draw_;
-    TClock::time_point start_;
-    TClock::time_point shown_{}; // when the line was drawn last
-    std::size_t filesDone_ = 0;
-    std::uint64_t bytesRead_ = 0;
-    std::size_t width_ = 0; // of the line on the terminal; 0 when none is there
+    std::size_t FFiles;
+    std::optional<std::uint64_t> FBytes;
+    TDraw FDraw;
+    TClock::time_point FStart;
+    TClock::time_point FShown{}; // when the line was drawn last
+    std::size_t FFilesDone = 0;
+    std::uint64_t FBytesRead = 0;
+    std::size_t FWidth = 0; // of the line on the terminal; 0 when none is there
 };
 
 } // namespace kelvo::cli

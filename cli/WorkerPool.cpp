@@ -6,7 +6,7 @@ TWorkerPool::TWorkerPool(unsigned threads)
 {
     try {
         for (unsigned i = 0; i < threads; ++i)
-            threads_.emplace_back([this] { Serve(); });
+            FThreads.emplace_back([this] { Serve(); });
     } catch (...) {
         Stop();
         throw;
@@ -21,19 +21,19 @@ TWorkerPool::~TWorkerPool()
 void TWorkerPool::Stop()
 {
     {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+        const std::lock_guard lock(FMutex);
+        FStopping = true;
     }
-    started_.notify_all();
-    for (std::thread& thread : threads_)
+    FStarted.notify_all();
+    for (std::thread& thread : FThreads)
         thread.join();
-    threads_.clear();
+    FThreads.clear();
 }
 
 void TWorkerPool::ForEach(std::size_t count, std::function<void(std::size_t)> task)
 {
     Start(count, std::move(task));
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(FMutex);
     TakeTasks(lock);
     lock.unlock();
     Wait();
@@ -41,50 +41,50 @@ void TWorkerPool::ForEach(std::size_t count, std::function<void(std::size_t)> ta
 
 void TWorkerPool::Start(std::size_t count, std::function<void(std::size_t)> task)
 {
-    std::unique_lock lock(mutex_);
-    task_ = std::move(task);
-    count_ = count;
-    next_ = 0;
-    done_ = 0;
-    ++round_;
+    std::unique_lock lock(FMutex);
+    FTask = std::move(task);
+    FCount = count;
+    FNext = 0;
+    FDone = 0;
+    ++FRound;
     lock.unlock();
-    if (threads_.empty()) {
+    if (FThreads.empty()) {
         lock.lock();
         TakeTasks(lock);
         return;
     }
-    started_.notify_all();
+    FStarted.notify_all();
 }
 
 void TWorkerPool::Wait()
 {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return done_ == count_; });
-    task_ = nullptr;
+    std::unique_lock lock(FMutex);
+    FFinished.wait(lock, [this] { return FDone == FCount; });
+    FTask = nullptr;
 }
 
 void TWorkerPool::Serve()
 {
     std::size_t round = 0;
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(FMutex);
     for (;;) {
-        started_.wait(lock, [&] { return stopping_ || round_ != round; });
-        if (stopping_)
+        FStarted.wait(lock, [&] { return FStopping || FRound != round; });
+        if (FStopping)
             return;
-        round = round_;
+        round = FRound;
         TakeTasks(lock);
     }
 }
 
 void TWorkerPool::TakeTasks(std::unique_lock<std::mutex>& lock)
 {
-    while (next_ < count_) {
-        const std::size_t index = next_++;
+    while (FNext < FCount) {
+        const std::size_t index = FNext++;
         lock.unlock();
-        task_(index);
+        FTask(index);
         lock.lock();
-        if (++done_ == count_)
-            finished_.notify_one();
+        if (++FDone == FCount)
+            FFinished.notify_one();
     }
 }
 

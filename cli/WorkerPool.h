@@ -32,16 +32,16 @@ private:
     void Serve();
     void TakeTasks(std::unique_lock<std::mutex>& lock);
 
-    std::mutex mutex_;
-    std::condition_variable started_;  // the threads wait on it for work
-    std::condition_variable finished_; // the caller, for the last task to end
-    std::function<void(std::size_t)> task_;
-    std::size_t count_ = 0;
-    std::size_t next_ = 0; // the first task not yet taken
-    std::size_t done_ = 0;
-    std::size_t round_ = 0; // of ForEach calls, so that a thread takes part once in each
-    bool stopping_ = false;
-    std::vector<std::thread> threads_; // last: they start once everything else is there
+    std::mutex FMutex;
+    std::condition_variable FStarted;  // the threads wait on it for work
+    std::condition_variable FFinished; // the caller, for the last task to end
+    std::function<void(std::size_t)> FTask;
+    std::size_t FCount = 0;
+    std::size_t FNext = 0; // the first task not yet taken
+    std::size_t FDone = 0;
+    std::size_t FRound = 0; // of ForEach calls, so that a thread takes part once in each
+    bool FStopping = false;
+    std::vector<std::thread> FThreads; // last: they start once everything else is there
 };
 
 } // namespace kelvo::cli

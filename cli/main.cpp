@@ -16,7 +16,7 @@ namespace {
 
 using kelvo::platform::TStandardStream;
 
-constexpr const char* programName = "kelvo-convert";
+constexpr const char* ProgramName = "kelvo-convert";
 
 // A message for standard error, in UTF-8; if even that cannot be written, nothing is left to
 // tell, and the exit status says the rest.
@@ -30,7 +30,7 @@ void Say(const std::string& text)
 
 void Complain(const std::string& message)
 {
-    Say(std::string(programName) + ": " + message + "\n");
+    Say(std::string(ProgramName) + ": " + message + "\n");
 }
 
 // The size of all inputs, when each is a file of known size.
@@ -110,12 +110,12 @@ int main(int argc, char** argv)
         line = ParseCommandLine(std::vector<std::string_view>(arguments.begin(), arguments.end()));
     } catch (const TUsageError& error) {
         Complain(error.what());
-        Say("Try '" + std::string(programName) + " --help' for more information.\n");
+        Say("Try '" + std::string(ProgramName) + " --help' for more information.\n");
         return 2;
     }
     if (line.help || line.version)
         return PrintInformation(line.help ? std::string(UsageText())
-                                          : std::string(programName)
+                                          : std::string(ProgramName)
                     + " " KELVO_VERSION "\ninstruction set: " + kelvo::engine::ActiveInstructions().name + "\n");
     // The encoding of the start strings given (ArgumentText); reading the locale costs a start.
     if (!line.options.SkipPrefixes.empty())

@@ -71,7 +71,7 @@ public:
 
 private:
     class Implementation; // the system's
-    std::unique_ptr<Implementation> m_implementation;
+    std::unique_ptr<Implementation> FImplementation;
 };
 
 // How many writers may be open at once, up to wanted, with room for other files besides: the

@@ -16,8 +16,8 @@ namespace kelvo::platform {
 
 namespace {
 
-constexpr std::string_view prefix = ".kelvo-";
-constexpr std::size_t digits = 8;
+constexpr std::string_view Prefix = ".kelvo-";
+constexpr std::size_t Digits = 8;
 
 bool IsHexDigit(char c)
 {
@@ -67,12 +67,12 @@ void RemoveAll(int folderFd)
     closedir(folder);
 }
 
-std::mutex cleanedMutex;
-std::set<TFolderKey> cleaned; // the folders cleaned by this process
+std::mutex CleanedMutex;
+std::set<TFolderKey> Cleaned; // the folders cleaned by this process
 
 } // namespace
 
-void MakeTemporaryName(char (&name)[temporaryNameSize])
+void MakeTemporaryName(char (&name)[TemporaryNameSize])
 {
     thread_local std::mt19937 random{std::random_device{}()};
     std::snprintf(name, sizeof name, ".kelvo-%08x", unsigned(random()));
@@ -80,12 +80,12 @@ void MakeTemporaryName(char (&name)[temporaryNameSize])
 
 bool IsTemporaryName(std::string_view name)
 {
-    if (!name.starts_with(prefix))
+    if (!name.starts_with(Prefix))
         return false;
-    name.remove_prefix(prefix.size());
-    if (name.size() == digits + 1 && name.back() == ':')
+    name.remove_prefix(Prefix.size());
+    if (name.size() == Digits + 1 && name.back() == ':')
         name.remove_suffix(1);
-    if (name.size() != digits)
+    if (name.size() != Digits)
         return false;
     for (const char c : name)
         if (!IsHexDigit(c))
@@ -120,8 +120,8 @@ TFolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path)
         return {};
     TFolderKey key{status.st_dev, status.st_ino, path};
     {
-        const std::lock_guard lock(cleanedMutex);
-        if (!cleaned.insert(key).second)
+        const std::lock_guard lock(CleanedMutex);
+        if (!Cleaned.insert(key).second)
             return key;
     }
     RemoveAll(folderFd);
@@ -130,8 +130,8 @@ TFolderKey RemoveAbandonedTemporaries(int folderFd, const std::string& path)
 
 void ForgetCleaned(const TFolderKey& folder)
 {
-    const std::lock_guard lock(cleanedMutex);
-    cleaned.erase(folder);
+    const std::lock_guard lock(CleanedMutex);
+    Cleaned.erase(folder);
 }
 
 } // namespace kelvo::platform

@@ -13,10 +13,10 @@
 
 namespace kelvo::platform {
 
-constexpr std::size_t temporaryNameSize = 32;
+constexpr std::size_t TemporaryNameSize = 32;
 
 // A fresh name, its digits random.
-void MakeTemporaryName(char (&name)[temporaryNameSize]);
+void MakeTemporaryName(char (&name)[TemporaryNameSize]);
 // Whether name is one of ours; a ':' after the digits is the name of one being used to try
 // which names the folder's file system takes.
 bool IsTemporaryName(std::string_view name);

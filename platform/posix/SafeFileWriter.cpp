@@ -29,7 +29,7 @@ public:
     void Write(std::string_view bytes);
     void Flush();
     void Commit(TFolderFlush folder);
-    TFilePath Folder() const { return TFilePath(m_folder); }
+    TFilePath Folder() const { return TFilePath(FFolder); }
 
 private:
     [[noreturn]] void Fail(int code);
@@ -48,7 +48,7 @@ private:
     // Creates something under a fresh temporary name: create(name) gives 0 or an errno value.
     template <class Create>
     void NameTemporary(Create create);
-    bool HasTemporaryName() const { return m_temporaryName[0] != '\0'; }
+    bool HasTemporaryName() const { return FTemporaryName[0] != '\0'; }
     void TakeOverAttributes();
     void Publish();
     void RenameNamed();
@@ -56,20 +56,20 @@ private:
     void ForgetTemporaryName() noexcept;
     void Discard() noexcept;
 
-    TFilePath m_reported; // the target as given, for messages
-    std::string m_folder; // the folder the file is written in, after a link is followed
-    std::string m_name;   // the file's name in it
-    TExistingTarget m_existing;
-    int m_folderFd = -1;
-    int m_fd = -1;
-    char m_temporaryName[temporaryNameSize] = {}; // empty while the temporary has no name
-    int m_temporarySlot = -1;                     // its registration for removal on a signal
-    mode_t m_newFileMode = 0;                     // what a file created here gets, umask and default ACL applied
-    off_t m_written = 0;                          // bytes written to the temporary
-    off_t m_writebackStart = 0;                   // the disk has been set to work on the bytes before
-    bool m_renameUnsure = false;                  // the storage failed while the rename was under way
-    TFolderKey m_folderKey;                       // for the cleaning of abandoned temporaries
-    bool m_flushed = false;                       // since the last Write
+    TFilePath FReported; // the target as given, for messages
+    std::string FFolder; // the folder the file is written in, after a link is followed
+    std::string FName;   // the file's name in it
+    TExistingTarget FExisting;
+    int FFolderFd = -1;
+    int FFd = -1;
+    char FTemporaryName[TemporaryNameSize] = {}; // empty while the temporary has no name
+    int FTemporarySlot = -1;                     // its registration for removal on a signal
+    mode_t FNewFileMode = 0;                     // what a file created here gets, umask and default ACL applied
+    off_t FWritten = 0;                          // bytes written to the temporary
+    off_t FWritebackStart = 0;                   // the disk has been set to work on the bytes before
+    bool FRenameUnsure = false;                  // the storage failed while the rename was under way
+    TFolderKey FFolderKey;                       // for the cleaning of abandoned temporaries
+    bool FFlushed = false;                       // since the last Write
 };
 
 namespace {
@@ -146,7 +146,7 @@ bool IsStorageGone(int code)
 } // namespace
 
 TSafeFileWriter::TSafeFileWriter(const TFilePath& target, TExistingTarget existing, TTemporaryKind kind)
-    : m_implementation(std::make_unique<Implementation>(target, existing, kind))
+    : FImplementation(std::make_unique<Implementation>(target, existing, kind))
 {
 }
 
@@ -154,33 +154,33 @@ TSafeFileWriter::~TSafeFileWriter() = default;
 
 void TSafeFileWriter::Write(std::string_view bytes)
 {
-    m_implementation->Write(bytes);
+    FImplementation->Write(bytes);
 }
 
 void TSafeFileWriter::Flush()
 {
-    m_implementation->Flush();
+    FImplementation->Flush();
 }
 
 void TSafeFileWriter::Commit(TFolderFlush folder)
 {
-    m_implementation->Commit(folder);
+    FImplementation->Commit(folder);
 }
 
 TFilePath TSafeFileWriter::Folder() const
 {
-    return m_implementation->Folder();
+    return FImplementation->Folder();
 }
 
 TSafeFileWriter::Implementation::Implementation(const TFilePath& target, TExistingTarget existing, TTemporaryKind kind)
-    : m_reported(target), m_existing(existing)
+    : FReported(target), FExisting(existing)
 {
     ResolveTarget();
-    m_folderFd = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_folderFd < 0)
+    FFolderFd = open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FFolderFd < 0)
         Fail(errno);
     RequireWritable();
-    m_folderKey = RemoveAbandonedTemporaries(m_folderFd, m_folder);
+    FFolderKey = RemoveAbandonedTemporaries(FFolderFd, FFolder);
     if (kind == TTemporaryKind::Named || !OpenUnnamed())
         OpenNamed();
 }
@@ -192,21 +192,21 @@ TSafeFileWriter::Implementation::~Implementation()
 
 void TSafeFileWriter::Implementation::Write(std::string_view bytes)
 {
-    m_flushed = false;
-    if (m_fd < 0)
+    FFlushed = false;
+    if (FFd < 0)
         Fail(EBADF); // after a failure or the commit
     const char* next = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = write(m_fd, next, std::min<std::size_t>(left, 1 << 30));
+        const ssize_t written = write(FFd, next, std::min<std::size_t>(left, 1 << 30));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            Fail(written < 0 ? WriteError(m_fd, errno) : EIO);
+            Fail(written < 0 ? WriteError(FFd, errno) : EIO);
         next += written;
         left -= written;
     }
-    m_written += off_t(bytes.size());
+    FWritten += off_t(bytes.size());
     StartWriteback();
 }
 
@@ -217,34 +217,34 @@ void TSafeFileWriter::Implementation::Write(std::string_view bytes)
 void TSafeFileWriter::Implementation::StartWriteback()
 {
     constexpr off_t step = off_t{1} << 20;
-    if (m_written - m_writebackStart < step)
+    if (FWritten - FWritebackStart < step)
         return;
-    if (sync_file_range(m_fd, m_writebackStart, m_written - m_writebackStart, SYNC_FILE_RANGE_WRITE) != 0
+    if (sync_file_range(FFd, FWritebackStart, FWritten - FWritebackStart, SYNC_FILE_RANGE_WRITE) != 0
         && (errno == EIO || errno == ENOSPC))
         Fail(errno);
-    m_writebackStart = m_written;
+    FWritebackStart = FWritten;
 }
 
 void TSafeFileWriter::Implementation::Flush()
 {
-    if (m_fd < 0)
+    if (FFd < 0)
         Fail(EBADF);
     TakeOverAttributes();
-    if (fsync(m_fd) != 0)
+    if (fsync(FFd) != 0)
         Fail(errno);
-    m_flushed = true;
+    FFlushed = true;
 }
 
 void TSafeFileWriter::Implementation::Commit(TFolderFlush folder)
 {
-    if (!m_flushed)
+    if (!FFlushed)
         Flush();
     Publish();
     // The new name is on the disk only once the folder is.
-    if (folder == TFolderFlush::Now && fsync(m_folderFd) != 0 && errno != EINVAL) {
+    if (folder == TFolderFlush::Now && fsync(FFolderFd) != 0 && errno != EINVAL) {
         const int code = errno;
         Discard();
-        throw TFolderFlushError("Cannot save file " + m_reported.ForMessages(), code);
+        throw TFolderFlushError("Cannot save file " + FReported.ForMessages(), code);
     }
     Discard();
 }
@@ -260,9 +260,9 @@ void TSafeFileWriter::Implementation::Fail(int code, const std::string& reason)
     // the card was pulled); the folder, once back, perhaps under the same device number, is
     // cleaned again at the next save into it.
     if (IsStorageGone(code))
-        ForgetCleaned(m_folderKey);
+        ForgetCleaned(FFolderKey);
     Discard();
-    throw TDocumentError("Cannot save file " + m_reported.ForMessages(), code, reason);
+    throw TDocumentError("Cannot save file " + FReported.ForMessages(), code, reason);
 }
 
 // Said where the storage failed (a card pulled, a device gone bad), when the user cannot
@@ -271,31 +271,31 @@ std::string TSafeFileWriter::Implementation::WhatTargetHolds(int code) const
 {
     if (!IsStorageGone(code))
         return {};
-    return m_renameUnsure ? "; the file may hold the old content or the whole new one"
-                          : "; the file is as it was before the save";
+    return FRenameUnsure ? "; the file may hold the old content or the whole new one"
+                         : "; the file is as it was before the save";
 }
 
 void TSafeFileWriter::Implementation::FailToPlace(int code)
 {
-    const std::string refused = RefusedNameReason(m_name, code);
+    const std::string refused = RefusedNameReason(FName, code);
     if (!refused.empty())
         Fail(code, refused);
-    m_renameUnsure = IsStorageGone(code);
+    FRenameUnsure = IsStorageGone(code);
     Fail(code);
 }
 
 void TSafeFileWriter::Implementation::Fail(const char* reason)
 {
     Discard();
-    throw TDocumentError("Cannot save file " + m_reported.ForMessages(), reason);
+    throw TDocumentError("Cannot save file " + FReported.ForMessages(), reason);
 }
 
 void TSafeFileWriter::Implementation::ResolveTarget()
 {
-    std::string path = m_reported.Bytes();
+    std::string path = FReported.Bytes();
     struct stat link {};
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (m_existing == TExistingTarget::Refuse)
+        if (FExisting == TExistingTarget::Refuse)
             Fail(EEXIST);
         if (char* resolved = realpath(path.c_str(), nullptr)) {
             path = resolved;
@@ -303,9 +303,9 @@ void TSafeFileWriter::Implementation::ResolveTarget()
         } // a dangling link stays itself, and is refused as no regular file
     }
     const std::string_view folder = FolderPart(path);
-    m_folder = folder.empty() ? std::string(".") : std::string(folder);
-    m_name = FileNamePart(path);
-    if (m_name.empty() || m_name == "." || m_name == "..")
+    FFolder = folder.empty() ? std::string(".") : std::string(folder);
+    FName = FileNamePart(path);
+    if (FName.empty() || FName == "." || FName == "..")
         Fail(path.empty() ? ENOENT : EISDIR);
 }
 
@@ -313,19 +313,19 @@ void TSafeFileWriter::Implementation::ResolveTarget()
 void TSafeFileWriter::Implementation::RequireWritable()
 {
     struct stat folder {};
-    if (fstat(m_folderFd, &folder) != 0)
+    if (fstat(FFolderFd, &folder) != 0)
         Fail(errno);
     if (!HasWriteBits(folder.st_mode))
         Fail(EACCES);
-    if (faccessat(m_folderFd, ".", W_OK, 0) != 0)
+    if (faccessat(FFolderFd, ".", W_OK, 0) != 0)
         Fail(errno);
     struct stat old {};
-    if (fstatat(m_folderFd, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(FFolderFd, FName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             Fail(errno);
         return;
     }
-    if (m_existing == TExistingTarget::Refuse)
+    if (FExisting == TExistingTarget::Refuse)
         Fail(EEXIST);
     if (S_ISDIR(old.st_mode))
         Fail(EISDIR);
@@ -333,19 +333,19 @@ void TSafeFileWriter::Implementation::RequireWritable()
         Fail("not a regular file");
     if (!HasWriteBits(old.st_mode))
         Fail(EACCES);
-    if (faccessat(m_folderFd, m_name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+    if (faccessat(FFolderFd, FName.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
         Fail(errno);
 }
 
 bool TSafeFileWriter::Implementation::OpenUnnamed()
 {
-    m_fd = openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
+    FFd = openat(FFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (FFd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return false; // no unnamed temporaries here
         Fail(errno);
     }
-    LockTemporary(m_fd); // for the name it gets when it replaces
+    LockTemporary(FFd); // for the name it gets when it replaces
     NoteNewFileMode();
     return true;
 }
@@ -353,13 +353,13 @@ bool TSafeFileWriter::Implementation::OpenUnnamed()
 void TSafeFileWriter::Implementation::OpenNamed()
 {
     NameTemporary([this](const char* name) {
-        m_fd = CreateLockedTemporary(m_folderFd, name, O_WRONLY | O_CLOEXEC);
-        return m_fd >= 0 ? 0 : -m_fd;
+        FFd = CreateLockedTemporary(FFolderFd, name, O_WRONLY | O_CLOEXEC);
+        return FFd >= 0 ? 0 : -FFd;
     });
     RequireNameTaken();
     NoteNewFileMode();
     // Readable by others only once it is complete; it is still empty.
-    fchmod(m_fd, S_IRUSR | S_IWUSR);
+    fchmod(FFd, S_IRUSR | S_IWUSR);
 }
 
 // A file system with the names of Windows (FAT, exFAT, NTFS) refuses some characters, and
@@ -369,20 +369,20 @@ void TSafeFileWriter::Implementation::OpenNamed()
 // unnamed temporaries can be one of them.
 void TSafeFileWriter::Implementation::RequireNameTaken()
 {
-    const std::string fault = WindowsNameFault(m_name);
+    const std::string fault = WindowsNameFault(FName);
     if (fault.empty())
         return;
-    char tried[temporaryNameSize + 1];
-    std::snprintf(tried, sizeof tried, "%s:", m_temporaryName);
+    char tried[TemporaryNameSize + 1];
+    std::snprintf(tried, sizeof tried, "%s:", FTemporaryName);
     const THeldSignals held;
-    if (renameat(m_folderFd, m_temporaryName, m_folderFd, tried) != 0) {
+    if (renameat(FFolderFd, FTemporaryName, FFolderFd, tried) != 0) {
         if (errno != EINVAL && errno != EPERM && errno != ENOENT && errno != EILSEQ)
             Fail(errno);
         Fail(EINVAL, "the file system does not accept a name with " + fault);
     }
-    if (renameat(m_folderFd, tried, m_folderFd, m_temporaryName) != 0) {
+    if (renameat(FFolderFd, tried, FFolderFd, FTemporaryName) != 0) {
         const int error = errno;
-        unlinkat(m_folderFd, tried, 0);
+        unlinkat(FFolderFd, tried, 0);
         Fail(error);
     }
 }
@@ -390,33 +390,33 @@ void TSafeFileWriter::Implementation::RequireNameTaken()
 void TSafeFileWriter::Implementation::NoteNewFileMode()
 {
     struct stat created {};
-    if (fstat(m_fd, &created) != 0)
+    if (fstat(FFd, &created) != 0)
         Fail(errno);
-    m_newFileMode = created.st_mode & 07777;
+    FNewFileMode = created.st_mode & 07777;
 }
 
 void TSafeFileWriter::Implementation::TakeOverAttributes()
 {
     struct stat old {};
-    const bool replacing = m_existing == TExistingTarget::Replace
-        && fstatat(m_folderFd, m_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    const bool replacing = FExisting == TExistingTarget::Replace
+        && fstatat(FFolderFd, FName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     if (replacing) {
-        if (const int error = CopyAttributes((m_folder + '/' + m_name).c_str(), old, m_fd))
+        if (const int error = CopyAttributes((FFolder + '/' + FName).c_str(), old, FFd))
             Fail(error);
-    } else if (const int error = SetMode(m_fd, m_newFileMode)) {
+    } else if (const int error = SetMode(FFd, FNewFileMode)) {
         Fail(error);
     }
 }
 
 void TSafeFileWriter::Implementation::Publish()
 {
-    if (!HasTemporaryName() && m_existing == TExistingTarget::Refuse) {
-        if (const int error = LinkOpenFile(m_fd, m_folderFd, m_name.c_str()))
+    if (!HasTemporaryName() && FExisting == TExistingTarget::Refuse) {
+        if (const int error = LinkOpenFile(FFd, FFolderFd, FName.c_str()))
             FailToPlace(error);
         return;
     }
     if (!HasTemporaryName()) // a link cannot replace: the rename below does
-        NameTemporary([this](const char* name) { return LinkOpenFile(m_fd, m_folderFd, name); });
+        NameTemporary([this](const char* name) { return LinkOpenFile(FFd, FFolderFd, name); });
     RenameNamed();
 }
 
@@ -425,13 +425,13 @@ void TSafeFileWriter::Implementation::NameTemporary(Create create)
 {
     const THeldSignals held;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        MakeTemporaryName(m_temporaryName);
-        const int error = create(m_temporaryName);
+        MakeTemporaryName(FTemporaryName);
+        const int error = create(FTemporaryName);
         if (!error) {
-            m_temporarySlot = RegisterTemporary(m_folderFd, m_temporaryName);
+            FTemporarySlot = RegisterTemporary(FFolderFd, FTemporaryName);
             return;
         }
-        m_temporaryName[0] = '\0';
+        FTemporaryName[0] = '\0';
         if (error != EEXIST)
             Fail(error);
     }
@@ -441,9 +441,9 @@ void TSafeFileWriter::Implementation::NameTemporary(Create create)
 void TSafeFileWriter::Implementation::RenameNamed()
 {
     const THeldSignals held;
-    const int error = m_existing == TExistingTarget::Replace
-        ? (renameat(m_folderFd, m_temporaryName, m_folderFd, m_name.c_str()) == 0 ? 0 : errno)
-        : RenameWithoutReplacing(m_folderFd, m_temporaryName, m_name.c_str());
+    const int error = FExisting == TExistingTarget::Replace
+        ? (renameat(FFolderFd, FTemporaryName, FFolderFd, FName.c_str()) == 0 ? 0 : errno)
+        : RenameWithoutReplacing(FFolderFd, FTemporaryName, FName.c_str());
     if (error)
         FailToPlace(error);
     ForgetTemporaryName();
@@ -451,24 +451,24 @@ void TSafeFileWriter::Implementation::RenameNamed()
 
 void TSafeFileWriter::Implementation::ForgetTemporaryName() noexcept
 {
-    ForgetTemporary(m_temporarySlot);
-    m_temporarySlot = -1;
-    m_temporaryName[0] = '\0';
+    ForgetTemporary(FTemporarySlot);
+    FTemporarySlot = -1;
+    FTemporaryName[0] = '\0';
 }
 
 void TSafeFileWriter::Implementation::Discard() noexcept
 {
     if (HasTemporaryName()) {
         const THeldSignals held;
-        if (unlinkat(m_folderFd, m_temporaryName, 0) != 0 && errno != ENOENT)
-            ForgetCleaned(m_folderKey);
+        if (unlinkat(FFolderFd, FTemporaryName, 0) != 0 && errno != ENOENT)
+            ForgetCleaned(FFolderKey);
         ForgetTemporaryName();
     }
-    if (m_fd >= 0)
-        close(m_fd);
-    if (m_folderFd >= 0)
-        close(m_folderFd);
-    m_fd = m_folderFd = -1;
+    if (FFd >= 0)
+        close(FFd);
+    if (FFolderFd >= 0)
+        close(FFolderFd);
+    FFd = FFolderFd = -1;
 }
 
 void FlushFolder(const TFilePath& folder)

@@ -11,19 +11,19 @@ namespace kelvo::platform {
 
 namespace {
 
-constexpr int cleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct TTemporarySlot {
     std::atomic<int> folderFd{-1}; // -1: free; the name is complete before this is set
     char name[32] = {};
 };
 
-TTemporarySlot slots[8];
+TTemporarySlot Slots[8];
 
 // Only async-signal-safe calls: unlinkat, sigaction, raise.
 void RemoveTemporariesAndEnd(int signal)
 {
-    for (TTemporarySlot& slot : slots) {
+    for (TTemporarySlot& slot : Slots) {
         const int folderFd = slot.folderFd.load();
         if (folderFd >= 0)
             unlinkat(folderFd, slot.name, 0);
@@ -38,7 +38,7 @@ void RemoveTemporariesAndEnd(int signal)
 // default is covered again.
 void InstallHandlers()
 {
-    for (const int signal : cleanedSignals) {
+    for (const int signal : CleanedSignals) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO)
             || current.sa_handler != SIG_DFL)
@@ -54,7 +54,7 @@ sigset_t CleanedSignalSet()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : cleanedSignals)
+    for (const int signal : CleanedSignals)
         sigaddset(&set, signal);
     return set;
 }
@@ -64,19 +64,19 @@ sigset_t CleanedSignalSet()
 THeldSignals::THeldSignals()
 {
     const sigset_t held = CleanedSignalSet();
-    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+    pthread_sigmask(SIG_BLOCK, &held, &FPrevious);
 }
 
 THeldSignals::~THeldSignals()
 {
-    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr);
 }
 
 int RegisterTemporary(int folderFd, const char* name)
 {
     InstallHandlers();
-    for (int i = 0; i < int(std::size(slots)); ++i) {
-        TTemporarySlot& slot = slots[i];
+    for (int i = 0; i < int(std::size(Slots)); ++i) {
+        TTemporarySlot& slot = Slots[i];
         int expected = -1;
         // Claimed with a placeholder first, so that the name is never read half-written.
         if (!slot.folderFd.compare_exchange_strong(expected, -2))
@@ -91,7 +91,7 @@ int RegisterTemporary(int folderFd, const char* name)
 void ForgetTemporary(int slot)
 {
     if (slot >= 0)
-        slots[slot].folderFd.store(-1);
+        Slots[slot].folderFd.store(-1);
 }
 
 } // namespace kelvo::platform

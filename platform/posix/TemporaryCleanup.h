@@ -19,7 +19,7 @@ public:
     THeldSignals& operator=(const THeldSignals&) = delete;
 
 private:
-    sigset_t m_previous; // the thread's signal mask before
+    sigset_t FPrevious; // the thread's signal mask before
 };
 
 // A name (at most 31 bytes) in the folder opened as folderFd, to be removed on a signal.

@@ -70,7 +70,7 @@ bool EndsInSeparator(std::string_view folder)
 } // namespace
 
 TSafeFileWriter::TSafeFileWriter(const TFilePath& target, TExistingTarget existing, TTemporaryKind)
-    : m_implementation(std::make_unique<Implementation>(target, existing))
+    : FImplementation(std::make_unique<Implementation>(target, existing))
 {
 }
 
@@ -78,23 +78,23 @@ TSafeFileWriter::~TSafeFileWriter() = default;
 
 void TSafeFileWriter::Write(std::string_view bytes)
 {
-    m_implementation->Write(bytes);
+    FImplementation->Write(bytes);
 }
 
 void TSafeFileWriter::Flush()
 {
-    m_implementation->Flush();
+    FImplementation->Flush();
 }
 
 // The move into place is written through; there is no folder to flush apart.
 void TSafeFileWriter::Commit(TFolderFlush)
 {
-    m_implementation->Commit();
+    FImplementation->Commit();
 }
 
 TFilePath TSafeFileWriter::Folder() const
 {
-    return m_implementation->Folder();
+    return FImplementation->Folder();
 }
 
 void FlushFolder(const TFilePath&)
