@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -51,12 +52,76 @@ private:
     std::size_t FCapacity = 0;
 };
 
+// The bytes of a line held back until what follows tells what the passes do with it, in a
+// temporary file (which the system removes once it is closed), so that memory stays bounded
+// however long the line is; then read back from its start ahead of the rest of the input.
+class TSpool {
+public:
+    // Whether there is a temporary file to hold bytes in, made when first asked for.
+    bool Available()
+    {
+        if (!FTried)
+            FFile.reset(std::tmpfile());
+        FTried = true;
+        return FFile != nullptr;
+    }
+
+    // Starts empty again; what was not read back is dropped.
+    void Restart()
+    {
+        std::rewind(FFile.get());
+        FWritten = FRead = 0;
+    }
+
+    // The file filling up ends the conversion as memory running out does: it stands in for it.
+    void Append(std::string_view bytes)
+    {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), FFile.get()) != bytes.size())
+            throw std::bad_alloc();
+        FWritten += bytes.size();
+        FRead = FWritten;
+    }
+
+    // What was appended since Restart is read back from its start.
+    void ReadBack()
+    {
+        if (std::fflush(FFile.get()) != 0)
+            throw std::bad_alloc();
+        std::rewind(FFile.get());
+        FRead = 0;
+    }
+
+    // Up to size bytes of what is left to read back; fewer when less is left.
+    std::size_t Read(char* into, std::size_t size)
+    {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, Left()));
+        if (wanted == 0)
+            return 0;
+        if (std::fread(into, 1, wanted, FFile.get()) != wanted)
+            throw std::bad_alloc();
+        FRead += wanted;
+        return wanted;
+    }
+
+    std::uint64_t Left() const { return FWritten - FRead; }
+
+private:
+    struct TClose {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, TClose> FFile;
+    bool FTried = false;
+    std::uint64_t FWritten = 0;
+    std::uint64_t FRead = 0;
+};
+
 struct TBlock {
     TByteBuffer input; // the block's lines, then the start of the next block's first line
     std::size_t end = 0;
     TStreamStart start;
-    bool last = false;           // the input ends with it
-    bool endsInsideLine = false; // its last line, which its head decides, goes on in the next block
+    bool last = false;                       // the input ends with it
+    bool endsInsideLine = false;             // its last line, which its head decides, goes on in the next block
+    TLineRest lineRest = TLineRest::Unknown; // what that line holds after the block, where it tells
     TByteString output;
     std::optional<std::uint64_t> nul;
     bool converted = false;
@@ -68,6 +133,25 @@ struct TBlock {
 bool IsBreak(char c)
 {
     return c == '\r' || c == '\n';
+}
+
+// Where bytes of a line that is blank so far tell what follows: its break, the text's first
+// NUL or a byte above 0x20; npos when they hold none. 64 bytes are looked at together.
+std::size_t FirstTelling(std::string_view bytes)
+{
+    const auto telling = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 || byte == '\r' || byte == '\n' || byte == '\0';
+    };
+    for (std::size_t at = 0; at < bytes.size(); at += 64) {
+        const std::string_view part = bytes.substr(at, 64);
+        bool any = false;
+        for (const char c : part)
+            any |= telling(c);
+        if (any)
+            return at + static_cast<std::size_t>(std::find_if(part.begin(), part.end(), telling) - part.begin());
+    }
+    return std::string_view::npos;
 }
 
 // Where text's whole lines end: after its last line break that is known to be whole (an LF
@@ -88,7 +172,8 @@ public:
     TBlockPipeline(
         const TBlockReader& read, const TBlockWriter& write, const TConvertOptions& options, const TBlockLayout& layout)
         : FRead(read), FWrite(write), FOptions(options), FBlockSize(std::max<std::size_t>(layout.blockSize, 1)),
-          FBlocks(std::size_t(std::max(layout.workers, 1u)) + 2)
+          FReplayHead(std::max(FBlockSize, FLineDecider.HeadBytes())),
+          FHeldLine(std::max(layout.heldLine, 2 * FReplayHead)), FBlocks(std::size_t(std::max(layout.workers, 1u)) + 2)
     {
         try {
             FThreads.emplace_back([this] { WriteInOrder(); });
@@ -162,27 +247,40 @@ private:
         return IsBlank(lines.substr(lastBreak == lines.npos ? 0 : lastBreak + 1));
     }
 
-    // The block holds what was carried over, read on up to blockSize_ bytes, and its lines end
+    // Reads size bytes into into: what the spool has left to read back, then the input; fewer
+    // only at the input's end.
+    std::size_t ReadInput(char* into, std::size_t size)
+    {
+        std::size_t got = FSpool.Left() > 0 ? FSpool.Read(into, size) : 0;
+        if (got < size && !FEnded) {
+            const std::size_t more = FRead(into + got, size - got);
+            FEnded = more < size - got;
+            got += more;
+        }
+        return got;
+    }
+
+    bool InputEnded() const { return FEnded && FSpool.Left() == 0; }
+
+    // The block holds what was carried over, read on up to FBlockSize bytes, and its lines end
     // at the last line break in them. A longer line ends the block there when its first block
     // of bytes decides it (or the block starts inside it), and goes on in the next; else it is
-    // read on to its end. What was carried over may be longer than a block already (what was
-    // read before the conversion): it is cut into blocks all the same, so that all workers
-    // have work from the start.
-    void Fill(TBlock& block, std::string_view carried, const TStreamStart& start)
+    // read on, to its end or, past FHeldLine, into the spool (SpoolLine). What was carried
+    // over may be longer than a block already (what was read before the conversion): it is cut
+    // into blocks all the same, so that all workers have work from the start.
+    void Fill(TBlock& block, std::string_view carried, TStreamStart& start)
     {
         block.input.Assign(carried);
+        block.lineRest = TLineRest::Unknown;
         std::size_t goal = FBlockSize;
         std::size_t unsearched = 0;
         for (;;) {
-            if (!FEnded && block.input.Size() < goal) {
+            if (!InputEnded() && block.input.Size() < goal) {
                 block.input.Reserve(goal);
-                const std::size_t wanted = goal - block.input.Size();
-                const std::size_t got = FRead(block.input.End(), wanted);
-                block.input.Grow(got);
-                FEnded = got < wanted;
+                block.input.Grow(ReadInput(block.input.End(), goal - block.input.Size()));
             }
             const std::string_view bytes = block.input.View();
-            block.last = FEnded && bytes.size() <= goal;
+            block.last = InputEnded() && bytes.size() <= goal;
             // A break before the goal, and the byte after it, which tells a CR LF.
             block.end = block.last ? bytes.size() : LinesEnd(bytes.substr(0, goal + 1), unsearched);
             // Unless its last byte, which LinesEnd leaves out without the next, is a break.
@@ -192,9 +290,79 @@ private:
                 block.end = goal;
             if (block.end > 0 || block.last)
                 return;
+            if (goal >= FHeldLine && FSpool.Available()) {
+                if (SpoolLine(block, start))
+                    return;
+                block.input.Assign(FAfterDropped);
+                goal = FBlockSize;
+                unsearched = 0;
+                continue;
+            }
             unsearched = std::min(bytes.size(), goal + 1) - 1;
             goal += FBlockSize;
         }
+    }
+
+    // The block holds the start of a line longer than FHeldLine that its first block does not
+    // decide: a blank one (it reaches past HeadBytes), whose output hangs on what follows. Its
+    // bytes go into the spool up to the first that tells (FirstTelling). A blank line that pass
+    // 3 drops is then skipped, and false returned: the block is to be filled again from the
+    // line's break on (FAfterDropped, start moved there), an empty line that pass 3 drops too.
+    // Else the block becomes the line's first FReplayHead bytes, told what the line's rest
+    // holds, and the rest is read back from the spool as the blocks after it.
+    bool SpoolLine(TBlock& block, TStreamStart& start)
+    {
+        std::string unread(static_cast<std::size_t>(FSpool.Left()), '\0'); // follows the block
+        FSpool.Read(unread.data(), unread.size());
+        FSpool.Restart();
+        std::string_view chunk = block.input.View();
+        std::uint64_t spooled = 0; // before chunk
+        for (bool first = true;; first = false) {
+            FSpool.Append(chunk);
+            const std::size_t telling = FirstTelling(chunk);
+            if (telling != chunk.npos || (InputEnded() && !(first && !unread.empty()))) {
+                const std::size_t at = telling == chunk.npos ? chunk.size() : telling;
+                const bool notBlank = at < chunk.size() && static_cast<unsigned char>(chunk[at]) > 0x20;
+                if (!notBlank && FLineDecider.DropsBlankLine(start.afterBlankLine))
+                    return SkipDroppedLine(block, chunk.substr(at), spooled + at, start);
+                ReplayLine(block, notBlank ? TLineRest::NotBlank : TLineRest::Blank);
+                return true;
+            }
+            spooled += chunk.size();
+            if (first) {
+                chunk = unread;
+                continue;
+            }
+            FChunk.resize(FBlockSize);
+            FChunk.resize(ReadInput(FChunk.data(), FChunk.size()));
+            chunk = FChunk;
+        }
+    }
+
+    // rest: the bytes from the dropped line's end on, its break or the NUL that ends the text;
+    // skipped: the line's bytes before it. The bytes from the NUL on are the block: they tell
+    // the converter where the NUL is.
+    bool SkipDroppedLine(TBlock& block, std::string_view rest, std::uint64_t skipped, TStreamStart& start)
+    {
+        start = {start.offset + skipped, true, false};
+        FSpool.Restart();
+        FAfterDropped.assign(rest);
+        if (!rest.starts_with('\0'))
+            return false;
+        block.input.Assign(FAfterDropped);
+        block.end = block.input.Size();
+        return true;
+    }
+
+    void ReplayLine(TBlock& block, TLineRest rest)
+    {
+        FSpool.ReadBack();
+        block.input.Assign({});
+        block.input.Reserve(FReplayHead);
+        block.input.Grow(FSpool.Read(block.input.End(), FReplayHead));
+        block.end = block.input.Size();
+        block.endsInsideLine = true;
+        block.lineRest = rest;
     }
 
     void Convert() noexcept
@@ -237,7 +405,7 @@ private:
             if (converter.NulOffset())
                 converter.Finish({}, block.output);
             else if (block.endsInsideLine)
-                converter.FlushDecidedLine(block.output);
+                converter.FlushDecidedLine(block.output, block.lineRest);
         }
         block.nul = converter.NulOffset();
     }
@@ -312,6 +480,11 @@ private:
     const TConvertOptions& FOptions;
     const TStreamConverter FLineDecider{FOptions}; // the reader's, for DecidesLine alone
     const std::size_t FBlockSize;
+    const std::size_t FReplayHead; // the first block of a line read back from the spool
+    const std::size_t FHeldLine;   // the bytes of a line held in memory before the spool takes it
+    TSpool FSpool;
+    std::string FAfterDropped;           // what follows a dropped line in the last bytes spooled
+    std::string FChunk;                  // bytes read while a line is spooled
     bool FEnded = false;                 // of the input, as the reader found it
     std::atomic<bool> FTextEnded{false}; // the writer wrote the block with the NUL
     std::optional<std::uint64_t> FNul;   // the writer's, read once it has written every block

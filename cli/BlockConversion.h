@@ -20,6 +20,9 @@ namespace kelvo::cli {
 struct TBlockLayout {
     std::size_t blockSize = std::size_t{1} << 20; // bytes read for a block
     unsigned workers = 1;                         // threads converting, at least one
+    // A line that its first block does not decide is held in memory up to this size (and
+    // two blocks), then in a temporary file.
+    std::size_t heldLine = std::size_t{4} << 20;
 };
 
 // Reads size bytes into into, fewer only at the input's end.

@@ -242,12 +242,11 @@ bool TStreamConverter::DecidesLine(std::string_view lineHead, bool afterBlankLin
 {
     // Pass 1 looks at its count of bytes, the start strings at as many after them, the class
     // at the first one.
-    if (lineHead.size() < FRules.leadingSpaces + FLongestPrefix)
+    if (lineHead.size() < HeadBytes())
         return false;
     if (!IsBlank(lineHead))
         return true;
-    const bool dropped = FRules.collapseBlankLines && afterBlankLine;
-    return !dropped && (!FRules.joinLines || BreaksUnlessBlank(lineHead));
+    return !DropsBlankLine(afterBlankLine) && (!FRules.joinLines || BreaksUnlessBlank(lineHead));
 }
 
 // Pass 4's test of a line that begins with lineHead, were the line not blank: its first byte
@@ -268,15 +267,21 @@ bool TStreamConverter::BreaksUnlessBlank(std::string_view lineHead) const
         FPrefixBytes.begin(), FPrefixBytes.end(), [&](const TByteString& prefix) { return start.starts_with(prefix); });
 }
 
-bool TStreamConverter::FlushDecidedLine(TByteString& out)
+bool TStreamConverter::FlushDecidedLine(TByteString& out, TLineRest rest)
 {
     if (FLineHeadWritten)
         return true;
-    if (!DecidesLine(FOpenLine, FState.blankRunOpen))
+    const bool known = rest == TLineRest::NotBlank || (rest == TLineRest::Blank && !FState.blankRunOpen);
+    if (!(known && FOpenLine.size() >= HeadBytes()) && !DecidesLine(FOpenLine, FState.blankRunOpen))
         return false;
-    ConvertLines(FOpenLine, 0, out); // its bytes were searched for a NUL as they came
-    if (!FRules.joinLines)
-        out.resize(out.size() - 2); // the line goes on: its break is written at its end
+    // Its bytes were searched for a NUL as they came. A head that is blank, of a line that is
+    // not, is converted with a byte above 0x20 after it, which the passes take as it is.
+    const bool markedNotBlank = rest == TLineRest::NotBlank && IsBlank(FOpenLine);
+    if (markedNotBlank)
+        FOpenLine += '!';
+    ConvertLines(FOpenLine, 0, out);
+    // The line goes on: its break is written at its end.
+    out.erase(out.size() - (FRules.joinLines ? 0 : 2) - (markedNotBlank ? 1 : 0));
     FOpenLine.clear();
     FLineHeadWritten = true;
     return true;

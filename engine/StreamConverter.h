@@ -38,6 +38,10 @@ struct TStreamStart {
 // The open line's bytes kept before its head is converted, when they decide it.
 inline constexpr std::size_t LineHeadBytes = std::size_t{1} << 16;
 
+// What the rest of a line is known to hold beyond the bytes of it so far: nothing known, only
+// bytes up to 0x20 to its end (or the text's first NUL), or a byte above 0x20.
+enum class TLineRest { Unknown, Blank, NotBlank };
+
 class TStreamConverter {
 public:
     explicit TStreamConverter(const TConvertOptions& options);
@@ -64,10 +68,15 @@ public:
     // come out the same when the line stays blank: pass 3 does not drop it, and pass 4 puts
     // it on an output line of its own either way.
     bool DecidesLine(std::string_view lineHead, bool afterBlankLine) const;
-    // When the line still open after the pieces fed is decided by its bytes so far, appends
-    // what they give and returns true: the text may go on in a converter started inside the
-    // line. Else returns false and changes nothing.
-    bool FlushDecidedLine(TByteString& out);
+    // The bytes of a line from its start that the passes look at besides its blankness.
+    std::size_t HeadBytes() const { return FRules.leadingSpaces + FLongestPrefix; }
+    // Whether pass 3 drops a blank line; afterBlankLine: the line before it is blank.
+    bool DropsBlankLine(bool afterBlankLine) const { return FRules.collapseBlankLines && afterBlankLine; }
+    // When the line still open after the pieces fed is decided by its bytes so far and what
+    // its rest is known to hold, appends what they give and returns true: the text may go on
+    // in a converter started inside the line. Else returns false and changes nothing. A blank
+    // line that pass 3 drops is not decided by knowing that it is blank.
+    bool FlushDecidedLine(TByteString& out, TLineRest rest = TLineRest::Unknown);
 
 private:
     void Take(std::string_view piece, TByteString& out, bool textEnds);

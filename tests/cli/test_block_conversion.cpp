@@ -92,9 +92,10 @@ std::string Shown(std::string_view bytes)
 }
 
 // Every option set, block size from leastBlock on and worker count, with some of the text read already, gives the bytes
-// and the NUL offset of the whole text's conversion. Block sizes stop at the first that holds the whole text: the
-// larger ones would read it into one block again.
-void CompareWithOnePiece(std::string_view text, std::size_t leastBlock = 1)
+// and the NUL offset of the whole text's conversion; heldLine as the layout's. Block sizes stop at the first that holds
+// the whole text: the larger ones would read it into one block again.
+void CompareWithOnePiece(
+    std::string_view text, std::size_t leastBlock = 1, std::size_t heldLine = TBlockLayout().heldLine)
 {
     const std::string::size_type nul = text.find('\0');
     for (std::size_t set = 0; set < std::size(optionSets); ++set) {
@@ -104,7 +105,7 @@ void CompareWithOnePiece(std::string_view text, std::size_t leastBlock = 1)
                 continue;
             for (const unsigned workers : workerCounts) {
                 const std::size_t first = (blockSize + workers) % (text.size() + 1);
-                const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers});
+                const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers, heldLine});
                 if (run.out != expected
                     || run.nul != (nul == text.npos ? std::nullopt : std::optional<std::uint64_t>(nul)))
                     FAIL("options " << set << ", blocks of " << blockSize << ", workers " << workers << ", first "
@@ -282,7 +283,8 @@ TEST_CASE("whether a text's last line is blank")
 
 // Lines longer than a block that are blank for their first blocks: blank to their end, after
 // a blank line and after one that is not, or not blank after all, a tab's spaces or a start
-// string of spaces at their start; the blocks cut them at every place.
+// string of spaces at their start, a lone CR or a NUL ending one; the blocks cut them at every
+// place. Past two blocks such a line goes into the spool, which gives it back or skips it.
 TEST_CASE("blocks cut lines that are blank so far as the text converted as one piece")
 {
     const auto blank = [](std::size_t size) {
@@ -291,7 +293,15 @@ TEST_CASE("blocks cut lines that are blank so far as the text converted as one p
             bytes += " \t  \t\t   \x0c"[bytes.size() % 10];
         return bytes;
     };
-    const std::string text = "x\r\n" + blank(300) + "\r\n" + blank(200) + "\r\ny\r\n" + blank(250) + "z w\r\n\r\n"
-        + blank(260) + "\tq\r\n\tab" + blank(90) + "c\r\n" + blank(100);
-    CompareWithOnePiece(text);
+    const std::string lines = "x\r\n" + blank(160) + "\r\n" + blank(140) + "\r\ny\r\n" + blank(150) + "z w\r\n\r\n"
+        + blank(150) + "\tq\r\n\tab" + blank(90) + "c\r\n" + blank(140) + "\r" + blank(135) + "\n";
+    const TTextCase cases[] = {
+        {"to the end", lines + blank(100)},
+        {"a NUL after a blank line", "x\r\n\r\n" + blank(150) + '\0' + " x\r\n"},
+        {"a NUL after a line that is not blank", "v\r\n" + blank(150) + '\0' + "\r\n"},
+    };
+    for (const TTextCase& c : cases) {
+        INFO(c.name);
+        CompareWithOnePiece(c.text, 1, 0);
+    }
 }

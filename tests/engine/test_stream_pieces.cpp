@@ -265,7 +265,8 @@ TEST_CASE("the output follows a long line that its head decides")
 }
 
 // The way a text is cut into blocks inside a line: the converter before the cut writes the
-// line's head, the one after it starts inside the line, told whether it is blank so far.
+// line's head, decided by it or by what the rest of the line holds, the one after it starts
+// inside the line, told whether it is blank so far.
 // Lines blank so far, after a blank line and after one that is not: blank to their end, or
 // not, with runs of spaces and tabs across the cut, and their first bytes matching a start
 // string of spaces or not.
@@ -286,11 +287,20 @@ TEST_CASE("a text cut inside a decided line converts on two converters as the wh
                 const std::string_view head = std::string_view(text).substr(lineStart, cut - lineStart);
                 const bool afterBlank = lineStart > 0 && EndsWithBlankLine(std::string_view(text).substr(0, lineStart));
                 const bool decided = before.DecidesLine(head, afterBlank);
-                if (!before.FlushDecidedLine(out)) {
+                // Else what the rest of the line holds decides it, but for a blank line that
+                // pass 3 drops.
+                const std::size_t lineEnd = std::min(text.find_first_of("\r\n", cut), text.size());
+                const TLineRest rest = IsBlank(std::string_view(text).substr(lineStart, lineEnd - lineStart))
+                    ? TLineRest::Blank
+                    : TLineRest::NotBlank;
+                const bool known = head.size() >= before.HeadBytes()
+                    && !(rest == TLineRest::Blank && before.DropsBlankLine(afterBlank));
+                if (!before.FlushDecidedLine(out, decided ? TLineRest::Unknown : rest)) {
                     CHECK(!decided);
+                    CHECK(!known);
                     continue;
                 }
-                CHECK(decided);
+                CHECK((decided || known));
                 TStreamConverter after(options);
                 after.Restart({cut, IsBlank(head), true});
                 after.Finish(std::string_view(text).substr(cut), out);
