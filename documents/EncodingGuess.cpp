@@ -73,6 +73,11 @@ std::string_view WithoutCutOffCp949(std::string_view text)
     return i + 1 == text.size() && IsHigh(text[i]) ? text.substr(0, i) : text;
 }
 
+bool IsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
 // The part of the text that tells its encoding: from a little before its first byte beyond
 // ASCII to where HighBytesToTell such bytes have been seen and a character begins.
 struct TSample {
@@ -223,6 +228,44 @@ std::optional<std::size_t> TSampleEnd::FindIn(std::string_view bytes)
     return std::nullopt;
 }
 
+void TReadingCosts::Add(std::string_view bytes)
+{
+    // A line ends before the break that starts the next one.
+    for (;;) {
+        const std::size_t from = FLine.empty() ? std::min<std::size_t>(1, bytes.size()) : 0;
+        const auto at = std::find_if(bytes.begin() + std::ptrdiff_t(from), bytes.end(), IsLineBreak);
+        if (at == bytes.end())
+            break;
+        const std::size_t cut = std::size_t(at - bytes.begin());
+        if (FLine.empty()) {
+            AddLine(bytes.substr(0, cut));
+        } else {
+            AddLine(FLine.append(bytes.substr(0, cut)));
+            FLine.clear();
+        }
+        bytes.remove_prefix(cut);
+    }
+    FLine.append(bytes);
+}
+
+void TReadingCosts::AddLine(std::string_view line)
+{
+    if (line.empty())
+        return;
+    FCp949 += ReadingCost(line, TTextEncoding::Cp949);
+    FUtf8 += ReadingCost(line, TTextEncoding::Utf8);
+}
+
+bool TReadingCosts::IsCp949(bool cutOff) const
+{
+    // The last line starts with a break, which ends any pair (or with the sample): a character
+    // cut off at its end is told from its start.
+    const std::string_view cp949 = cutOff ? WithoutCutOffCp949(FLine) : std::string_view(FLine);
+    const std::string_view utf8 = cutOff ? WithoutCutOffUtf8(FLine) : std::string_view(FLine);
+    return FCp949 + ReadingCost(cp949, TTextEncoding::Cp949) + Utf8Prior
+        < FUtf8 + ReadingCost(utf8, TTextEncoding::Utf8);
+}
+
 void TEncodingSample::Take(std::string_view bytes)
 {
     if (FComplete)
@@ -230,17 +273,26 @@ void TEncodingSample::Take(std::string_view bytes)
     if (!FBeyondAscii) {
         const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t first = std::size_t(SkipAscii(start, start + bytes.size()) - start);
-        FBeyondAscii = first < bytes.size();
         // The ASCII in front: only what SampleOf keeps of it.
-        FBytes.append(bytes.substr(first - std::min(first, ContextBytes), std::min(first, ContextBytes)));
-        FBytes.erase(0, FBytes.size() - std::min(FBytes.size(), ContextBytes));
+        FContext.append(bytes.substr(first - std::min(first, ContextBytes), std::min(first, ContextBytes)));
+        FContext.erase(0, FContext.size() - std::min(FContext.size(), ContextBytes));
         bytes.remove_prefix(first);
+        if (bytes.empty())
+            return;
+        FBeyondAscii = true;
+        FCosts.Add(FContext);
     }
-    if (!FBeyondAscii)
-        return;
     const std::optional<std::size_t> end = FEnd.FindIn(bytes);
-    FComplete = end.has_value();
-    FBytes.append(bytes.substr(0, end ? *end + 1 : bytes.size())); // the byte past the sample too: no cut
+    FCosts.Add(bytes.substr(0, end.value_or(bytes.size())));
+    if (end) {
+        FComplete = true;
+        FCutOff = !BeginsCharacter(bytes[*end]);
+    }
+}
+
+TTextEncoding TEncodingSample::Encoding() const
+{
+    return FBeyondAscii && FCosts.IsCp949(FCutOff) ? TTextEncoding::Cp949 : TTextEncoding::Utf8;
 }
 
 } // namespace kelvo::documents

@@ -44,10 +44,27 @@ private:
     std::size_t FBytesPast = 0; // past the last of those, none where a character begins
 };
 
-// ByteTextEncoding of a text read a piece at a time from its start, holding only what it
-// reads: a little ASCII in front of the first byte beyond ASCII and the sample from there, so
-// that a long text need not be held whole to be told (the sample may be long where bytes beyond
-// ASCII are few and far between).
+// Whether code page 949 is the likelier reading of a sample, its bytes costed a line at a time
+// as they come, so that only the last line is held: no character's place in its word reaches
+// across a line break, and both readings begin a character at one.
+class TReadingCosts {
+public:
+    // The sample's next bytes.
+    void Add(std::string_view bytes);
+    // Of the bytes added, ending where a character may be cut off or not.
+    bool IsCp949(bool cutOff) const;
+
+private:
+    void AddLine(std::string_view line);
+
+    std::string FLine; // since the last line break, which it starts with
+    std::int64_t FCp949 = 0;
+    std::int64_t FUtf8 = 0;
+};
+
+// ByteTextEncoding of a text read a piece at a time from its start, holding only a little ASCII
+// in front of the first byte beyond ASCII and the sample's last line, so that a long text need
+// not be held whole to be told.
 class TEncodingSample {
 public:
     // The text's next bytes.
@@ -56,13 +73,15 @@ public:
     bool Complete() const { return FComplete; }
     // ByteTextEncoding of the bytes taken: of the whole text once Complete(), or when every
     // byte of it was taken.
-    TTextEncoding Encoding() const { return ByteTextEncoding(FBytes); }
+    TTextEncoding Encoding() const;
 
 private:
-    std::string FBytes; // up to the first byte beyond ASCII, only the last few
+    std::string FContext; // until the first byte beyond ASCII: the last few
     bool FBeyondAscii = false;
     TSampleEnd FEnd;
+    TReadingCosts FCosts;
     bool FComplete = false;
+    bool FCutOff = true; // the sample's end, as ByteTextEncoding tells it
 };
 
 } // namespace kelvo::documents

@@ -398,7 +398,7 @@ TEST_CASE("a file read a piece at a time is told as the whole file is, as soon a
 TEST_CASE("a lone syllable after ASCII is told by the probe as by the whole text")
 {
     const std::vector<std::string> syllables = CommonAmbiguousSyllables();
-    const char* const words[] = {"word", " ", "          ", "\t", "42", "\r\n", ",", "Kelvo"};
+    const char* const words[] = {"word", " ", "          ", "\t", "42", "\r\n", ",", "Kelvo", "\xb0", "\n"};
     Random random(5);
     int cp949 = 0;
     for (int tried = 0; tried < 3000; ++tried) {
@@ -416,4 +416,22 @@ TEST_CASE("a lone syllable after ASCII is told by the probe as by the whole text
         cp949 += whole && whole->first.encoding == TTextEncoding::Cp949;
     }
     CHECK(cp949 > 300); // both readings come up
+}
+
+// The probe costs a sample a line at a time: a line break ends the character before it in both
+// readings, whatever that is (a pair's first byte, part of a UTF-8 sequence).
+TEST_CASE("both readings begin a character at a line break")
+{
+    for (const TTextEncoding encoding : {TTextEncoding::Cp949, TTextEncoding::Utf8}) {
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const std::string before{'a', char(first), char(second)};
+                for (const std::string after : {"\r\n\xb0\xa1", "\n\xea\xb0\x80"}) {
+                    if (DecodeText(before + after, encoding)
+                        != DecodeText(before, encoding) + DecodeText(after, encoding))
+                        FAIL_CHECK("not at " << before << after);
+                }
+            }
+        }
+    }
 }
