@@ -1,8 +1,10 @@
 #pragma once
 // A plain text converted a block at a time on several threads. The calling thread reads the
 // input and cuts it into blocks of whole lines (after a line break, never between CR and LF),
-// or inside a line longer than a block once its first block decides it (DecidesLine); a
-// line that it does not decide is read on whole. Worker threads convert the blocks, each on a
+// or inside a line longer than a block once its first block decides it (DecidesLine). A line
+// that it does not decide, which is blank so far, is read on, past a few blocks into a
+// temporary file, until a byte tells what its rest holds: then it is skipped when pass 3
+// drops it, else read back in blocks. Worker threads convert the blocks, each on a
 // converter of its own started where its block starts; a writer thread writes their outputs
 // strictly in order. Memory stays bounded: a block per worker and two more are in flight,
 // each with its input and its output. Every hand-off between the threads may wake one, which

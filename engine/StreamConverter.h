@@ -16,7 +16,9 @@
 // started where its piece starts: a piece's output depends on the text before it only
 // through whether the line before it is blank; and a text cut inside a line that its first
 // bytes decide, too: the converter before the cut writes the line's head (FlushDecidedLine),
-// the one after it starts inside the line.
+// the one after it starts inside the line, told whether the line is blank so far. Where the
+// first bytes of a blank line do not decide it, a caller that has looked further (TLineRest)
+// does: only a blank line that pass 3 drops is left to it to skip.
 
 #include "ConvertText.h"
 #include "InstructionSets.h"
