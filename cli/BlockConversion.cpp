@@ -304,8 +304,8 @@ private:
     }
 
     // The block holds the start of a line longer than FHeldLine that its first block does not
-    // decide: a blank one (it reaches past HeadBytes), whose output hangs on what follows. Its
-    // bytes go into the spool up to the first that tells (FirstTelling). A blank line that pass
+    // decide: a blank one, mostly, whose output hangs on what follows. Its bytes go into the
+    // spool up to the first that tells (FirstTelling). A blank line that pass
     // 3 drops is then skipped, and false returned: the block is to be filled again from the
     // line's break on (FAfterDropped, start moved there), an empty line that pass 3 drops too.
     // Else the block becomes the line's first FReplayHead bytes, told what the line's rest
@@ -320,7 +320,8 @@ private:
         for (bool first = true;; first = false) {
             FSpool.Append(chunk);
             const std::size_t telling = FirstTelling(chunk);
-            if (telling != chunk.npos || (InputEnded() && !(first && !unread.empty()))) {
+            const bool more = !InputEnded() || (first && !unread.empty());
+            if (telling != chunk.npos || !more) {
                 const std::size_t at = telling == chunk.npos ? chunk.size() : telling;
                 const bool notBlank = at < chunk.size() && static_cast<unsigned char>(chunk[at]) > 0x20;
                 if (!notBlank && FLineDecider.DropsBlankLine(start.afterBlankLine))
