@@ -8,6 +8,8 @@
 #include "FileStatus.h"
 #include "PathParts.h"
 #include "Quoting.h"
+#include "RecodedInput.h"
+#include "StreamRecoder.h"
 #include "TemporarySpool.h"
 #include "TextEncoding.h"
 
@@ -46,6 +48,15 @@ TTextDocument LoadFile(const std::string& input)
     }
 }
 
+// Of the characters written to output.
+void WarnOfReplaced(const std::string& output, std::size_t replaced, const TWarn& warn)
+{
+    if (replaced > 0)
+        warn(ShownName(output == StandardStream ? "standard output" : output) + ": warning: " + std::to_string(replaced)
+            + (replaced == 1 ? " character that code page 949 lacks was" : " characters that code page 949 lacks were")
+            + " written as a look-alike or \"?\" (--encoding=utf-8 keeps them)");
+}
+
 // A stream gets the bytes a plain-text file would get, its mark included.
 void Write(
     const std::string& output, std::string_view bytes, documents::TTextFormat format, const TConvertSettings& settings)
@@ -63,11 +74,7 @@ void Write(
             FailToSave(output, error, settings.force); // EEXIST: it appeared while the input was converted
         }
     }
-    if (replaced > 0)
-        settings.warn(ShownName(output == StandardStream ? "standard output" : output)
-            + ": warning: " + std::to_string(replaced)
-            + (replaced == 1 ? " character that code page 949 lacks was" : " characters that code page 949 lacks were")
-            + " written as a look-alike or \"?\" (--encoding=utf-8 keeps them)");
+    WarnOfReplaced(output, replaced, settings.warn);
 }
 
 // What messages call the input.
@@ -195,7 +202,7 @@ TBlockLayout LayoutFor(const TConvertOptions& options)
     return {outputBudget / growth, std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers)};
 }
 
-// Code page 949 to be written as UTF-8 is recoded as it is written.
+// Code page 949 to be written as UTF-8: recoded as it is written.
 bool Recoded(const TPlainTextStart& start, const TConvertSettings& settings)
 {
     return settings.encoding == documents::TFileEncoding::Utf8
@@ -203,11 +210,12 @@ bool Recoded(const TPlainTextStart& start, const TConvertSettings& settings)
 }
 
 // Which warning comes first: an input read whole tells of its NUL before its start strings are
-// matched, a stream the other way round.
+// matched, a stream the other way round. Either ends with the characters that code page 949
+// lacks.
 enum class TWarningOrder { StartStringsFirst, NulFirst };
 
 // first holds the input's first bytes, readOn gives the rest (ended: there is none); start says
-// how they are taken.
+// how they are taken. The output is recoded as it is written where the file encoding asks for it.
 void ConvertStreamed(const std::string& input, std::string_view first, bool ended, const TBlockReader& readOn,
     const TPlainTextStart& start, const std::string& output, TConvertSettings& settings, TWarningOrder order)
 {
@@ -217,15 +225,9 @@ void ConvertStreamed(const std::string& input, std::string_view first, bool ende
     options.SkipPrefixes = settings.prefixes.Strings(start.format.encoding);
     TOutputStream out(output, settings.force);
     out.Write(documents::PlainTextFileMark(start.format, settings.encoding)); // a stream as a file
-    std::optional<documents::TCp949ToUtf8> recoder;
-    if (Recoded(start, settings))
-        recoder.emplace();
-    const auto write = [&](std::string_view bytes) {
-        if (recoder)
-            out.Write(recoder->Take(bytes));
-        else
-            out.Write(bytes);
-    };
+    documents::TStreamRecoder body = documents::TStreamRecoder::ForPlainTextFile(start.format, settings.encoding);
+    const documents::TStreamRecoder::TWrite written = [&out](std::string_view bytes) { out.Write(bytes); };
+    const auto write = [&](std::string_view bytes) { body.Recode(bytes, false, written); };
     const std::string_view text = first.substr(start.markSize);
     std::optional<std::uint64_t> nul;
     if (ended) {
@@ -235,12 +237,12 @@ void ConvertStreamed(const std::string& input, std::string_view first, bool ende
     } else {
         nul = ConvertInBlocks(text, readOn, write, options, LayoutFor(options));
     }
-    if (recoder)
-        out.Write(recoder->Finish());
+    body.Recode({}, true, written);
     out.Commit();
     WarnOfNul(input, nul, settings.warn);
     if (order == TWarningOrder::NulFirst)
         settings.prefixes.Report(start.format.encoding, settings.warn);
+    WarnOfReplaced(output, body.Replaced(), settings.warn);
 }
 
 // The rest of the input, told to the progress as it is read.
@@ -251,6 +253,22 @@ TBlockReader ReaderOf(TInputStream& in, const TConvertSettings& settings)
         settings.read(got);
         return got;
     };
+}
+
+// UTF-16 that the first block tells whatever follows (without a NUL in it, the parity of the
+// input's size does), streamed as the UTF-8 text that PlainTextDocument makes of it; false for
+// any other input.
+bool ConvertedUtf16(const std::string& input, TInputStream& in, std::string_view block, const std::string& output,
+    TConvertSettings& settings)
+{
+    const documents::TPlainTextMark mark = documents::PlainTextMarkOf(block, in.Ended() ? block.size() : 0);
+    if (!mark.utf16 || (!in.Ended() && mark != documents::PlainTextMarkOf(block, 1)))
+        return false;
+    TRecodedInput text(documents::TStreamRecoder::FromUtf16(*mark.utf16), ReaderOf(in, settings), BlockSize);
+    const TBlockReader readOn = [&text](char* into, std::size_t size) { return text.ReadInto(into, size); };
+    ConvertStreamed(input, text.Start(block.substr(mark.size), in.Ended()), in.Ended(), readOn,
+        {documents::Utf16TextFormat}, output, settings, TWarningOrder::NulFirst);
+    return true;
 }
 
 // An input read on past its first block, then again from its start: a regular file is read
@@ -328,8 +346,8 @@ private:
 
 // An input whose first block does not settle an encoding that shapes the output is read on only
 // as far as the bytes that tell the whole input's encoding, as the window takes it, holding no
-// more than those (TPlainTextProbe), and then converted from its start; UTF-16, which is
-// decoded, is read whole then.
+// more than those (TPlainTextProbe), and then converted from its start. UTF-16 that only the
+// bytes past the first block tell is read whole then.
 void ConvertLookingAhead(const std::string& input, TInputStream& in, std::string_view block, const std::string& output,
     TConvertSettings& settings)
 {
@@ -441,6 +459,8 @@ void ConvertOne(const std::string& input, const std::string& output, TConvertSet
                 return ConvertStreamed(
                     input, block, in.Ended(), ReaderOf(in, settings), *start, output, settings, order);
             }
+            if (ConvertedUtf16(input, in, block, output, settings))
+                return;
         }
         std::string bytes = in.LastBlockAndRest();
         settings.read(bytes.size() - block.size());

@@ -13,6 +13,9 @@
 
 namespace kelvo::documents {
 
+// How the text that TStreamRecoder::FromUtf16 makes is held: UTF-8 made from characters.
+inline constexpr TTextFormat Utf16TextFormat{TTextEncoding::Utf8, true, true};
+
 class TStreamRecoder {
 public:
     using TWrite = std::function<void(std::string_view bytes)>;

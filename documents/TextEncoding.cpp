@@ -3,11 +3,9 @@
 #include "Cp949LookAlikes.h"
 #include "Cp949Table.h"
 #include "EncodingGuess.h"
+#include "StreamRecoder.h"
 #include "TextDecoders.h"
 #include "Utf8.h"
-
-#include <algorithm>
-#include <utility>
 
 namespace kelvo::documents {
 
@@ -68,21 +66,12 @@ TCp949Result AppendCp949(std::string& bytes, char32_t character)
     return TCp949Result::Written;
 }
 
-// The units of UTF-16 bytes in the byte order; an odd byte at the end is U+FFFD. A surrogate
-// without its partner stays in the text as it is.
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
+TTextDocument Utf16Document(std::string_view withoutBom, std::endian byteOrder)
 {
-    std::u16string text(bytes.size() / 2 + bytes.size() % 2, u'\uFFFD');
-    const int high = bigEndian ? 0 : 1;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text[i / 2] = char16_t(unsigned(static_cast<unsigned char>(bytes[i + high])) << 8
-            | static_cast<unsigned char>(bytes[i + 1 - high]));
-    return text;
-}
-
-TTextDocument Utf16Document(std::string_view withoutBom, bool bigEndian)
-{
-    return {platform::Utf8FromUtf16(DecodeUtf16(withoutBom, bigEndian)), {TTextEncoding::Utf8, true, true}};
+    TTextDocument document{{}, Utf16TextFormat};
+    TStreamRecoder::FromUtf16(byteOrder).Recode(
+        withoutBom, true, [&document](std::string_view text) { document.text.append(text); });
+    return document;
 }
 
 } // namespace
@@ -146,7 +135,7 @@ TTextDocument PlainTextDocument(std::string fileBytes)
     const std::string_view bytes = fileBytes;
     const TPlainTextMark mark = PlainTextMarkOf(bytes.substr(0, Utf16SampleSize), bytes.size());
     if (mark.utf16)
-        return Utf16Document(bytes.substr(mark.size), *mark.utf16 == std::endian::big);
+        return Utf16Document(bytes.substr(mark.size), *mark.utf16);
     if (mark.utf8) {
         fileBytes.erase(0, mark.size); // moved within its buffer, not copied to another
         return {std::move(fileBytes), {TTextEncoding::Utf8, true}};
@@ -232,29 +221,6 @@ TPlainTextFile::TPlainTextFile(std::string_view text, TTextFormat format, TFileE
         FConverted = std::move(saved.bytes);
         FReplaced = saved.replaced;
     }
-}
-
-// An ASCII byte leads no pair: whether it stands alone or ends a pair, or follows a byte that
-// leads none, the whole text's decoding has a character end after it.
-std::string TCp949ToUtf8::Take(std::string_view bytes)
-{
-    const auto last
-        = std::find_if(bytes.rbegin(), bytes.rend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (last == bytes.rend()) {
-        FWaiting.append(bytes);
-        return {};
-    }
-    const std::size_t certain = std::size_t(bytes.rend() - last);
-    std::string recoded = FWaiting.empty()
-        ? platform::Utf8FromUtf16(DecodeCp949(bytes.substr(0, certain)))
-        : platform::Utf8FromUtf16(DecodeCp949(FWaiting.append(bytes.substr(0, certain))));
-    FWaiting.assign(bytes.substr(certain));
-    return recoded;
-}
-
-std::string TCp949ToUtf8::Finish()
-{
-    return platform::Utf8FromUtf16(DecodeCp949(std::exchange(FWaiting, {})));
 }
 
 TTextDocument DocumentFromCharacters(std::u16string_view text)

@@ -115,21 +115,6 @@ private:
     std::size_t FReplaced = 0;
 };
 
-// Code page 949 recoded to UTF-8 a piece at a time, the pieces cut anywhere: what comes out, put
-// together, is the recoding of the whole text (TPlainTextFile's for UTF-8), so that a long text
-// need not be held.
-class TCp949ToUtf8 {
-public:
-    // The recoding of the pieces so far, of what is certain: a piece's bytes after its last ASCII
-    // byte wait for the next piece (all of them, in a piece without ASCII).
-    std::string Take(std::string_view bytes);
-    // The rest, at the text's end.
-    std::string Finish();
-
-private:
-    std::string FWaiting;
-};
-
 // Characters as a document: in code page 949 when it has every one of them, otherwise UTF-8;
 // made from characters either way.
 TTextDocument DocumentFromCharacters(std::u16string_view text);

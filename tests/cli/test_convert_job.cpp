@@ -1,12 +1,13 @@
 // One conversion of kelvo-convert whose first block does not settle the input's encoding, where
 // the encoding shapes the output (a start string beyond ASCII, UTF-8 asked for): read on only as
 // far as what tells the encoding, then streamed from the start, from a regular file, standard
-// input as a file or as a pipe, and a named pipe; code page 949 recoded to UTF-8 as it streams.
-// The result must be what the window makes of the whole file: LoadDocument's reading, the
-// conversion, the save.
+// input as a file or as a pipe, and a named pipe; and inputs whose bytes are recoded as they
+// stream (code page 949 written as UTF-8, UTF-16). The result must be what the window makes of
+// the whole file: LoadDocument's reading, the conversion, the save.
 
 #include "ConvertJob.h"
 #include "TextEncoding.h"
+#include "Utf16Bytes.h"
 
 #include "platform/TestFolder.h"
 
@@ -25,9 +26,10 @@ namespace {
 
 constexpr std::size_t block = std::size_t{1} << 20; // what kelvo-convert reads at a time
 
-std::string Repeated(std::string_view text, std::size_t size)
+template <class TText>
+TText Repeated(const TText& text, std::size_t size)
 {
-    std::string out;
+    TText out;
     while (out.size() < size)
         out += text;
     return out.substr(0, size);
@@ -68,7 +70,7 @@ std::vector<TInput> Inputs()
     // comes for longer than a block.
     inputs.push_back({"code page 949 from the start", Repeated(cp949Lines, 3 * block)});
     inputs.push_back({"code page 949 without ASCII for longer than a block",
-        Repeated("\xb0\xa1\xc7\xd1", 2 * block + 3) + Repeated(cp949Lines, block)});
+        Repeated(std::string("\xb0\xa1\xc7\xd1"), 2 * block + 3) + Repeated(cp949Lines, block)});
     return inputs;
 }
 
@@ -101,6 +103,8 @@ std::string Saved(const std::string& file, documents::TFileEncoding encoding, st
     options.SkipPrefixes = settings.prefixes.For(document.format.encoding, settings.warn);
     const TByteString converted = ConvertText(document.text, options);
     const documents::TPlainTextFile saved(converted, document.format, encoding);
+    if (saved.Replaced() > 0)
+        warnings.push_back("warning: " + std::to_string(saved.Replaced()) + " character");
     return std::string(saved.Mark()) + std::string(saved.Body());
 }
 
@@ -163,6 +167,49 @@ const char* NameOf(TWay way)
     return names[int(way)];
 }
 
+// ConvertOne of the input given the way asked for against what the window saves of it: the
+// bytes, every byte told to the progress once, the warnings in the order of an input read
+// whole (the NUL's, the start string's, then that of the characters code page 949 lacks).
+void CheckConverted(const TestFolder& folder, const std::string& input, TWay way, documents::TFileEncoding encoding)
+{
+    const std::string wayName = NameOf(way);
+    CAPTURE(wayName);
+    CAPTURE(encoding == documents::TFileEncoding::Utf8);
+    std::vector<std::string> expectedWarnings;
+    const std::string expected = Saved(input, encoding, expectedWarnings);
+    std::vector<std::string> warnings;
+    std::uint64_t read = 0;
+    TConvertSettings settings = Settings(encoding, warnings, read);
+    CHECK(Converted(folder, input, way, settings) == expected);
+    CHECK(read == input.size());
+    REQUIRE(warnings.size() == expectedWarnings.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+        CHECK(warnings[i].find(expectedWarnings[i]) != std::string::npos);
+}
+
+// UTF-16 with a mark and without, of either byte order, which is recoded as it is read:
+// characters cut at the blocks' edges (a surrogate pair at the first, whichever the mark), a
+// NUL in a later block, characters that code page 949 lacks, a surrogate alone and an odd byte
+// at the end.
+std::vector<TInput> Utf16Inputs()
+{
+    std::vector<TInput> inputs;
+    const std::u16string lines = u"가나다 word\t\t  끝\r\n丂 é\r\n";
+    const std::u16string rest = u"\U0001F600\U0001F600\U0001F600\U0001F600 \xD83D 丂\r\n";
+    for (const std::size_t before : {block / 2 - 7, block / 2 - 6}) {
+        const std::u16string text
+            = Repeated(lines, before) + rest + Repeated(lines, block / 8) + u'\0' + Repeated(lines, 1000);
+        for (const std::endian byteOrder : {std::endian::little, std::endian::big}) {
+            const std::string name = (byteOrder == std::endian::little ? "UTF-16 LE, " : "UTF-16 BE, ")
+                + std::to_string(before) + " units first";
+            const std::string bytes = Utf16(text, byteOrder);
+            const std::string mark = byteOrder == std::endian::little ? "\xff\xfe" : "\xfe\xff";
+            inputs.push_back({name + ", a mark", mark + bytes});
+            inputs.push_back({name + ", no mark, an odd byte at the end", bytes + "z"});
+        }
+    }
+    return inputs;
+}
 } // namespace
 
 TEST_CASE("an input whose encoding its first block does not tell converts as the window saves it")
@@ -174,22 +221,26 @@ TEST_CASE("an input whose encoding its first block does not tell converts as the
         const TWay other = index++ % 2 ? TWay::StandardInputFile : TWay::NamedPipe;
         const std::pair<TWay, documents::TFileEncoding> runs[] = {{TWay::File, documents::TFileEncoding::BySaveRule},
             {TWay::Pipe, documents::TFileEncoding::BySaveRule}, {other, documents::TFileEncoding::Utf8}};
-        for (const auto& run : runs) {
-            const TWay way = run.first;
-            const documents::TFileEncoding encoding = run.second;
-            CAPTURE(NameOf(way));
-            CAPTURE(encoding == documents::TFileEncoding::Utf8);
-            std::vector<std::string> expectedWarnings;
-            const std::string expected = Saved(input.bytes, encoding, expectedWarnings);
-            std::vector<std::string> warnings;
-            std::uint64_t read = 0;
-            TConvertSettings settings = Settings(encoding, warnings, read);
-            CHECK(Converted(folder, input.bytes, way, settings) == expected);
-            CHECK(read == input.bytes.size()); // every byte told to the progress, once
-            // The NUL's warning first, as for an input read whole, then the start string's.
-            REQUIRE(warnings.size() == expectedWarnings.size());
-            for (std::size_t i = 0; i < warnings.size(); ++i)
-                CHECK(warnings[i].find(expectedWarnings[i]) != std::string::npos);
+        for (const auto& [way, encoding] : runs)
+            CheckConverted(folder, input.bytes, way, encoding);
+    }
+}
+
+TEST_CASE("an input recoded as it streams converts as the window saves it")
+{
+    const TestFolder folder;
+    // Code page 949 written as UTF-8: its output recoded as it is written.
+    const std::string longLine = Repeated(std::string("\xb0\xa1\xb3\xaa \xc7\xd1\t"), 3 * block / 2) + "\r\n";
+    const std::string cp949
+        = Repeated(cp949Lines, block - 1001) + longLine + Repeated(cp949Lines, block / 3) + '\0' + cp949Lines;
+    for (const TWay way : {TWay::File, TWay::StandardInputFile, TWay::Pipe, TWay::NamedPipe})
+        CheckConverted(folder, cp949, way, documents::TFileEncoding::Utf8);
+    std::size_t index = 0;
+    for (const TInput& input : Utf16Inputs()) {
+        CAPTURE(input.name);
+        for (const TWay way : {TWay::File, TWay::Pipe, index++ % 2 ? TWay::StandardInputFile : TWay::NamedPipe}) {
+            for (const auto encoding : {documents::TFileEncoding::BySaveRule, documents::TFileEncoding::Utf8})
+                CheckConverted(folder, input.bytes, way, encoding);
         }
     }
 }

@@ -154,6 +154,33 @@ TEST_CASE("code page 949 recoded in pieces as UTF-8 is the text recoded whole")
     }
 }
 
+TEST_CASE("code page 949 recoded to UTF-8 in pieces: every byte before an ASCII one, pieces of a long text")
+{
+    const TTextFormat format{TTextEncoding::Cp949};
+    const auto recoder = [&] { return TStreamRecoder::ForPlainTextFile(format, TFileEncoding::Utf8); };
+    // Every byte, then an ASCII one, then a syllable: after the ASCII byte a character begins,
+    // whatever stands before it (a pair's first byte, one that leads none).
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 0x80; ++second) {
+            const std::string bytes{char(first), char(second), '\xb0', '\xa1'};
+            CHECK(InPieces(recoder(), bytes, {2}) == WholeBody(bytes, format, TFileEncoding::Utf8));
+        }
+    }
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        const char* const parts[] = {"\xc7\xd1\xb1\xdb", " ", "\r\n", "\xb0", "\x8c\x63", "abc", "\xa2\xe8", "\xff",
+            "\t", "\xb0\xa1\xb3\xaa\xb4\xd9"};
+        text += parts[(i * 7919 + i / 3) % std::size(parts)];
+    }
+    for (const std::size_t piece : {1, 2, 3, 7, 1000}) {
+        CAPTURE(piece);
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = piece; at < text.size(); at += piece)
+            cuts.push_back(at);
+        CHECK(InPieces(recoder(), text, cuts) == WholeBody(text, format, TFileEncoding::Utf8));
+    }
+}
+
 TEST_CASE("text made from characters is saved in pieces as code page 949 as it is saved whole")
 {
     // Hangul, a look-alike (é), characters without one (😀, beyond the plane; 丂), one written as

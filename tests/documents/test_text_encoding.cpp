@@ -271,39 +271,3 @@ TEST_CASE("a plain text's first bytes settle its encoding only when they hold al
         utf16 += {char(unit & 0xFF), char(unit >> 8)};
     CHECK_FALSE(PlainTextStartOf(utf16.substr(0, 70001), false));
 }
-
-// kelvo-convert recodes its output a block at a time; the blocks may end anywhere, inside a
-// pair or after a byte that leads none.
-TEST_CASE("code page 949 recoded to UTF-8 a piece at a time is the whole text's recoding")
-{
-    const auto whole
-        = [](const std::string& bytes) { return std::string(TPlainTextFile(bytes, {}, TFileEncoding::Utf8).Body()); };
-    // Every byte, then an ASCII one, then a syllable: after the ASCII byte a character begins,
-    // whatever stands before it (a pair's first byte, one that leads none).
-    for (int first = 0; first < 256; ++first) {
-        for (int second = 0; second < 0x80; ++second) {
-            const std::string bytes{char(first), char(second), '\xb0', '\xa1'};
-            TCp949ToUtf8 recoder;
-            std::string pieces = recoder.Take(bytes.substr(0, 2));
-            pieces += recoder.Take(bytes.substr(2));
-            pieces += recoder.Finish();
-            CHECK(pieces == whole(bytes));
-        }
-    }
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        const char* const parts[] = {"\xc7\xd1\xb1\xdb", " ", "\r\n", "\xb0", "\x8c\x63", "abc", "\xa2\xe8", "\xff",
-            "\t", "\xb0\xa1\xb3\xaa\xb4\xd9"};
-        text += parts[(i * 7919 + i / 3) % std::size(parts)];
-    }
-    for (const std::size_t piece :
-        {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1000}}) {
-        CAPTURE(piece);
-        TCp949ToUtf8 recoder;
-        std::string pieces;
-        for (std::size_t at = 0; at < text.size(); at += piece)
-            pieces += recoder.Take(std::string_view(text).substr(at, piece));
-        pieces += recoder.Finish();
-        CHECK(pieces == whole(text));
-    }
-}
