@@ -102,6 +102,11 @@ void TStreamRecoder::Recode(std::string_view piece, bool last, const TWrite& wri
     } while (!piece.empty());
 }
 
+std::string TStreamRecoder::Whole(std::string_view text)
+{
+    return Recoded(text);
+}
+
 std::size_t TStreamRecoder::CompleteEnd(std::string_view bytes) const
 {
     switch (FCodec) {

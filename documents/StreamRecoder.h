@@ -33,6 +33,9 @@ public:
     // complete, the next piece being piece; last: the text ends with it. Several calls of
     // write may come of one piece, or none.
     void Recode(std::string_view piece, bool last, const TWrite& write);
+    // The recoding of a whole text at once, as Recode(text, true, ...) writes it when nothing
+    // came before; held whole, without the pieces' copies.
+    std::string Whole(std::string_view text);
     // The characters that code page 949 lacks, so far (EncodeCp949ForSaving's count).
     std::size_t Replaced() const { return FReplaced; }
 

@@ -68,10 +68,7 @@ TCp949Result AppendCp949(std::string& bytes, char32_t character)
 
 TTextDocument Utf16Document(std::string_view withoutBom, std::endian byteOrder)
 {
-    TTextDocument document{{}, Utf16TextFormat};
-    TStreamRecoder::FromUtf16(byteOrder).Recode(
-        withoutBom, true, [&document](std::string_view text) { document.text.append(text); });
-    return document;
+    return {TStreamRecoder::FromUtf16(byteOrder).Whole(withoutBom), Utf16TextFormat};
 }
 
 } // namespace
@@ -213,13 +210,10 @@ TSavedCp949 EncodeCp949ForSaving(std::u16string_view text)
 TPlainTextFile::TPlainTextFile(std::string_view text, TTextFormat format, TFileEncoding encoding)
     : FMark(PlainTextFileMark(format, encoding)), FText(text)
 {
-    if (encoding == TFileEncoding::Utf8) {
-        if (format.encoding == TTextEncoding::Cp949)
-            FConverted = EncodeText(DecodeCp949(text), TTextEncoding::Utf8);
-    } else if (format.fromCharacters && format.encoding == TTextEncoding::Utf8) {
-        TSavedCp949 saved = EncodeCp949ForSaving(DecodeUtf8(text));
-        FConverted = std::move(saved.bytes);
-        FReplaced = saved.replaced;
+    TStreamRecoder body = TStreamRecoder::ForPlainTextFile(format, encoding);
+    if (body.Changes()) {
+        FConverted = body.Whole(text);
+        FReplaced = body.Replaced();
     }
 }
 
