@@ -38,6 +38,24 @@ public:
         return known >= 0 ? known : MeasureBmp(unit);
     }
 
+    // Adds to x the widths of the units from the first on while each is one measured before, no
+    // tab and no surrogate, and while fewer than count are added or x is at most limit; gives how
+    // many were added. A loop without calls, for long lines measured whole.
+    qsizetype AddKnown(QStringView units, qsizetype count, qreal limit, qreal& x) const
+    {
+        qreal sum = x;
+        qsizetype i = 0;
+        for (; i < units.size() && (i < count || sum <= limit); ++i) {
+            const char16_t unit = units[i].unicode();
+            const qreal* page = FBmp[unit >> 8].get();
+            if (unit == u'\t' || QChar::isSurrogate(unit) || !page || page[unit & 0xff] < 0)
+                break;
+            sum += page[unit & 0xff];
+        }
+        x = sum;
+        return i;
+    }
+
 private:
     qreal MeasureBmp(char16_t unit);
     qreal SurrogateAdvance(const kelvo::window::TLineText& text, qsizetype i);

@@ -59,11 +59,16 @@ qsizetype TLineText::Size() const
 
 QChar TLineText::Fetch(qsizetype i) const
 {
+    return PieceFrom(i)[0];
+}
+
+QStringView TLineText::PieceFrom(qsizetype i) const
+{
     Reaches(i);
     const std::size_t piece = PieceOf(i);
     FState->shown = Decoded(piece);
     FState->shownStart = FState->starts[piece].unit;
-    return FState->shown[i - FState->shownStart];
+    return QStringView(FState->shown).sliced(i - FState->shownStart);
 }
 
 // The piece that holds code unit i, of those found.

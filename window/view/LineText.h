@@ -43,6 +43,9 @@ public:
     QString Mid(qsizetype from, qsizetype count) const;
     // Code units held decoded.
     qsizetype KeptUnits() const;
+    // The code units from i, which must exist, to the end of the piece that holds it; valid
+    // until another piece is read.
+    QStringView PieceFrom(qsizetype i) const;
 
 private:
     struct TPieceStart {

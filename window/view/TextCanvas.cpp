@@ -104,6 +104,18 @@ TTextPos TTextCanvas::End() const
     return {last, LaidOut(last)->text.Size()};
 }
 
+// Laid out first as far as showing the end needs (every row with wrap, every width without), so
+// that a huge last line is decoded once, not once to count its units and again to show its end.
+TTextPos TTextCanvas::EndLaidOut() const
+{
+    const std::shared_ptr<const TLineLayout> last = LaidOut(LineCount() - 1);
+    if (FWordWrap)
+        last->RowCount();
+    else
+        last->Width();
+    return End();
+}
+
 QString TTextCanvas::TextBetween(TTextPos start, TTextPos end) const
 {
     if (start.line == end.line)
@@ -662,7 +674,7 @@ bool TTextCanvas::MoveKey(const QKeyEvent& event)
     case Qt::Key_End: {
         // The end of a wrapped row is the start of the next; End stops before its last code point.
         const TTextPos rowEnd{FCaret.line, layout->Row(row).end};
-        MoveCaret(control ? End() : layout->HasRow(row + 1) ? Beside(rowEnd, false) : rowEnd, extend);
+        MoveCaret(control ? EndLaidOut() : layout->HasRow(row + 1) ? Beside(rowEnd, false) : rowEnd, extend);
         break;
     }
     default:

@@ -124,6 +124,7 @@ private:
     void FollowHorizontalBar(int value);
     void StepVertically(int action);
 
+    TTextPos EndLaidOut() const;
     TRowPos RowOf(TTextPos place) const;
     TRowPos LastRow() const;
     TRowPos Moved(TRowPos row, qsizetype by) const;

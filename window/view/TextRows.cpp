@@ -155,12 +155,18 @@ void TLineLayout::MeasureTo(qsizetype column, qreal x) const
     qsizetype i = FMeasured.offset;
     qreal at = FMeasured.x;
     qsizetype nextMark = (FMarks.empty() ? 0 : FMarks.back().offset) + MarkSpacing;
-    for (; text.Has(i) && (i < column || at <= x); i += TAdvanceCache::Length(text, i)) {
+    while (text.Has(i) && (i < column || at <= x)) {
         if (i >= nextMark) {
             FMarks.push_back({i, at});
             nextMark = i + MarkSpacing;
         }
-        at += FAdvances->Advance(text, i, at);
+        const QStringView piece = text.PieceFrom(i);
+        i += FAdvances->AddKnown(piece.first(std::min(piece.size(), nextMark - i)), column - i, x, at);
+        // Where the common units stop: one of another kind, a mark, or the piece's end.
+        if (text.Has(i) && i < nextMark && (i < column || at <= x)) {
+            at += FAdvances->Advance(text, i, at);
+            i += TAdvanceCache::Length(text, i);
+        }
     }
     FMeasured = {i, at};
 }
