@@ -35,6 +35,7 @@ void TTemporarySpool::Write(std::string_view bytes)
         if (written == bytes.size())
             return;
         FFileFull = true;
+        std::clearerr(FFile.get()); // what it holds can still be read back
         bytes.remove_prefix(written);
     }
     FHeld.append(bytes);

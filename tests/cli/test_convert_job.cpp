@@ -6,6 +6,7 @@
 // the whole file: LoadDocument's reading, the conversion, the save.
 
 #include "ConvertJob.h"
+#include "TemporarySpool.h"
 #include "TextEncoding.h"
 #include "Utf16Bytes.h"
 
@@ -15,7 +16,10 @@
 
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,7 @@ TText Repeated(const TText& text, std::size_t size)
 const std::string cp949Lines = "\xb0\xa1\xb3\xaa\xb4\xd9 \xb3\xa1\r\n\xc7\xd1\xb1\xdb \xb9\xae\xbc\xad\xc0\xd4\xb4\xcf"
                                "\xb4\xd9.\r\nnext words\r\n";
 const std::string utf8Lines = "가나다 끝\r\n한글 문서입니다.\r\nnext words\r\n";
+const std::string asciiLine = "plain ascii line with words and\ttabs\r\n";
 // 첫째 책: code page 949 that is valid UTF-8 too.
 const std::string disguisedLines = "\xc3\xb9\xc2\xb0 \xc3\xa5\r\nplain\r\n";
 
@@ -51,7 +56,7 @@ struct TInput {
 // what tells the encoding runs past it, and on both sides of the block's edge.
 std::vector<TInput> Inputs()
 {
-    const std::string ascii = "plain ascii line with words and\ttabs\r\n";
+    const std::string& ascii = asciiLine;
     const std::pair<const char*, std::string> tails[] = {
         {"code page 949", Repeated(cp949Lines, 300000)},
         {"UTF-8", Repeated(utf8Lines, 300000)},
@@ -242,5 +247,35 @@ TEST_CASE("an input recoded as it streams converts as the window saves it")
             for (const auto encoding : {documents::TFileEncoding::BySaveRule, documents::TFileEncoding::Utf8})
                 CheckConverted(folder, input.bytes, way, encoding);
         }
+    }
+}
+
+// What a pipe gave on the way is put aside in a temporary file; where the file cannot take it
+// all (a full disk, here a limit on the size of files), the rest is held in memory.
+TEST_CASE("the bytes put aside come back whole, also when the temporary file fills")
+{
+    const std::string bytes = Repeated(cp949Lines + asciiLine, 3 * block + 12345);
+    for (const bool limited : {false, true}) {
+        CAPTURE(limited);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (limited) {
+            rlimit small = saved;
+            small.rlim_cur = block + 1000;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        platform::TTemporarySpool spool;
+        for (std::size_t at = 0; at < bytes.size(); at += 300000)
+            spool.Write(std::string_view(bytes).substr(at, 300000));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        std::string back(bytes.size() + 10, '\0');
+        std::size_t got = 0;
+        while (
+            const std::size_t piece = spool.Read(back.data() + got, std::min<std::size_t>(777777, back.size() - got)))
+            got += piece;
+        back.resize(got);
+        CHECK(back == bytes);
     }
 }
