@@ -324,8 +324,13 @@ private:
             if (telling != chunk.npos || !more) {
                 const std::size_t at = telling == chunk.npos ? chunk.size() : telling;
                 const bool notBlank = at < chunk.size() && static_cast<unsigned char>(chunk[at]) > 0x20;
-                if (!notBlank && FLineDecider.DropsBlankLine(start.afterBlankLine))
-                    return SkipDroppedLine(block, chunk.substr(at), spooled + at, start);
+                const bool dropped = !notBlank && FLineDecider.DropsBlankLine(start.afterBlankLine);
+                FAfterDropped.assign(dropped ? chunk.substr(at) : std::string_view());
+                // The memory that held the line goes back: the blocks after it need less.
+                block.input = TByteBuffer();
+                std::string().swap(FChunk);
+                if (dropped)
+                    return SkipDroppedLine(block, spooled + at, start);
                 ReplayLine(block, notBlank ? TLineRest::NotBlank : TLineRest::Blank);
                 return true;
             }
@@ -340,15 +345,14 @@ private:
         }
     }
 
-    // rest: the bytes from the dropped line's end on, its break or the NUL that ends the text;
-    // skipped: the line's bytes before it. The bytes from the NUL on are the block: they tell
-    // the converter where the NUL is.
-    bool SkipDroppedLine(TBlock& block, std::string_view rest, std::uint64_t skipped, TStreamStart& start)
+    // FAfterDropped: the bytes from the dropped line's end on, its break or the NUL that ends
+    // the text; skipped: the line's bytes before it. The bytes from the NUL on are the block:
+    // they tell the converter where the NUL is.
+    bool SkipDroppedLine(TBlock& block, std::uint64_t skipped, TStreamStart& start)
     {
         start = {start.offset + skipped, true, false};
         FSpool.Restart();
-        FAfterDropped.assign(rest);
-        if (!rest.starts_with('\0'))
+        if (!FAfterDropped.starts_with('\0'))
             return false;
         block.input.Assign(FAfterDropped);
         block.end = block.input.Size();
@@ -358,7 +362,6 @@ private:
     void ReplayLine(TBlock& block, TLineRest rest)
     {
         FSpool.ReadBack();
-        block.input.Assign({});
         block.input.Reserve(FReplayHead);
         block.input.Grow(FSpool.Read(block.input.End(), FReplayHead));
         block.end = block.input.Size();

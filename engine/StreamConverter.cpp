@@ -274,14 +274,23 @@ bool TStreamConverter::FlushDecidedLine(TByteString& out, TLineRest rest)
     const bool known = rest == TLineRest::NotBlank || (rest == TLineRest::Blank && !FState.blankRunOpen);
     if (!(known && FOpenLine.size() >= HeadBytes()) && !DecidesLine(FOpenLine, FState.blankRunOpen))
         return false;
-    // Its bytes were searched for a NUL as they came. A head that is blank, of a line that is
-    // not, is converted with a byte above 0x20 after it, which the passes take as it is.
-    const bool markedNotBlank = rest == TLineRest::NotBlank && IsBlank(FOpenLine);
-    if (markedNotBlank)
-        FOpenLine += '!';
-    ConvertLines(FOpenLine, 0, out);
-    // The line goes on: its break is written at its end.
-    out.erase(out.size() - (FRules.joinLines ? 0 : 2) - (markedNotBlank ? 1 : 0));
+    // Its bytes were searched for a NUL as they came. The line goes on: its break is written
+    // at its end.
+    const std::size_t lineBreak = FRules.joinLines ? 0 : 2;
+    if (rest == TLineRest::NotBlank && IsBlank(FOpenLine)) {
+        // Its head, with a byte above 0x20 after it that the passes take as it is, and the
+        // rest of its bytes as any after the head.
+        TByteString head = FOpenLine.substr(0, HeadBytes()) + '!';
+        ConvertLines(head, 0, out);
+        out.erase(out.size() - lineBreak - 1);
+        ContinueLine(std::string_view(FOpenLine).substr(HeadBytes()), out);
+    } else {
+        ConvertLines(FOpenLine, 0, out);
+        out.erase(out.size() - lineBreak);
+    }
+    // The head of a long line may have been a whole block, which is not kept.
+    if (FOpenLine.capacity() > 2 * LineHeadBytes)
+        TByteString().swap(FOpenLine);
     FOpenLine.clear();
     FLineHeadWritten = true;
     return true;
