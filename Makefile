@@ -81,19 +81,20 @@ test-windows: build windows
 # disk fail, ahead of ASan's runtime; TSan's shadow memory needs the address space laid out
 # without randomisation (setarch -R).
 SANITIZED_TESTS = platform engine documents cli
+# Their tests in one run side by side, picked by the label each test has: its folder.
+SANITIZED_LABELS = ^($(subst $(eval) ,|,$(SANITIZED_TESTS)))$$
 SANITIZE_FLAGS = -fno-omit-frame-pointer -fno-sanitize-recover=all
 
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_BENCH=OFF \
 	      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined $(SANITIZE_FLAGS)"
 	for tests in $(SANITIZED_TESTS); do $(MAKE) -C $(ASAN_BUILD)/tests/$$tests -j $(JOBS) || exit 1; done
-	for tests in $(SANITIZED_TESTS); do \
-	    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=verify_asan_link_order=0 ctest --test-dir $(ASAN_BUILD)/tests/$$tests --output-on-failure -j $(JOBS) || exit 1; \
-	done
+	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=verify_asan_link_order=0 \
+	    ctest --test-dir $(ASAN_BUILD) -L '$(SANITIZED_LABELS)' --output-on-failure -j $(JOBS)
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_BUILD_BENCH=OFF \
 	      -DCMAKE_CXX_FLAGS="-fsanitize=thread $(SANITIZE_FLAGS)"
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_block_conversion
-	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir $(TSAN_BUILD) -R '^test_block_conversion' --output-on-failure
+	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir $(TSAN_BUILD) -R '^test_block_conversion' --output-on-failure -j $(JOBS)
 
 # The format and the naming rule of CONTRIBUTING.md, on the files of scripts/lint-files.
 lint: deps

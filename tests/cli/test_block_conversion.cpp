@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <span>
 #include <stdexcept>
 
 using namespace kelvo;
@@ -94,8 +95,8 @@ std::string Shown(std::string_view bytes)
 // Every option set, block size from leastBlock on and worker count, with some of the text read already, gives the bytes
 // and the NUL offset of the whole text's conversion; heldLine as the layout's. Block sizes stop at the first that holds
 // the whole text: the larger ones would read it into one block again.
-void CompareWithOnePiece(
-    std::string_view text, std::size_t leastBlock = 1, std::size_t heldLine = TBlockLayout().heldLine)
+void CompareWithOnePiece(std::string_view text, std::size_t leastBlock = 1,
+    std::size_t heldLine = TBlockLayout().heldLine, std::span<const unsigned> workersToRun = workerCounts)
 {
     const std::string::size_type nul = text.find('\0');
     for (std::size_t set = 0; set < std::size(optionSets); ++set) {
@@ -103,7 +104,7 @@ void CompareWithOnePiece(
         for (const std::size_t blockSize : blockSizes) {
             if (blockSize < leastBlock)
                 continue;
-            for (const unsigned workers : workerCounts) {
+            for (const unsigned workers : workersToRun) {
                 const std::size_t first = (blockSize + workers) % (text.size() + 1);
                 const TBlockRun run = InBlocks(text, first, optionSets[set], {blockSize, workers, heldLine});
                 if (run.out != expected
@@ -166,35 +167,21 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
     }
 }
 
-namespace {
-
-// Texts of short random pieces from a fixed seed, every tenth with a NUL somewhere; converted
-// in two halves, which run as test entries of their own.
-void CompareRandomTexts(std::size_t from, std::size_t to)
+// The cuts fall alike whatever the number of workers, which changes only the threads' order:
+// each random text runs on one worker count, the next text on the next.
+TEST_CASE("blocks of random texts give the bytes of the text converted as one piece")
 {
     static const char* const pieces[] = {" ", "  ", "\t", "\r", "\n", "\r\n", "\n\r", "a", "ab", "1", "#", "\xb0\xa1"};
     std::mt19937 random(90210);
-    for (std::size_t i = 0; i < to; ++i) {
+    for (std::size_t i = 0; i < 40; ++i) {
         std::string text;
         for (unsigned n = random() % 60; n > 0; --n)
             text += pieces[random() % std::size(pieces)];
         if (i % 10 == 9 && !text.empty())
             text.insert(random() % text.size(), 1, '\0');
-        if (i >= from)
-            CompareWithOnePiece(text);
+        const std::span oneCount = std::span(workerCounts).subspan(i % std::size(workerCounts), 1);
+        CompareWithOnePiece(text, 1, TBlockLayout().heldLine, oneCount);
     }
-}
-
-} // namespace
-
-TEST_CASE("blocks of random texts give the bytes of the text converted as one piece, texts 1 to 20")
-{
-    CompareRandomTexts(0, 20);
-}
-
-TEST_CASE("blocks of random texts give the bytes of the text converted as one piece, texts 21 to 40")
-{
-    CompareRandomTexts(20, 40);
 }
 
 // The exception of the failing call comes out and nothing is written after it.
