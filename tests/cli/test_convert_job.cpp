@@ -14,6 +14,8 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include <csignal>
@@ -215,20 +217,33 @@ std::vector<TInput> Utf16Inputs()
     }
     return inputs;
 }
-} // namespace
 
-TEST_CASE("an input whose encoding its first block does not tell converts as the window saves it")
+// Inputs from..to-1 of the list; in two parts, which run as test entries of their own.
+void ConvertInputs(std::size_t from, std::size_t to)
 {
     const TestFolder folder;
-    std::size_t index = 0;
-    for (const TInput& input : Inputs()) {
+    const std::vector<TInput> inputs = Inputs();
+    for (std::size_t index = from; index < std::min(to, inputs.size()); ++index) {
+        const TInput& input = inputs[index];
         CAPTURE(input.name);
-        const TWay other = index++ % 2 ? TWay::StandardInputFile : TWay::NamedPipe;
+        const TWay other = index % 2 ? TWay::StandardInputFile : TWay::NamedPipe;
         const std::pair<TWay, documents::TFileEncoding> runs[] = {{TWay::File, documents::TFileEncoding::BySaveRule},
             {TWay::Pipe, documents::TFileEncoding::BySaveRule}, {other, documents::TFileEncoding::Utf8}};
         for (const auto& [way, encoding] : runs)
             CheckConverted(folder, input.bytes, way, encoding);
     }
+}
+
+} // namespace
+
+TEST_CASE("an input whose encoding its first block does not tell converts as the window saves it, inputs 1 to 21")
+{
+    ConvertInputs(0, 21);
+}
+
+TEST_CASE("an input whose encoding its first block does not tell converts as the window saves it, inputs 22 on")
+{
+    ConvertInputs(21, SIZE_MAX);
 }
 
 TEST_CASE("an input recoded as it streams converts as the window saves it")
