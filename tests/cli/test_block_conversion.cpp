@@ -125,6 +125,14 @@ struct TTextCase {
     std::size_t leastBlock = 1; // the block sizes the case needs
 };
 
+void CompareCases(std::span<const TTextCase> cases)
+{
+    for (const TTextCase& c : cases) {
+        INFO(c.name);
+        CompareWithOnePiece(c.text, c.leastBlock);
+    }
+}
+
 } // namespace
 
 TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one piece")
@@ -135,6 +143,29 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
         {"CR LF pairs at every cut", "a\r\nb\r\r\n\r\nc\n\r\rd\r\n"s},
         {"lone CRs and LF CR", "a\rb\r\rc\n\rd\r"s},
         {"blank lines at block starts", "a\r\n\r\n \r\n\t\r\n\r\nb\r\n  \r\n\r\n#c\r\n\r\n"s},
+        {"blank lines at the start and end", "\r\n \r\n\r\na\r\nb\r\n\r\n\r\n"s},
+        {"leading spaces and tabs", "  one\r\n  two\n\n\r\tthree\rfour"s},
+        {"NUL in the first line", "ab\0c\r\nd\r\n"s},
+        {"NUL in a later block", "one\r\ntwo\r\n\r\nthree four\r\nfi\0ve\r\nsix\0\r\n"s},
+        {"NUL right after a break", "a\r\n\r\n\0b\r\n"s},
+        {"NUL between CR and LF", "a\r\0\nb"s},
+        {"start strings and classes", "1. a\r\nb\r\n#c\r\nabd\r\n a\r\n\tb\r\n\xb0\xa1\r\n_x"s},
+        {"UTF-8 mark kept as bytes", "\xef\xbb\xbfone\r\n\r\ntwo"s},
+    };
+    CompareCases(cases);
+}
+
+// Apart from the texts above, so that the two run as test entries of their own: these are cut
+// into a few hundred blocks each.
+TEST_CASE("blocks of long lines and of long blocks give the bytes of the text converted as one piece")
+{
+    const TTextCase cases[] = {
+        {"a line longer than a block",
+            "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s},
+        {"one line, no break", std::string(200, 'q') + "\tr"s},
+        // Cut inside: the blocks after the first hold the line's tail alone.
+        {"a long line ending in blanks, then blank lines",
+            "x\t"s + std::string(200, 'y') + std::string(30, ' ') + "\t\r\n\r\n \r\nz"},
         // Blocks that end after a blank line and start with one, long enough for the
         // converter's block paths: without pass 3 the blank line after the cut stays. Smaller
         // blocks would cut it into its lines, as they cut the texts above.
@@ -146,25 +177,8 @@ TEST_CASE("blocks give the bytes and the NUL offset of the text converted as one
                 return text;
             }(),
             64},
-        {"blank lines at the start and end", "\r\n \r\n\r\na\r\nb\r\n\r\n\r\n"s},
-        {"leading spaces and tabs", "  one\r\n  two\n\n\r\tthree\rfour"s},
-        {"a line longer than a block",
-            "x\r\n"s + std::string(300, 'y') + "\t z\r\n\r\n" + std::string(150, ' ') + "\r\nw"s},
-        {"one line, no break", std::string(200, 'q') + "\tr"s},
-        // Cut inside: the blocks after the first hold the line's tail alone.
-        {"a long line ending in blanks, then blank lines",
-            "x\t"s + std::string(200, 'y') + std::string(30, ' ') + "\t\r\n\r\n \r\nz"},
-        {"NUL in the first line", "ab\0c\r\nd\r\n"s},
-        {"NUL in a later block", "one\r\ntwo\r\n\r\nthree four\r\nfi\0ve\r\nsix\0\r\n"s},
-        {"NUL right after a break", "a\r\n\r\n\0b\r\n"s},
-        {"NUL between CR and LF", "a\r\0\nb"s},
-        {"start strings and classes", "1. a\r\nb\r\n#c\r\nabd\r\n a\r\n\tb\r\n\xb0\xa1\r\n_x"s},
-        {"UTF-8 mark kept as bytes", "\xef\xbb\xbfone\r\n\r\ntwo"s},
     };
-    for (const TTextCase& c : cases) {
-        INFO(c.name);
-        CompareWithOnePiece(c.text, c.leastBlock);
-    }
+    CompareCases(cases);
 }
 
 // The cuts fall alike whatever the number of workers, which changes only the threads' order:
