@@ -4,7 +4,8 @@
 //                                          lines and of one line, wrap off and on (16 MiB)
 //   kelvo-bench-view --window FILE [wrap]  Open and Convert (twice) of FILE in the main window
 //                                          with every option ticked, and the peak memory
-//   kelvo-bench-view --open FILE           Open of FILE in the main window, and the peak memory
+//   kelvo-bench-view --open FILE           Open of FILE in the main window, and the peak memory;
+//                                          then Ctrl+End in the view
 //   kelvo-bench-view --startup kelvo|stock|widgets
 //                                          start-up until the first paint of the main window,
 //                                          of an empty stock Qt main window, or of a stock Qt
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -118,8 +120,17 @@ void TickEveryOption(TMainForm& form)
     form.Memo1->setPlainText(QStringLiteral("\"\n#"));
 }
 
-// One line: the seconds of Open, of Convert and of Convert again (-1 each when not asked),
-// the peak memory in KiB, the document's bytes.
+// Seconds of Ctrl+End in the source view, up to painted.
+double ToTheEnd(TMainForm& form)
+{
+    TTextCanvas* canvas = form.RxRichEdit1->findChild<TTextCanvas*>();
+    canvas->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    return Painted(form, [&] { QCoreApplication::sendEvent(canvas, &key); });
+}
+
+// One line: the seconds of Open, of Convert and of Convert again, or without Convert of Ctrl+End
+// after Open and -1; the peak memory in KiB up to there (Ctrl+End not counted), the document's bytes.
 int WindowOpenAndConvert(const QString& path, bool wrap, bool convert)
 {
     SetUpApplication();
@@ -132,7 +143,8 @@ int WindowOpenAndConvert(const QString& path, bool wrap, bool convert)
     const auto converted = [&] { return convert ? Painted(form, [&] { form.ToolButton3Click(); }) : -1; };
     const double first = converted();
     const double again = converted();
-    std::printf("%.3f %.3f %.3f %ld %lld\n", open, first, again, PeakKiB(),
+    const long peak = PeakKiB();
+    std::printf("%.3f %.3f %.3f %ld %lld\n", open, convert ? first : ToTheEnd(form), again, peak,
         static_cast<long long>(form.RxRichEdit1->Text().size()));
     return 0;
 }

@@ -64,10 +64,12 @@ QChar TLineText::Fetch(qsizetype i) const
 
 QStringView TLineText::PieceFrom(qsizetype i) const
 {
-    Reaches(i);
-    const std::size_t piece = PieceOf(i);
-    FState->shown = Decoded(piece);
-    FState->shownStart = FState->starts[piece].unit;
+    if (i < FState->shownStart || i >= FState->shownStart + FState->shown.size()) {
+        Reaches(i);
+        const std::size_t piece = PieceOf(i);
+        FState->shown = Decoded(piece);
+        FState->shownStart = FState->starts[piece].unit;
+    }
     return QStringView(FState->shown).sliced(i - FState->shownStart);
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvo::window {
@@ -35,7 +36,8 @@ public:
     QChar operator[](qsizetype i) const
     {
         const qsizetype at = i - FState->shownStart;
-        return at >= 0 && at < FState->shown.size() ? FState->shown[at] : Fetch(i);
+        // Read as const: the shown piece shares its decoded text, which a write would copy.
+        return at >= 0 && at < FState->shown.size() ? std::as_const(FState->shown)[at] : Fetch(i);
     }
     // The code units of the whole text; finds every piece.
     qsizetype Size() const;
