@@ -255,14 +255,17 @@ TBlockReader ReaderOf(TInputStream& in, const TConvertSettings& settings)
     };
 }
 
-// UTF-16 that the first block tells whatever follows (without a NUL in it, the parity of the
-// input's size does), streamed as the UTF-8 text that PlainTextDocument makes of it; false for
-// any other input.
+// UTF-16 that the first block tells (without a NUL in it, with the parity of the input's size,
+// known for a regular file), streamed as the UTF-8 text that PlainTextDocument makes of it;
+// false for any other input.
 bool ConvertedUtf16(const std::string& input, TInputStream& in, std::string_view block, const std::string& output,
     TConvertSettings& settings)
 {
-    const documents::TPlainTextMark mark = documents::PlainTextMarkOf(block, in.Ended() ? block.size() : 0);
-    if (!mark.utf16 || (!in.Ended() && mark != documents::PlainTextMarkOf(block, 1)))
+    const std::optional<std::uint64_t> size = in.Ended() ? std::optional<std::uint64_t>(block.size())
+        : input == StandardStream                        ? std::nullopt
+                                                         : platform::SizeOf(PathOf(input));
+    const documents::TPlainTextMark mark = documents::PlainTextMarkOf(block, size.value_or(0));
+    if (!mark.utf16 || (!size && mark != documents::PlainTextMarkOf(block, 1)))
         return false;
     TRecodedInput text(documents::TStreamRecoder::FromUtf16(*mark.utf16), ReaderOf(in, settings), BlockSize);
     const TBlockReader readOn = [&text](char* into, std::size_t size) { return text.ReadInto(into, size); };

@@ -215,6 +215,14 @@ std::vector<TInput> Utf16Inputs()
             inputs.push_back({name + ", no mark, an odd byte at the end", bytes + "z"});
         }
     }
+    // Without a NUL in its first 64 KiB (no ASCII, no syllable at U+xx00), UTF-16 is whole units:
+    // of an even size only.
+    std::u16string syllables;
+    for (char16_t unit = 0xAC01; syllables.size() < block; unit = unit % 0x100 == 0xFF ? unit + 2 : unit + 1)
+        syllables += unit < 0xD7A3 ? unit : (unit = 0xAC01);
+    const std::string bytes = Utf16(syllables + u"\r\nword\r\n", std::endian::little);
+    inputs.push_back({"UTF-16 LE without a NUL first, no mark", bytes});
+    inputs.push_back({"the same bytes but one, an odd number", bytes.substr(1)});
     return inputs;
 }
 
