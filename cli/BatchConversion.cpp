@@ -14,14 +14,14 @@ namespace kelvo::cli {
 
 namespace {
 
-// Files prepared before the first of them is put in place: enough for one flush of the disk
-// to serve many and a folder to be flushed once for many, and no more than the open files
-// allowed (a group is open while the one before it is put in place).
+// Files prepared before the first of them is put in place: enough for the disk to serve many
+// flushes together and a folder to be flushed once for many; fewer where the process may keep
+// fewer files open.
 constexpr std::size_t GroupSize = 512;
 // The threads mostly wait for the disk's flushes, not for a processor: more of them than
 // processors keep more flushes under way at once, which the disk and the file system's
 // journal serve together.
-constexpr unsigned ThreadsPerProcessor = 4;
+constexpr unsigned ThreadsPerProcessor = 8;
 
 // Threads besides the caller's, none for a single input: starting them takes longer than a
 // small file's conversion.
@@ -30,8 +30,20 @@ unsigned PoolThreads(std::size_t jobs)
     if (jobs == 1)
         return 0;
     const unsigned most
-        = std::clamp(ThreadsPerProcessor * std::thread::hardware_concurrency(), ThreadsPerProcessor, 64u);
+        = std::clamp(ThreadsPerProcessor * std::thread::hardware_concurrency(), ThreadsPerProcessor, 128u);
     return unsigned(std::min<std::size_t>(most, std::min(jobs, GroupSize)) - 1);
+}
+
+// As many files a group as the process may keep open, two groups at once (one is prepared
+// while the one before it is put in place) beside the standard streams, an input open on each
+// thread and a file converted alone.
+std::size_t GroupSizeBeside(unsigned threads)
+{
+    const std::size_t others = threads + 16;
+    const std::size_t groupFiles = GroupSize * platform::WriterOpenFiles;
+    const std::size_t allowed = platform::OpenFilesAllowed(2 * groupFiles + others);
+    return std::clamp<std::size_t>(
+        (allowed - std::min(allowed, others)) / (2 * platform::WriterOpenFiles), 1, GroupSize);
 }
 
 // Whether each job is the first to name its output: a later one is converted only once the
@@ -60,8 +72,7 @@ public:
     TBatchRun(
         const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
         : FJobs(jobs), FSettings(settings), FProgress(progress), FComplain(complain), FFirstNamers(FirstNamers(jobs)),
-          FGroupSize(std::max<std::size_t>(1, platform::WritersAtOnce(2 * GroupSize) / 2)),
-          FPool(PoolThreads(jobs.size()))
+          FPool(PoolThreads(jobs.size())), FGroupSize(GroupSizeBeside(FPool.Threads() + 1))
     {
     }
 
@@ -182,8 +193,8 @@ private:
     TProgress& FProgress;
     const TWarn FComplain;
     const std::vector<bool> FFirstNamers;
-    const std::size_t FGroupSize;
     TWorkerPool FPool;
+    const std::size_t FGroupSize;
     int FStatus = 0;
 };
 

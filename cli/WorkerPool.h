@@ -26,6 +26,7 @@ public:
     // Without threads the tasks run here and now.
     void Start(std::size_t count, std::function<void(std::size_t)> task);
     void Wait();
+    unsigned Threads() const { return unsigned(FThreads.size()); }
 
 private:
     void Stop();

@@ -74,9 +74,12 @@ private:
     std::unique_ptr<Implementation> FImplementation;
 };
 
-// How many writers may be open at once, up to wanted, with room for other files besides: the
-// process's limit of open files is raised as far as the system lets it where it is lower.
-std::size_t WritersAtOnce(std::size_t wanted);
+// What a writer keeps open until it is done: its folder and its file.
+constexpr std::size_t WriterOpenFiles = 2;
+
+// How many files the process may have open at once, up to wanted: its limit is raised as far
+// as the system lets it where it is lower.
+std::size_t OpenFilesAllowed(std::size_t wanted);
 
 // What Commit(TFolderFlush::Later) left to do: the folder's entries flushed to the disk.
 // Throws TFolderFlushError: the files put in place may not survive a crash.

@@ -482,23 +482,18 @@ void FlushFolder(const TFilePath& folder)
         throw TFolderFlushError("Cannot flush folder " + folder.ForMessages(), code);
 }
 
-// A writer holds two descriptors: its folder's and its file's.
-std::size_t WritersAtOnce(std::size_t wanted)
+std::size_t OpenFilesAllowed(std::size_t wanted)
 {
-    constexpr rlim_t otherFiles = 128; // the standard streams, the inputs being read, ...
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 1;
-    const rlim_t needed = 2 * rlim_t(wanted) + otherFiles;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+        return 0;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
         rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(limit.rlim_max, needed);
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(wanted) : std::min(limit.rlim_max, rlim_t(wanted));
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
             limit = raised;
     }
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed)
-        return wanted;
-    return limit.rlim_cur > otherFiles + 2 ? std::size_t((limit.rlim_cur - otherFiles) / 2) : 1;
+    return limit.rlim_cur == RLIM_INFINITY ? wanted : std::min(wanted, std::size_t(limit.rlim_cur));
 }
 
 } // namespace kelvo::platform

@@ -102,7 +102,7 @@ void FlushFolder(const TFilePath&)
 }
 
 // Handles have no limit that a batch comes near.
-std::size_t WritersAtOnce(std::size_t wanted)
+std::size_t OpenFilesAllowed(std::size_t wanted)
 {
     return wanted;
 }
