@@ -154,6 +154,39 @@ private slots:
         }
     }
 
+    // What the cuts take from the decoders, asked of the decoders themselves, so that a change
+    // of the code page's table that breaks it shows here: in code page 949 any two bytes of
+    // 81-FE form one character, and a byte below 0x81 or 0xFF never starts a pair; in UTF-8 a
+    // byte that is no continuation starts a character after any bytes, and so does a
+    // continuation after three continuations.
+    void decodersStartCharactersWhereTheCutsAssume()
+    {
+        const auto cutsCleanly = [](std::initializer_list<char> before, char after, TTextEncoding encoding) {
+            const QByteArray line = QByteArray(before.begin(), qsizetype(before.size())) + after;
+            return CutsCleanly(line, qsizetype(before.size()), encoding);
+        };
+        const auto leads = [](int byte) { return byte >= 0x81 && byte <= 0xFE; };
+        for (int first = 0; first < 0x100; ++first) {
+            for (int second = 0; second < 0x100; ++second) {
+                const char bytes[] = {char(first), char(second)};
+                if (leads(first) && leads(second))
+                    QCOMPARE(kelvo::window::DecodeText(QByteArrayView(bytes, 2), TTextEncoding::Cp949).size(), 1);
+                if (!leads(first))
+                    QVERIFY(cutsCleanly({bytes[0]}, bytes[1], TTextEncoding::Cp949));
+                if (!leads(second))
+                    for (const char lead : {'\x81', '\xb0', '\xc7', '\xfe'})
+                        QVERIFY(cutsCleanly({lead, bytes[1]}, bytes[0], TTextEncoding::Cp949));
+                for (const char next : {'\x00', 'A', '\xc2', '\xe0', '\xed', '\xf0', '\xf4', '\xff'})
+                    QVERIFY(cutsCleanly({bytes[0], bytes[1]}, next, TTextEncoding::Utf8));
+            }
+        }
+        for (int first = 0; first < 0x100; ++first)
+            for (const char a : {'\x80', '\x9f', '\xa0', '\xbf'})
+                for (const char b : {'\x80', '\x9f', '\xa0', '\xbf'})
+                    for (const char c : {'\x80', '\x9f', '\xa0', '\xbf'})
+                        QVERIFY(cutsCleanly({char(first), a, b, c}, '\x80', TTextEncoding::Utf8));
+    }
+
     // A huge line of Hangul syllables alone, without a byte of ASCII, keeps a few pieces
     // decoded wherever it is read, its end included.
     void hugeLineWithoutAsciiKeepsFewPiecesDecoded_data()
