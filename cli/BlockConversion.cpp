@@ -2,11 +2,11 @@
 
 #include "ByteFinder.h"
 #include "StreamConverter.h"
+#include "TemporarySpool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -50,69 +50,6 @@ private:
     std::unique_ptr<char[]> FBytes;
     std::size_t FSize = 0;
     std::size_t FCapacity = 0;
-};
-
-// The bytes of a line held back until what follows tells what the passes do with it, in a
-// temporary file (which the system removes once it is closed), so that memory stays bounded
-// however long the line is; then read back from its start ahead of the rest of the input.
-class TSpool {
-public:
-    // Whether there is a temporary file to hold bytes in, made when first asked for.
-    bool Available()
-    {
-        if (!FTried)
-            FFile.reset(std::tmpfile());
-        FTried = true;
-        return FFile != nullptr;
-    }
-
-    // Starts empty again; what was not read back is dropped.
-    void Restart()
-    {
-        std::rewind(FFile.get());
-        FWritten = FRead = 0;
-    }
-
-    // The file filling up ends the conversion as memory running out does: it stands in for it.
-    void Append(std::string_view bytes)
-    {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), FFile.get()) != bytes.size())
-            throw std::bad_alloc();
-        FWritten += bytes.size();
-        FRead = FWritten;
-    }
-
-    // What was appended since Restart is read back from its start.
-    void ReadBack()
-    {
-        if (std::fflush(FFile.get()) != 0)
-            throw std::bad_alloc();
-        std::rewind(FFile.get());
-        FRead = 0;
-    }
-
-    // Up to size bytes of what is left to read back; fewer when less is left.
-    std::size_t Read(char* into, std::size_t size)
-    {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, Left()));
-        if (wanted == 0)
-            return 0;
-        if (std::fread(into, 1, wanted, FFile.get()) != wanted)
-            throw std::bad_alloc();
-        FRead += wanted;
-        return wanted;
-    }
-
-    std::uint64_t Left() const { return FWritten - FRead; }
-
-private:
-    struct TClose {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, TClose> FFile;
-    bool FTried = false;
-    std::uint64_t FWritten = 0;
-    std::uint64_t FRead = 0;
 };
 
 struct TBlock {
@@ -251,7 +188,7 @@ private:
     // only at the input's end.
     std::size_t ReadInput(char* into, std::size_t size)
     {
-        std::size_t got = FSpool.Left() > 0 ? FSpool.Read(into, size) : 0;
+        std::size_t got = ReadSpool(into, size);
         if (got < size && !FEnded) {
             const std::size_t more = FRead(into + got, size - got);
             FEnded = more < size - got;
@@ -260,7 +197,19 @@ private:
         return got;
     }
 
-    bool InputEnded() const { return FEnded && FSpool.Left() == 0; }
+    bool InputEnded() const { return FEnded && FSpoolLeft == 0; }
+
+    // Up to size bytes of the spooled line not read back yet.
+    std::size_t ReadSpool(char* into, std::size_t size)
+    {
+        if (FSpoolLeft == 0)
+            return 0;
+        const std::size_t got = FSpool->Read(into, static_cast<std::size_t>(std::min<std::uint64_t>(size, FSpoolLeft)));
+        FSpoolLeft -= got;
+        if (FSpoolLeft == 0)
+            FSpool.reset();
+        return got;
+    }
 
     // The block holds what was carried over, read on up to FBlockSize bytes, and its lines end
     // at the last line break in them. A longer line ends the block there when its first block
@@ -290,7 +239,7 @@ private:
                 block.end = goal;
             if (block.end > 0 || block.last)
                 return;
-            if (goal >= FHeldLine && FSpool.Available()) {
+            if (goal >= FHeldLine) {
                 if (SpoolLine(block, start))
                     return;
                 block.input.Assign(FAfterDropped);
@@ -312,13 +261,13 @@ private:
     // holds, and the rest is read back from the spool as the blocks after it.
     bool SpoolLine(TBlock& block, TStreamStart& start)
     {
-        std::string unread(static_cast<std::size_t>(FSpool.Left()), '\0'); // follows the block
-        FSpool.Read(unread.data(), unread.size());
-        FSpool.Restart();
+        std::string unread(static_cast<std::size_t>(FSpoolLeft), '\0'); // follows the block
+        ReadSpool(unread.data(), unread.size());
+        FSpool.emplace();
         std::string_view chunk = block.input.View();
         std::uint64_t spooled = 0; // before chunk
         for (bool first = true;; first = false) {
-            FSpool.Append(chunk);
+            FSpool->Write(chunk);
             const std::size_t telling = FirstTelling(chunk);
             const bool more = !InputEnded() || (first && !unread.empty());
             if (telling != chunk.npos || !more) {
@@ -331,6 +280,7 @@ private:
                 std::string().swap(FChunk);
                 if (dropped)
                     return SkipDroppedLine(block, spooled + at, start);
+                FSpoolLeft = spooled + chunk.size();
                 ReplayLine(block, notBlank ? TLineRest::NotBlank : TLineRest::Blank);
                 return true;
             }
@@ -351,7 +301,7 @@ private:
     bool SkipDroppedLine(TBlock& block, std::uint64_t skipped, TStreamStart& start)
     {
         start = {start.offset + skipped, true, false};
-        FSpool.Restart();
+        FSpool.reset();
         if (!FAfterDropped.starts_with('\0'))
             return false;
         block.input.Assign(FAfterDropped);
@@ -361,9 +311,8 @@ private:
 
     void ReplayLine(TBlock& block, TLineRest rest)
     {
-        FSpool.ReadBack();
         block.input.Reserve(FReplayHead);
-        block.input.Grow(FSpool.Read(block.input.End(), FReplayHead));
+        block.input.Grow(ReadSpool(block.input.End(), FReplayHead));
         block.end = block.input.Size();
         block.endsInsideLine = true;
         block.lineRest = rest;
@@ -486,7 +435,11 @@ private:
     const std::size_t FBlockSize;
     const std::size_t FReplayHead; // the first block of a line read back from the spool
     const std::size_t FHeldLine;   // the bytes of a line held in memory before the spool takes it
-    TSpool FSpool;
+    // The line held back until what follows tells what the passes do with it, in a temporary
+    // file, so that memory stays bounded however long the line is; then read back ahead of
+    // the rest of the input.
+    std::optional<platform::TTemporarySpool> FSpool;
+    std::uint64_t FSpoolLeft = 0;        // of its bytes, to be read back
     std::string FAfterDropped;           // what follows a dropped line in the last bytes spooled
     std::string FChunk;                  // bytes read while a line is spooled
     bool FEnded = false;                 // of the input, as the reader found it
