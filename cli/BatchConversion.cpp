@@ -22,6 +22,8 @@ constexpr std::size_t GroupSize = 512;
 // processors keep more flushes under way at once, which the disk and the file system's
 // journal serve together.
 constexpr unsigned ThreadsPerProcessor = 8;
+// Converting takes a processor and memory (a file and its output), so fewer threads convert.
+constexpr unsigned ConvertingPerProcessor = 2;
 
 // Threads besides the caller's, none for a single input: starting them takes longer than a
 // small file's conversion.
@@ -99,12 +101,15 @@ private:
         group.first = first;
         group.saves.clear();
         group.saves.resize(std::min(FGroupSize, FJobs.size() - std::min(first, FJobs.size())));
-        FPool.Start(group.saves.size(), [this, &group](std::size_t i) {
-            const std::size_t index = group.first + i;
-            const TBatchJob& job = FJobs[index];
-            if (job.failure.empty() && FFirstNamers[index])
-                group.saves[i] = PrepareSave(job.input, job.output, FSettings);
-        });
+        FPool.Start(
+            group.saves.size(),
+            [this, &group](std::size_t i) {
+                const std::size_t index = group.first + i;
+                const TBatchJob& job = FJobs[index];
+                if (job.failure.empty() && FFirstNamers[index])
+                    group.saves[i] = PrepareSave(job.input, job.output, FSettings);
+            },
+            ConvertingPerProcessor * std::thread::hardware_concurrency());
     }
 
     // Then flushes them all to the disk together, which serves them with a few flushes.

@@ -1,5 +1,7 @@
 #include "WorkerPool.h"
 
+#include <algorithm>
+
 namespace kelvo::cli {
 
 TWorkerPool::TWorkerPool(unsigned threads)
@@ -39,13 +41,15 @@ void TWorkerPool::ForEach(std::size_t count, std::function<void(std::size_t)> ta
     Wait();
 }
 
-void TWorkerPool::Start(std::size_t count, std::function<void(std::size_t)> task)
+void TWorkerPool::Start(std::size_t count, std::function<void(std::size_t)> task, unsigned most)
 {
     std::unique_lock lock(FMutex);
     FTask = std::move(task);
     FCount = count;
     FNext = 0;
     FDone = 0;
+    FMost = std::max(most, 1u);
+    FTaking = 0;
     ++FRound;
     lock.unlock();
     if (FThreads.empty()) {
@@ -72,7 +76,10 @@ void TWorkerPool::Serve()
         if (FStopping)
             return;
         round = FRound;
-        TakeTasks(lock);
+        if (FTaking < FMost) {
+            ++FTaking;
+            TakeTasks(lock);
+        }
     }
 }
 

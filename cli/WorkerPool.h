@@ -22,9 +22,9 @@ public:
 
     // Runs task(i) for every i below count. task must not throw.
     void ForEach(std::size_t count, std::function<void(std::size_t)> task);
-    // The same on the threads alone, while the caller goes on with other work; Wait ends it.
-    // Without threads the tasks run here and now.
-    void Start(std::size_t count, std::function<void(std::size_t)> task);
+    // The same on the threads alone, at most on most of them, while the caller goes on with
+    // other work; Wait ends it. Without threads the tasks run here and now.
+    void Start(std::size_t count, std::function<void(std::size_t)> task, unsigned most = ~0u);
     void Wait();
     unsigned Threads() const { return unsigned(FThreads.size()); }
 
@@ -41,6 +41,8 @@ private:
     std::size_t FNext = 0; // the first task not yet taken
     std::size_t FDone = 0;
     std::size_t FRound = 0; // of ForEach calls, so that a thread takes part once in each
+    unsigned FMost = 0;     // threads that may take part in this one
+    unsigned FTaking = 0;   // that have
     bool FStopping = false;
     std::vector<std::thread> FThreads; // last: they start once everything else is there
 };

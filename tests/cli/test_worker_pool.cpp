@@ -63,3 +63,28 @@ TEST_CASE("without threads, work started is done before Start returns")
     CHECK(runs == 7);
     pool.Wait();
 }
+
+TEST_CASE("work started on at most some of the threads never runs on more of them at once")
+{
+    TWorkerPool pool(6);
+    for (const unsigned most : {1u, 2u, 6u}) {
+        INFO("most " << most);
+        std::atomic<unsigned> running{0};
+        std::atomic<unsigned> mostRunning{0};
+        std::atomic<int> runs{0};
+        pool.Start(
+            60,
+            [&](std::size_t) {
+                const unsigned now = ++running;
+                unsigned seen = mostRunning;
+                while (now > seen && !mostRunning.compare_exchange_weak(seen, now)) {}
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                --running;
+                ++runs;
+            },
+            most);
+        pool.Wait();
+        CHECK(runs == 60);
+        CHECK(mostRunning <= most);
+    }
+}
