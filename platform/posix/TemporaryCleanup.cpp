@@ -18,7 +18,8 @@ struct TTemporarySlot {
     char name[32] = {};
 };
 
-TTemporarySlot Slots[8];
+// A batch of kelvo-convert keeps two groups of up to 512 saves under way, each with its temporary.
+TTemporarySlot Slots[1024 + 64];
 
 // Only async-signal-safe calls: unlinkat, sigaction, raise.
 void RemoveTemporariesAndEnd(int signal)
@@ -79,7 +80,7 @@ int RegisterTemporary(int folderFd, const char* name)
         TTemporarySlot& slot = Slots[i];
         int expected = -1;
         // Claimed with a placeholder first, so that the name is never read half-written.
-        if (!slot.folderFd.compare_exchange_strong(expected, -2))
+        if (slot.folderFd.load(std::memory_order_relaxed) != -1 || !slot.folderFd.compare_exchange_strong(expected, -2))
             continue;
         std::strncpy(slot.name, name, sizeof(slot.name) - 1);
         slot.folderFd.store(folderFd);

@@ -24,7 +24,7 @@ private:
 
 // A name (at most 31 bytes) in the folder opened as folderFd, to be removed on a signal.
 // Call with the signals held. Returns the slot for ForgetTemporary, or -1 when every slot
-// is taken (a handful of saves at once is the most either program has).
+// is taken (more saves at once than a batch of kelvo-convert has).
 int RegisterTemporary(int folderFd, const char* name);
 void ForgetTemporary(int slot);
 

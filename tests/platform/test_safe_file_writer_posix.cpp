@@ -14,6 +14,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -322,6 +323,32 @@ TEST_CASE("a name of the longest length the file system takes is replaced")
         CHECK(TestFolder::read(target) == "new");
         CHECK(folder.entries() == Entries{longest});
     }
+}
+
+TEST_CASE("a signal removes the temporaries of as many saves as a batch has under way")
+{
+    constexpr int saves = 2 * 512;
+    TestFolder folder;
+    const auto before = folder.snapshot();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        if (OpenFilesAllowed(saves * WriterOpenFiles + 16) < saves * WriterOpenFiles + 16)
+            _exit(2);
+        std::vector<std::unique_ptr<TSafeFileWriter>> files;
+        for (int i = 0; i < saves; ++i) {
+            files.push_back(std::make_unique<TSafeFileWriter>(TFilePath(folder.path("f" + std::to_string(i) + ".txt")),
+                TExistingTarget::Refuse, TTemporaryKind::Named));
+            files.back()->Write("half of it");
+        }
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    REQUIRE(waitpid(child, &status, 0) == child);
+    REQUIRE_MESSAGE(!(WIFEXITED(status) && WEXITSTATUS(status) == 2), "the process may not open enough files");
+    CHECK_MESSAGE((WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM), "the signal did not end the program");
+    CHECK(folder.snapshot() == before);
 }
 
 TEST_CASE("SIGINT, SIGTERM and SIGHUP remove the temporary of a save in progress")
