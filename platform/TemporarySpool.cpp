@@ -1,6 +1,7 @@
 #include "TemporarySpool.h"
 
 #include "DocumentError.h"
+#include "TemporaryFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,12 +12,11 @@ namespace {
 
 const char* const CannotRead = "Cannot read back the bytes put aside";
 
-// The C library's temporary file: on Linux one without a name (O_TMPFILE), or one removed as
-// soon as it is made. Unbuffered: the bytes go in and out in blocks, and what fwrite says it
-// wrote is in the file, not waiting for a flush that may fail.
+// Unbuffered: the bytes go in and out in blocks, and what fwrite says it wrote is in the file,
+// not waiting for a flush that may fail.
 std::FILE* TemporaryFile()
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = OpenTemporaryFile();
     if (file)
         std::setvbuf(file, nullptr, _IONBF, 0);
     return file;

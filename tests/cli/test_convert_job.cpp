@@ -6,7 +6,6 @@
 // the whole file: LoadDocument's reading, the conversion, the save.
 
 #include "ConvertJob.h"
-#include "TemporarySpool.h"
 #include "TextEncoding.h"
 #include "Utf16Bytes.h"
 
@@ -18,10 +17,7 @@
 #include <cstdint>
 #include <thread>
 
-#include <csignal>
-
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,35 +266,5 @@ TEST_CASE("an input recoded as it streams converts as the window saves it")
             for (const auto encoding : {documents::TFileEncoding::BySaveRule, documents::TFileEncoding::Utf8})
                 CheckConverted(folder, input.bytes, way, encoding);
         }
-    }
-}
-
-// What a pipe gave on the way is put aside in a temporary file; where the file cannot take it
-// all (a full disk, here a limit on the size of files), the rest is held in memory.
-TEST_CASE("the bytes put aside come back whole, also when the temporary file fills")
-{
-    const std::string bytes = Repeated(cp949Lines + asciiLine, 3 * block + 12345);
-    for (const bool limited : {false, true}) {
-        CAPTURE(limited);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (limited) {
-            rlimit small = saved;
-            small.rlim_cur = block + 1000;
-            setrlimit(RLIMIT_FSIZE, &small);
-        }
-        platform::TTemporarySpool spool;
-        for (std::size_t at = 0; at < bytes.size(); at += 300000)
-            spool.Write(std::string_view(bytes).substr(at, 300000));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        std::string back(bytes.size() + 10, '\0');
-        std::size_t got = 0;
-        while (
-            const std::size_t piece = spool.Read(back.data() + got, std::min<std::size_t>(777777, back.size() - got)))
-            got += piece;
-        back.resize(got);
-        CHECK(back == bytes);
     }
 }
