@@ -60,13 +60,17 @@ windows:
 	      -DKELVO_LINUX_BUILD="$(abspath $(BUILD))"
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# Then the converter with every pass on a 50 MB document against the engine alone, in one
-# process under Wine: printed, not judged (Wine is not Windows).
+# The tests share one Wine server (it ends 5 s after its last program), its services started by
+# a first program: tests started side by side without them each waited up to 20 s. Then the
+# converter with every pass on a 50 MB document against the engine alone, in one process under
+# Wine: printed, not judged (Wine is not Windows).
 RATIO_DOCUMENT = $(WINDOWS_BUILD)/ratio-document.txt
 test-windows: build windows
 	rm -rf $(WINDOWS_BUILD)/wine-prefix
 	$(WINE_ENV) wineboot --init >/dev/null 2>&1
 	$(WINE_ENV) wineserver --wait
+	$(WINE_ENV) wineserver -p5
+	$(WINE_ENV) wine cmd /c exit >/dev/null 2>&1
 	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	@if [ -f $(WINDOWS_BUILD)/bench/kelvo-bench-pipeline.exe ]; then \
 	  $(BUILD)/bench/kelvo-bench-document $(RATIO_DOCUMENT) 50000000 && \
