@@ -2,17 +2,21 @@
 // the cuts fall at every kind of place (inside a run of pairs, before a lead byte without its
 // trail, between a UTF-8 lead and its continuations, in a surrogate pair's sequence), read
 // unit by unit, backwards, by stretches and counted exactly as the line decoded whole; and the
-// places where a line is cut, each where the line decoded whole starts a character.
+// places where a line is cut, each where the line decoded whole starts a character; its widths
+// and rows, summed a piece at a time, exactly as summed a code point at a time.
 
 #include "DocumentText.h"
 #include "view/CharacterStarts.h"
 #include "view/LineText.h"
+#include "view/TextRows.h"
 
 #include <QtTest>
 
 using kelvo::documents::TTextEncoding;
 using kelvo::window::CharacterStartNear;
+using kelvo::window::TLineLayout;
 using kelvo::window::TLineText;
+using kelvo::window::TRowBreaker;
 
 namespace {
 
@@ -106,6 +110,46 @@ void AddLines()
     QTest::newRow("UTF-8 with ASCII") << QByteArray("a\xc3\xa9 \xf0\x9f\x98\x80\tb\xed\x95\x9c") << TTextEncoding::Utf8;
 }
 
+// The widths and rows of a line by the rule, a code point at a time: the x where each code point
+// starts, then the line's width; and the rows' starts, a row breaking after its last space where
+// it has one, else before the code point that does not fit, and holding one code point at least.
+struct TByRule {
+    std::vector<qreal> xs;
+    std::vector<qsizetype> rowStarts{0};
+};
+
+TByRule ByRule(const TLineText& text, qreal width, TAdvanceCache& advances)
+{
+    TByRule rule;
+    qreal x = 0;
+    for (qsizetype i = 0; text.Has(i); i += TAdvanceCache::Length(text, i)) {
+        rule.xs.push_back(x);
+        x += advances.Advance(text, i, x);
+    }
+    rule.xs.push_back(x);
+    qsizetype start = 0;
+    qsizetype afterSpace = -1;
+    x = 0;
+    for (qsizetype i = 0; text.Has(i);) {
+        const qreal advance = advances.Advance(text, i, x);
+        const bool space = text[i] == u' ' || text[i] == u'\t';
+        if (x + advance > width && i > start && !space) {
+            start = afterSpace > start ? afterSpace : i;
+            afterSpace = -1;
+            rule.rowStarts.push_back(start);
+            x = 0;
+            for (qsizetype j = start; j < i; j += TAdvanceCache::Length(text, j))
+                x += advances.Advance(text, j, x);
+            continue;
+        }
+        x += advance;
+        i += TAdvanceCache::Length(text, i);
+        if (space)
+            afterSpace = i;
+    }
+    return rule;
+}
+
 } // namespace
 
 class TestLineText : public QObject {
@@ -187,6 +231,44 @@ private slots:
                         QVERIFY(cutsCleanly({char(first), a, b, c}, '\x80', TTextEncoding::Utf8));
     }
 
+    // Lines with spaces, tabs, surrogate pairs, characters not measured before and Hangul, in
+    // pieces of a few bytes, at widths where a code point just fits and just does not.
+    void widthsAndRowsAreSummedAsByTheRule_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("words") << QString("word and words ").repeated(6);
+        QTest::newRow("Hangul words and tabs") << QStringLiteral(u"한글 문장\t둘째 낱말 ").repeated(5);
+        QTest::newRow("surrogate pairs and a long word")
+            << QStringLiteral(u"😀x😁 ") + QString(40, u'y') + QStringLiteral(u"😀 z").repeated(5);
+        QTest::newRow("control characters and signs") << QStringLiteral(u"a\u0001b\u007f ¶ € ₩ ").repeated(6);
+    }
+
+    void widthsAndRowsAreSummedAsByTheRule()
+    {
+        QFETCH(QString, line);
+        const QByteArray bytes = line.toUtf8();
+        TAdvanceCache measured{QFont()};
+        const std::vector<qreal> xs = ByRule(TLineText(bytes, TTextEncoding::Utf8), 1e9, measured).xs;
+        TAdvanceCache fresh{QFont()}; // measuring as it goes, as the view does at first
+        TLineLayout unwrapped;
+        unwrapped.text = TLineText(bytes, TTextEncoding::Utf8, 5);
+        unwrapped.BreakAt(0, &fresh);
+        QCOMPARE(unwrapped.Width(), xs.back());
+        for (const std::size_t fitting : {1, 3, 7, 12}) {
+            for (const qreal short_ : {0.0, 0.5}) {
+                const qreal width = xs[fitting] - short_;
+                TAdvanceCache advances{QFont()};
+                TLineLayout layout;
+                layout.text = TLineText(bytes, TTextEncoding::Utf8, 7);
+                layout.BreakAt(width, &advances);
+                std::vector<qsizetype> rowStarts;
+                for (qsizetype row = 0; layout.HasRow(row); ++row)
+                    rowStarts.push_back(layout.RowStart(row));
+                QCOMPARE(rowStarts, ByRule(TLineText(bytes, TTextEncoding::Utf8), width, measured).rowStarts);
+            }
+        }
+    }
+
     // A huge line of Hangul syllables alone, without a byte of ASCII, keeps a few pieces
     // decoded wherever it is read, its end included.
     void hugeLineWithoutAsciiKeepsFewPiecesDecoded_data()
@@ -213,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestLineText)
+QTEST_MAIN(TestLineText)
 #include "test_line_text.moc"

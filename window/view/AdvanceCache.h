@@ -39,18 +39,20 @@ public:
     }
 
     // Adds to x the widths of the units from the first on while each is one measured before, no
-    // tab and no surrogate, and while fewer than count are added or x is at most limit; gives how
-    // many were added. A loop without calls, for long lines measured whole.
-    qsizetype AddKnown(QStringView units, qsizetype count, qreal limit, qreal& x) const
+    // tab and no surrogate, and takes(i, unit, x, its width) holds; gives how many were added. A
+    // loop without calls, for long lines read whole.
+    template <typename Takes>
+    qsizetype AddKnown(QStringView units, qreal& x, Takes takes) const
     {
         qreal sum = x;
         qsizetype i = 0;
-        for (; i < units.size() && (i < count || sum <= limit); ++i) {
+        for (; i < units.size(); ++i) {
             const char16_t unit = units[i].unicode();
             const qreal* page = FBmp[unit >> 8].get();
-            if (unit == u'\t' || QChar::isSurrogate(unit) || !page || page[unit & 0xff] < 0)
+            const qreal advance = page ? page[unit & 0xff] : -1;
+            if (unit == u'\t' || QChar::isSurrogate(unit) || advance < 0 || !takes(i, unit, sum, advance))
                 break;
-            sum += page[unit & 0xff];
+            sum += advance;
         }
         x = sum;
         return i;

@@ -161,7 +161,9 @@ void TLineLayout::MeasureTo(qsizetype column, qreal x) const
             nextMark = i + MarkSpacing;
         }
         const QStringView piece = text.PieceFrom(i);
-        i += FAdvances->AddKnown(piece.first(std::min(piece.size(), nextMark - i)), column - i, x, at);
+        const qsizetype from = i;
+        i += FAdvances->AddKnown(piece.first(std::min(piece.size(), nextMark - i)), at,
+            [&](qsizetype k, char16_t, qreal sum, qreal) { return from + k < column || sum <= x; });
         // Where the common units stop: one of another kind, a mark, or the piece's end.
         if (text.Has(i) && i < nextMark && (i < column || at <= x)) {
             at += FAdvances->Advance(text, i, at);
@@ -196,6 +198,17 @@ TMark TLineLayout::MarkBefore(qsizetype column) const
 qsizetype TRowBreaker::Next(const TLineText& text, TAdvanceCache& advances)
 {
     while (text.Has(FAt)) {
+        // Units that fit and need no more than adding their widths, summed in a loop of their own.
+        const qsizetype from = FAt;
+        FAt += advances.AddKnown(text.PieceFrom(FAt), FX, [&](qsizetype k, char16_t unit, qreal x, qreal advance) {
+            if (x + advance > FWidth)
+                return false;
+            if (IsSpace(unit))
+                FAfterSpace = from + k + 1;
+            return true;
+        });
+        if (!text.Has(FAt))
+            break;
         const qreal advance = advances.Advance(text, FAt, FX);
         if (FX + advance > FWidth && FAt > FStart && !IsSpace(text[FAt])) {
             FStart = FAfterSpace > FStart ? FAfterSpace : FAt;
