@@ -112,9 +112,15 @@ public:
           FReplayHead(std::max(FBlockSize, FLineDecider.HeadBytes())),
           FHeldLine(std::max(layout.heldLine, 2 * FReplayHead)), FBlocks(std::size_t(std::max(layout.workers, 1u)) + 2)
     {
+        const unsigned workers = std::max(layout.workers, 1u);
+        if (layout.threads) {
+            FPool = &layout.threads->Take(workers + 1);
+            FPool->Start(workers + 1, [this](std::size_t role) { role == 0 ? WriteInOrder() : Convert(); });
+            return;
+        }
         try {
             FThreads.emplace_back([this] { WriteInOrder(); });
-            for (unsigned worker = 0; worker < std::max(layout.workers, 1u); ++worker)
+            for (unsigned worker = 0; worker < workers; ++worker)
                 FThreads.emplace_back([this] { Convert(); });
         } catch (...) {
             Stop();
@@ -424,6 +430,8 @@ private:
             FStopping = true;
         }
         NotifyAll();
+        if (FPool)
+            FPool->Wait();
         for (std::thread& thread : FThreads)
             thread.join();
     }
@@ -457,10 +465,18 @@ private:
     bool FReaderWaits = false;             // for half the ring to be free
     bool FStopping = false;
     std::exception_ptr FFailure;
-    std::vector<std::thread> FThreads; // last: they start once everything else is there
+    TWorkerPool* FPool = nullptr;      // the run's threads, when they are given
+    std::vector<std::thread> FThreads; // else its own; last: they start once everything else is there
 };
 
 } // namespace
+
+TWorkerPool& TBlockThreads::Take(unsigned count)
+{
+    if (!FPool || FPool->Threads() < count)
+        FPool = std::make_unique<TWorkerPool>(count);
+    return *FPool;
+}
 
 std::optional<std::uint64_t> ConvertInBlocks(std::string_view first, const TBlockReader& read,
     const TBlockWriter& write, const TConvertOptions& options, const TBlockLayout& layout)

@@ -11,13 +11,26 @@
 // is slow on some systems, so blocks are best made large.
 
 #include "ConvertText.h"
+#include "WorkerPool.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 namespace kelvo::cli {
+
+// Threads for the pipelines of one run, made for the first that needs them and kept for the
+// next: a batch of long files would start a pipeline's threads for each. Used from one thread.
+class TBlockThreads {
+public:
+    // At least count threads, none at work.
+    TWorkerPool& Take(unsigned count);
+
+private:
+    std::unique_ptr<TWorkerPool> FPool;
+};
 
 struct TBlockLayout {
     std::size_t blockSize = std::size_t{1} << 20; // bytes read for a block
@@ -25,6 +38,7 @@ struct TBlockLayout {
     // A line that its first block does not decide is held in memory up to this size (and
     // two blocks), then in a temporary file.
     std::size_t heldLine = std::size_t{4} << 20;
+    TBlockThreads* threads = nullptr; // none: the conversion starts threads of its own
 };
 
 // Reads size bytes into into, fewer only at the input's end.

@@ -195,11 +195,13 @@ bool EncodingShapesOutput(const TConvertSettings& settings)
 // hand-offs for 50 MB. A block's output stays within the budget even when every byte grows
 // (a lone CR or LF becomes CR LF, a tab as many spaces as its width). A worker per
 // processor, up to the few that outrun the writing.
-TBlockLayout LayoutFor(const TConvertOptions& options)
+TBlockLayout LayoutFor(const TConvertOptions& options, TBlockThreads* threads)
 {
     constexpr std::size_t outputBudget = std::size_t{6} << 20;
     const std::size_t growth = std::max<std::size_t>(2, options.ExpandTabs ? std::size_t(options.TabSpaceCount) : 0);
-    return {outputBudget / growth, std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers)};
+    return {.blockSize = outputBudget / growth,
+        .workers = std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers),
+        .threads = threads};
 }
 
 // Code page 949 to be written as UTF-8: recoded as it is written.
@@ -235,7 +237,7 @@ void ConvertStreamed(const std::string& input, std::string_view first, bool ende
         write(ConvertText(text, options));
         nul = NulOffset(text);
     } else {
-        nul = ConvertInBlocks(text, readOn, write, options, LayoutFor(options));
+        nul = ConvertInBlocks(text, readOn, write, options, LayoutFor(options, settings.blockThreads));
     }
     body.Recode({}, true, written);
     out.Commit();

@@ -17,6 +17,8 @@
 
 namespace kelvo::cli {
 
+class TBlockThreads;
+
 // The name the window proposes: "[변환] " followed by the input's file name, in its folder or
 // in folder when one is given. Throws TJobError for an input that is a pipe or a device
 // without a folder given, as it has no folder of its own.
@@ -33,6 +35,7 @@ struct TConvertSettings {
     TWarn warn;                                                               // what the run goes on after
     documents::TFileEncoding encoding = documents::TFileEncoding::BySaveRule; // of plain-text outputs
     std::function<void(std::uint64_t bytes)> read = [](std::uint64_t) {};     // told of the input read, for progress
+    TBlockThreads* blockThreads = nullptr; // for the long inputs, made once for the run; none: each makes its own
 };
 
 // A small plain-text file converted and written into its output, neither flushed to the disk

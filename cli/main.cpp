@@ -1,6 +1,7 @@
 // kelvo-convert: the conversion of the window program, for batch work and scripts.
 
 #include "BatchConversion.h"
+#include "BlockConversion.h"
 #include "CommandLine.h"
 #include "ConvertJob.h"
 #include "DocumentError.h"
@@ -62,6 +63,8 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
     const TWarn warn = line.quiet ? TWarn([](const std::string&) {}) : TWarn(complain);
     TConvertSettings settings{line.options, TSkipPrefixes(line.options.SkipPrefixes), line.force, warn};
     settings.read = [&progress](std::uint64_t bytes) { progress.Read(bytes); };
+    TBlockThreads blockThreads;
+    settings.blockThreads = &blockThreads;
     if (line.utf8Output)
         settings.encoding = kelvo::documents::TFileEncoding::Utf8;
     if (line.outputFolder) {

@@ -235,6 +235,36 @@ TEST_CASE("a failure of reading or writing ends the conversion")
         }
 }
 
+// A run's threads, made once, take one conversion after the other, a failed one among them.
+TEST_CASE("the threads of a run convert one text after the other")
+{
+    TBlockThreads threads;
+    std::string text;
+    for (int i = 0; i < 500; ++i)
+        text += "  line " + std::to_string(i) + (i % 7 == 0 ? "\r\n\r\n" : "\n\t");
+    const TWorkerPool* first = nullptr;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t set = 0; set < std::size(optionSets); ++set)
+            for (const unsigned workers : {1u, 4u}) {
+                INFO("round " << round << ", options " << set << ", workers " << workers);
+                const TBlockLayout layout{.blockSize = 64, .workers = workers, .threads = &threads};
+                CHECK(InBlocks(text, 10, optionSets[set], layout).out == ConvertText(text, optionSets[set]));
+                int reads = 0;
+                TTextSource source(text);
+                const TBlockReader failing = [&](char* into, std::size_t size) {
+                    if (reads++ == 3)
+                        throw std::runtime_error("read failed");
+                    return source(into, size);
+                };
+                CHECK_THROWS_AS(ConvertInBlocks(
+                                    {}, failing, [](std::string_view) {}, optionSets[set], layout),
+                    std::runtime_error);
+                const TWorkerPool& pool = threads.Take(5);
+                CHECK((first == nullptr || &pool == first));
+                first = &pool;
+            }
+}
+
 // The reader stays a few blocks per worker ahead of the writer, whatever the input's size.
 TEST_CASE("the input is read a bounded way ahead of the output")
 {
