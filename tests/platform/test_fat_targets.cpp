@@ -232,8 +232,7 @@ void PullDuringSave(FatKind kind)
         const std::string target = card.Path("book.txt");
         WriteFile(target, before);
         card.Remount();
-        const auto delay
-            = std::chrono::microseconds(std::uniform_int_distribution<long>(0, saveTakes.count())(random));
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, saveTakes.count())(random));
         std::thread pull([&] {
             std::this_thread::sleep_for(delay);
             card.Pull();
@@ -254,8 +253,8 @@ void PullDuringSave(FatKind kind)
         if (saved.code != 0 && now == before)
             CHECK((saysEither || saved.reason.find("as it was before") != std::string::npos));
         const std::size_t strays = Entries(card.Root()).size() - 1;
-        std::printf("%s pulled after %lld of %lld us: %s; %s, %zu stray\n", card.KindName(),
-            (long long)delay.count(), (long long)saveTakes.count(), saved.code ? saved.reason.c_str() : "saved",
+        std::printf("%s pulled after %lld of %lld us: %s; %s, %zu stray\n", card.KindName(), (long long)delay.count(),
+            (long long)saveTakes.count(), saved.code ? saved.reason.c_str() : "saved",
             now == before ? "old file" : "new file", strays);
         // What the pull left behind goes with the next save there.
         CHECK(Save(card.Path("other.txt"), TExistingTarget::Refuse, "other\r\n").code == 0);
