@@ -32,8 +32,26 @@ bool IsHangulSyllable(char32_t c)
     return c >= HangulFirst && c < HangulFirst + SyllableCosts.size();
 }
 
+// The table's entries by character of the Basic Multilingual Plane, as index + 1 (0: none):
+// a text is costed a character at a time, and searching the table by halves for each was most
+// of the cost.
+const std::array<std::uint16_t, 0x10000>& PlaneEntries()
+{
+    static const auto entries = [] {
+        std::array<std::uint16_t, 0x10000> found{};
+        for (std::size_t i = 0; i < ModelCharacters.size() && ModelCharacters[i].code < found.size(); ++i)
+            found[ModelCharacters[i].code] = std::uint16_t(i + 1);
+        return found;
+    }();
+    return entries;
+}
+
 const TModelCharacter* Find(char32_t c)
 {
+    if (c < 0x10000) {
+        const std::uint16_t entry = PlaneEntries()[c];
+        return entry != 0 ? &ModelCharacters[entry - 1] : nullptr;
+    }
     const auto found = std::lower_bound(ModelCharacters.begin(), ModelCharacters.end(), c,
         [](const TModelCharacter& entry, char32_t code) { return entry.code < code; });
     return found != ModelCharacters.end() && found->code == c ? &*found : nullptr;
