@@ -1,5 +1,7 @@
 #include "BatchConversion.h"
 
+#include "CommandLine.h"
+#include "FileStatus.h"
 #include "Quoting.h"
 #include "SafeFileWriter.h"
 #include "WorkerPool.h"
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <set>
 #include <thread>
 #include <unordered_set>
 
@@ -59,6 +62,31 @@ std::vector<bool> FirstNamers(const std::vector<TBatchJob>& jobs)
     return first;
 }
 
+// Whether each job begins a stage: its input may be what an earlier job of the stage so far
+// writes, so it is read only once every job before it is in place, as it would be converted
+// alone. Files are told apart by what they are, not by how they are named (links, other
+// spellings of a path); an input not there yet, or that cannot be looked at, may be an earlier
+// output that is not there yet either.
+std::vector<bool> StageStarts(const std::vector<TBatchJob>& jobs)
+{
+    std::vector<bool> starts(jobs.size());
+    std::set<platform::TFileIdentity> written; // the stage's outputs that are there already
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const TBatchJob& job = jobs[i];
+        if (job.input != StandardStream) {
+            const std::optional<platform::TFileIdentity> input = platform::IdentityOf(platform::TFilePath(job.input));
+            starts[i] = !input || written.contains(*input);
+        }
+        if (starts[i])
+            written.clear();
+        if (!job.failure.empty() || job.output == StandardStream)
+            continue;
+        if (const std::optional<platform::TFileIdentity> output = platform::IdentityOf(platform::TFilePath(job.output)))
+            written.insert(*output);
+    }
+    return starts;
+}
+
 struct TCommitted {
     std::size_t job;
     platform::TFilePath folder;
@@ -74,11 +102,13 @@ public:
     TBatchRun(
         const std::vector<TBatchJob>& jobs, TConvertSettings& settings, TProgress& progress, const TWarn& complain)
         : FJobs(jobs), FSettings(settings), FProgress(progress), FComplain(complain), FFirstNamers(FirstNamers(jobs)),
-          FPool(PoolThreads(jobs.size())), FGroupSize(GroupSizeBeside(FPool.Threads() + 1))
+          FStageStarts(StageStarts(jobs)), FPool(PoolThreads(jobs.size())),
+          FGroupSize(GroupSizeBeside(FPool.Threads() + 1))
     {
     }
 
-    // Each group is prepared on the threads while the one before it is put in place.
+    // Each group is prepared on the threads while the one before it is put in place, but for
+    // a group that begins a stage.
     int Run()
     {
         TGroup current;
@@ -86,8 +116,13 @@ public:
         StartPreparing(0, current);
         FinishPreparing(current);
         while (!current.saves.empty()) {
-            StartPreparing(current.first + current.saves.size(), next);
-            PutInPlace(current);
+            const std::size_t after = current.first + current.saves.size();
+            const bool reads = after < FJobs.size() && FStageStarts[after];
+            if (reads)
+                PutInPlace(current);
+            StartPreparing(after, next);
+            if (!reads)
+                PutInPlace(current);
             FinishPreparing(next);
             std::swap(current, next);
         }
@@ -100,7 +135,7 @@ private:
     {
         group.first = first;
         group.saves.clear();
-        group.saves.resize(std::min(FGroupSize, FJobs.size() - std::min(first, FJobs.size())));
+        group.saves.resize(GroupEnd(first) - first);
         FPool.Start(
             group.saves.size(),
             [this, &group](std::size_t i) {
@@ -110,6 +145,18 @@ private:
                     group.saves[i] = PrepareSave(job.input, job.output, FSettings);
             },
             ConvertingPerProcessor * std::thread::hardware_concurrency());
+    }
+
+    // Within one stage.
+    std::size_t GroupEnd(std::size_t first) const
+    {
+        if (first >= FJobs.size())
+            return first;
+        const std::size_t most = std::min(FJobs.size(), first + FGroupSize);
+        std::size_t end = first + 1;
+        while (end < most && !FStageStarts[end])
+            ++end;
+        return end;
     }
 
     // Then flushes them all to the disk together, which serves them with a few flushes.
@@ -198,6 +245,7 @@ private:
     TProgress& FProgress;
     const TWarn FComplain;
     const std::vector<bool> FFirstNamers;
+    const std::vector<bool> FStageStarts;
     TWorkerPool FPool;
     const std::size_t FGroupSize;
     int FStatus = 0;

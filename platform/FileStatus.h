@@ -3,6 +3,7 @@
 
 #include "FilePath.h"
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 
@@ -22,5 +23,16 @@ TFileKind KindOf(const TFilePath& path);
 
 // The size of a regular file (a link followed); nothing for anything else.
 std::optional<std::uint64_t> SizeOf(const TFilePath& path);
+
+// What every name of one file shares (links, hard links, other spellings of its path): equal
+// identities are one file.
+struct TFileIdentity {
+    std::uint64_t device = 0; // the file system (on Windows the volume's serial number)
+    std::uint64_t file = 0;   // the file's number on it
+    auto operator<=>(const TFileIdentity&) const = default;
+};
+
+// Of what path names, a link followed; nothing when nothing is there or the system cannot tell.
+std::optional<TFileIdentity> IdentityOf(const TFilePath& path);
 
 } // namespace kelvo::platform

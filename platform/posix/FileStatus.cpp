@@ -29,4 +29,12 @@ std::optional<std::uint64_t> SizeOf(const TFilePath& path)
     return std::uint64_t(status.st_size);
 }
 
+std::optional<TFileIdentity> IdentityOf(const TFilePath& path)
+{
+    struct stat status {};
+    if (stat(path.CString(), &status) != 0)
+        return std::nullopt;
+    return TFileIdentity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
 } // namespace kelvo::platform

@@ -39,4 +39,20 @@ std::optional<std::uint64_t> SizeOf(const TFilePath& path)
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<TFileIdentity> IdentityOf(const TFilePath& path)
+{
+    const HANDLE file
+        = CreateFileW(WideFromUtf8(path.Bytes()).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information);
+    CloseHandle(file);
+    if (!known)
+        return std::nullopt;
+    return TFileIdentity{information.dwVolumeSerialNumber,
+        (std::uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
 } // namespace kelvo::platform

@@ -37,6 +37,8 @@ private slots:
     void batchKeepsOrderAndEverySave_data();
     void batchKeepsOrderAndEverySave();
     void batchOutputNamedTwiceAsInTurn();
+    void batchReadsEarlierOutputsInTurn_data();
+    void batchReadsEarlierOutputsInTurn();
     void batchWithinFewOpenFiles();
     void outputFolderMustExist();
     void refusesToReplaceWithoutForce();
@@ -513,6 +515,38 @@ void TestKelvoConvert::batchOutputNamedTwiceAsInTurn()
                    "there on is converted\n"));
     QCOMPARE(Contents("out/[변환] x.txt"), Run(allPasses + QStringList{"-o", "-", "b/x.txt"}).out);
     QCOMPARE(QDir(PathOf("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"[변환] x.txt"});
+}
+
+void TestKelvoConvert::batchReadsEarlierOutputsInTurn_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::newRow("one group") << QString();
+    QTest::newRow("a group a file") << u"ulimit -n 28 && "_s; // the next group is prepared meanwhile
+}
+
+// An input that an earlier input of the call writes as its output is read once that output is
+// in place, as converted one after the other: under another name of the file (a link, another
+// spelling of its path), where that output is not there before the call, and in a folder.
+void TestKelvoConvert::batchReadsEarlierOutputsInTurn()
+{
+    QFETCH(QString, limit);
+    QVERIFY(QDir(folder_->path()).mkdir("out"));
+    for (const char* name : {"a", "b", "c", "d"}) {
+        Put(name + u".txt"_s, "new\t"_ba + name + "\r\n");
+        Put(u"[변환] "_s + name + ".txt", "old\t"_ba + name + "\r\n");
+    }
+    QVERIFY(QFile::remove(PathOf("[변환] c.txt")));
+    QVERIFY(QFile::rename(PathOf("[변환] d.txt"), PathOf("out/[변환] d.txt")));
+    QVERIFY(QFile::link("[변환] b.txt", PathOf("link to b")));
+    TRun run = RunShell(limit
+        + "\"$KELVO\" -f -t 4 a.txt '[변환] a.txt' b.txt 'link to b' c.txt './[변환] c.txt' "
+          "&& \"$KELVO\" -f -t 4 -d out d.txt 'out/[변환] d.txt'");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Contents("[변환] [변환] a.txt"), QByteArray("new    a\r\n"));
+    QCOMPARE(Contents("[변환] link to b"), QByteArray("new    b\r\n"));
+    QCOMPARE(Contents("[변환] [변환] c.txt"), QByteArray("new    c\r\n"));
+    QCOMPARE(Contents("out/[변환] [변환] d.txt"), QByteArray("new    d\r\n"));
 }
 
 // A batch keeps as many files open as the process may have, whatever the limit.
