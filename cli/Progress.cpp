@@ -31,9 +31,13 @@ std::string Duration(double seconds)
 
 } // namespace
 
-TProgress::TProgress(std::size_t files, std::optional<std::uint64_t> bytes, TDraw draw)
-    : FFiles(files), FBytes(bytes), FDraw(std::move(draw)), FStart(TClock::now())
+TProgress::TProgress(TSizes sizes, TDraw draw) : FSizes(std::move(sizes)), FDraw(std::move(draw)), FStart(TClock::now())
 {
+    for (std::size_t i = 0; i < FSizes.size(); ++i) {
+        FSizedBytes += FSizes[i].value_or(0);
+        if (!FSizes[i])
+            FUnsizedEnd = i + 1;
+    }
 }
 
 TProgress::~TProgress()
@@ -44,6 +48,8 @@ TProgress::~TProgress()
 void TProgress::Read(std::uint64_t bytes, TClock::time_point now)
 {
     FBytesRead += bytes;
+    if (FFilesDone < FSizes.size() && !FSizes[FFilesDone])
+        FUnsizedRead += bytes;
     Update(now);
 }
 
@@ -67,14 +73,22 @@ std::string TProgress::Line(TClock::time_point now) const
 {
     const double seconds = std::chrono::duration<double>(now - FStart).count();
     const double rate = seconds > 0 ? double(FBytesRead) / seconds : 0;
-    std::string line
-        = std::to_string(FFilesDone) + " of " + std::to_string(FFiles) + " files, " + Megabytes(double(FBytesRead));
-    if (FBytes)
-        line += " of " + Megabytes(double(*FBytes));
+    const std::optional<std::uint64_t> total = Total();
+    std::string line = std::to_string(FFilesDone) + " of " + std::to_string(FSizes.size()) + " files, "
+        + Megabytes(double(FBytesRead));
+    if (total)
+        line += " of " + Megabytes(double(*total));
     line += ", " + Megabytes(rate) + "/s";
-    if (FBytes && rate > 0 && *FBytes >= FBytesRead)
-        line += ", " + Duration(double(*FBytes - FBytesRead) / rate) + " left";
+    if (total && rate > 0 && *total >= FBytesRead)
+        line += ", " + Duration(double(*total - FBytesRead) / rate) + " left";
     return line;
+}
+
+std::optional<std::uint64_t> TProgress::Total() const
+{
+    if (FFilesDone < FUnsizedEnd)
+        return std::nullopt;
+    return FSizedBytes + FUnsizedRead;
 }
 
 void TProgress::Update(TClock::time_point now)

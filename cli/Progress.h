@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvo::cli {
 
@@ -18,14 +19,16 @@ public:
     // Writes text to the terminal as it is.
     using TDraw = std::function<void(std::string_view text)>;
 
-    // files to convert, of bytes in all (nothing when some sizes are not known). Without
-    // draw, nothing is ever shown.
-    TProgress(std::size_t files, std::optional<std::uint64_t> bytes, TDraw draw);
+    // Each input's size in bytes, in the order they are converted; nothing for one whose size
+    // is known only once it is read (standard input, a pipe), so the total shows once every
+    // such input is read. Without draw, nothing is ever shown.
+    using TSizes = std::vector<std::optional<std::uint64_t>>;
+    TProgress(TSizes sizes, TDraw draw);
     ~TProgress();
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
-    // bytes more were read.
+    // bytes more were read, of the input after those done.
     void Read(std::uint64_t bytes, TClock::time_point now = TClock::now());
     // One more file is done.
     void FileDone(TClock::time_point now = TClock::now());
@@ -38,9 +41,13 @@ public:
 
 private:
     void Update(TClock::time_point now);
+    // Of all inputs, once it is known.
+    std::optional<std::uint64_t> Total() const;
 
-    std::size_t FFiles;
-    std::optional<std::uint64_t> FBytes;
+    TSizes FSizes;
+    std::uint64_t FSizedBytes = 0;  // of the inputs whose size is known
+    std::size_t FUnsizedEnd = 0;    // the inputs up to the last of unknown size
+    std::uint64_t FUnsizedRead = 0; // of the inputs of unknown size
     TDraw FDraw;
     TClock::time_point FStart;
     TClock::time_point FShown{}; // when the line was drawn last

@@ -34,17 +34,20 @@ void Complain(const std::string& message)
     Say(std::string(ProgramName) + ": " + message + "\n");
 }
 
-// The size of all inputs, when each is a file of known size.
-std::optional<std::uint64_t> TotalSize(const std::vector<std::string>& inputs)
+// Each input's size for the progress: a file's, nothing for a stream (known once it is read),
+// and none for what is no file to read (missing, a folder), which fails without reading.
+kelvo::cli::TProgress::TSizes InputSizes(const std::vector<std::string>& inputs)
 {
-    std::uint64_t total = 0;
+    using namespace kelvo::platform;
+    kelvo::cli::TProgress::TSizes sizes;
     for (const std::string& input : inputs) {
-        const std::optional<std::uint64_t> size = kelvo::platform::SizeOf(kelvo::platform::TFilePath(input));
-        if (input == kelvo::cli::StandardStream || !size)
-            return std::nullopt;
-        total += *size;
+        const TFilePath path(input);
+        if (input == kelvo::cli::StandardStream || KindOf(path) == TFileKind::Stream)
+            sizes.emplace_back();
+        else
+            sizes.push_back(SizeOf(path).value_or(0));
     }
-    return total;
+    return sizes;
 }
 
 int ConvertAll(const kelvo::cli::TCommandLine& line)
@@ -54,7 +57,7 @@ int ConvertAll(const kelvo::cli::TCommandLine& line)
         = line.files.empty() ? std::vector<std::string>{std::string(StandardStream)} : line.files;
     // Progress on a terminal only, where it updates in place; a file or a pipe gets nothing.
     const bool showProgress = !line.quiet && kelvo::platform::IsConsole(TStandardStream::Error);
-    TProgress progress(inputs.size(), showProgress ? TotalSize(inputs) : std::nullopt,
+    TProgress progress(showProgress ? InputSizes(inputs) : TProgress::TSizes(inputs.size()),
         showProgress ? TProgress::TDraw([](std::string_view text) { Say(std::string(text)); }) : nullptr);
     const auto complain = [&progress](const std::string& message) {
         progress.Clear();

@@ -18,6 +18,14 @@ struct TTerminal {
     }
 };
 
+// count inputs of bytes in all.
+TProgress::TSizes Files(std::size_t count, std::uint64_t bytes)
+{
+    TProgress::TSizes sizes(count, 0);
+    sizes.front() = bytes;
+    return sizes;
+}
+
 } // namespace
 
 TEST_CASE("the progress shows only after a second, a few times a second at most")
@@ -25,7 +33,7 @@ TEST_CASE("the progress shows only after a second, a few times a second at most"
     TTerminal terminal;
     const auto start = TProgress::TClock::now();
     {
-        TProgress progress(10, 3'000'000, terminal.Draw());
+        TProgress progress(Files(10, 3'000'000), terminal.Draw());
         progress.Read(500'000, start + 500ms);
         progress.FileDone(start + 900ms);
         CHECK(terminal.written.empty());
@@ -47,28 +55,41 @@ TEST_CASE("the progress shows only after a second, a few times a second at most"
 TEST_CASE("the progress line says files, bytes, rate and time left")
 {
     const auto start = TProgress::TClock::now();
-    TProgress known(4, 8'000'000, nullptr);
+    TProgress known(Files(4, 8'000'000), nullptr);
     known.Read(2'000'000);
     known.FileDone();
     // 2 MB in 2 s: 1 MB/s, and 6 MB left at that rate.
     CHECK(known.Line(start + 2s).starts_with("1 of 4 files, 2.0 MB of 8.0 MB, "));
     CHECK(known.Line(start + 2s).find(", 0:06 left") != std::string::npos);
 
-    TProgress unknown(1, std::nullopt, nullptr); // standard input: no total, no time left
+    TProgress unknown({std::nullopt}, nullptr); // standard input: no total, no time left
     unknown.Read(3'500'000);
     const std::string line = unknown.Line(start + 1s);
     CHECK(line.starts_with("0 of 1 files, 3.5 MB, "));
     CHECK(line.ends_with("MB/s"));
 }
 
+TEST_CASE("a stream among files: the files' total, with the stream's bytes once it is read")
+{
+    const auto start = TProgress::TClock::now();
+    TProgress progress({2'000'000, std::nullopt, 4'000'000}, nullptr);
+    progress.Read(2'000'000);
+    progress.FileDone();
+    progress.Read(1'000'000); // of the stream, whose end is not known yet
+    CHECK(progress.Line(start + 3s) == "1 of 3 files, 3.0 MB, 1.0 MB/s");
+    progress.Read(1'000'000);
+    progress.FileDone();
+    CHECK(progress.Line(start + 4s) == "2 of 3 files, 4.0 MB of 8.0 MB, 1.0 MB/s, 0:04 left");
+}
+
 TEST_CASE("without a terminal nothing is drawn, and a message takes the line's place")
 {
     const auto start = TProgress::TClock::now();
-    TProgress silent(2, 10, nullptr);
+    TProgress silent(Files(2, 10), nullptr);
     silent.Read(10, start + 5s); // no terminal to draw on: nothing happens
 
     TTerminal terminal;
-    TProgress progress(2, 100, terminal.Draw());
+    TProgress progress(Files(2, 100), terminal.Draw());
     progress.Read(50, start + 2s);
     const std::size_t width = terminal.written.size() - 1; // after its "\r"
     progress.Clear();
