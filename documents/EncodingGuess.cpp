@@ -73,9 +73,22 @@ std::string_view WithoutCutOffCp949(std::string_view text)
     return i + 1 == text.size() && IsHigh(text[i]) ? text.substr(0, i) : text;
 }
 
-bool IsLineBreak(char c)
+// Costed this much at a time, at least, so that a sample's pieces stay small.
+constexpr std::size_t PieceBytes = 64 * 1024;
+
+bool IsBlank(char c)
 {
-    return c == '\n' || c == '\r';
+    return c == ' ' || c == '\t';
+}
+
+// Where the sample's costs may be cut: at an ASCII byte that is no space or tab and a character by
+// itself in both readings, since no code-page-949 pair ends in it (a byte below 0x40, which no
+// pair takes as its second, or one after ASCII). A character beyond ASCII on either side finds
+// it, or something nearer, as its neighbour on that side.
+bool IsCut(std::string_view bytes, std::size_t at)
+{
+    const auto c = static_cast<unsigned char>(bytes[at]);
+    return c < 0x80 && !IsBlank(char(c)) && (c < 0x40 || !IsHigh(bytes[at - 1]));
 }
 
 // The part of the text that tells its encoding: from a little before its first byte beyond
@@ -230,40 +243,63 @@ std::optional<std::size_t> TSampleEnd::FindIn(std::string_view bytes)
 
 void TReadingCosts::Add(std::string_view bytes)
 {
-    // A line ends before the break that starts the next one.
-    for (;;) {
-        const std::size_t from = FLine.empty() ? std::min<std::size_t>(1, bytes.size()) : 0;
-        const auto at = std::find_if(bytes.begin() + std::ptrdiff_t(from), bytes.end(), IsLineBreak);
-        if (at == bytes.end())
-            break;
-        const std::size_t cut = std::size_t(at - bytes.begin());
-        if (FLine.empty()) {
-            AddLine(bytes.substr(0, cut));
-        } else {
-            AddLine(FLine.append(bytes.substr(0, cut)));
-            FLine.clear();
-        }
-        bytes.remove_prefix(cut);
+    while (!bytes.empty()) {
+        const std::string_view chunk = bytes.substr(0, PieceBytes);
+        bytes.remove_prefix(chunk.size());
+        Hold(chunk);
+        if (FPiece.size() >= PieceBytes)
+            CostToLastCut();
     }
-    FLine.append(bytes);
 }
 
-void TReadingCosts::AddLine(std::string_view line)
+// A run of spaces and tabs tells the characters around it no more than its first byte does: the
+// rest are costed as they come (ASCII costs the same in both readings, wherever it stands).
+void TReadingCosts::Hold(std::string_view bytes)
 {
-    if (line.empty())
+    while (!bytes.empty()) {
+        if (!FPiece.empty() && IsBlank(FPiece.back())) {
+            const std::string_view blanks
+                = bytes.substr(0, std::size_t(std::find_if_not(bytes.begin(), bytes.end(), IsBlank) - bytes.begin()));
+            const std::int64_t cost = ReadingCost(blanks, TTextEncoding::Utf8);
+            FCp949 += cost;
+            FUtf8 += cost;
+            bytes.remove_prefix(blanks.size());
+        }
+        const auto blank = std::find_if(bytes.begin(), bytes.end(), IsBlank);
+        const std::size_t upToBlank = std::size_t(blank - bytes.begin()) + (blank != bytes.end());
+        FPiece.append(bytes.substr(0, upToBlank));
+        bytes.remove_prefix(upToBlank);
+    }
+}
+
+void TReadingCosts::CostToLastCut()
+{
+    std::size_t cut = FPiece.size() - 1;
+    while (cut > 0 && !IsCut(FPiece, cut))
+        --cut;
+    if (cut == 0)
         return;
-    FCp949 += ReadingCost(line, TTextEncoding::Cp949);
-    FUtf8 += ReadingCost(line, TTextEncoding::Utf8);
+    // The cut ends this piece and starts the next, as the neighbour of the characters on both sides.
+    const std::string_view piece = std::string_view(FPiece).substr(0, cut + 1);
+    FCp949 += PieceCost(piece, TTextEncoding::Cp949);
+    FUtf8 += PieceCost(piece, TTextEncoding::Utf8);
+    FPiece.erase(0, cut);
+    FAfterCut = true;
+}
+
+std::int64_t TReadingCosts::PieceCost(std::string_view piece, TTextEncoding encoding) const
+{
+    const std::int64_t costed = FAfterCut && !piece.empty() ? ReadingCost(piece.substr(0, 1), encoding) : 0;
+    return ReadingCost(piece, encoding) - costed;
 }
 
 bool TReadingCosts::IsCp949(bool cutOff) const
 {
-    // The last line starts with a break, which ends any pair (or with the sample): a character
-    // cut off at its end is told from its start.
-    const std::string_view cp949 = cutOff ? WithoutCutOffCp949(FLine) : std::string_view(FLine);
-    const std::string_view utf8 = cutOff ? WithoutCutOffUtf8(FLine) : std::string_view(FLine);
-    return FCp949 + ReadingCost(cp949, TTextEncoding::Cp949) + Utf8Prior
-        < FUtf8 + ReadingCost(utf8, TTextEncoding::Utf8);
+    // The last piece starts with a character (a cut or the sample's start): a character cut off at
+    // its end is told from its start.
+    const std::string_view cp949 = cutOff ? WithoutCutOffCp949(FPiece) : std::string_view(FPiece);
+    const std::string_view utf8 = cutOff ? WithoutCutOffUtf8(FPiece) : std::string_view(FPiece);
+    return FCp949 + PieceCost(cp949, TTextEncoding::Cp949) + Utf8Prior < FUtf8 + PieceCost(utf8, TTextEncoding::Utf8);
 }
 
 void TEncodingSample::Take(std::string_view bytes)

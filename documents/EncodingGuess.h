@@ -44,9 +44,10 @@ private:
     std::size_t FBytesPast = 0; // past the last of those, none where a character begins
 };
 
-// Whether code page 949 is the likelier reading of a sample, its bytes costed a line at a time
-// as they come, so that only the last line is held: no character's place in its word reaches
-// across a line break, and both readings begin a character at one.
+// Whether code page 949 is the likelier reading of a sample, its bytes costed a piece at a time
+// as they come, so that only the last piece is held however long its lines: a piece ends at a
+// byte that both readings take as a character of its own, and what a character beyond ASCII
+// costs depends only on the nearest characters beside it that are no space or tab.
 class TReadingCosts {
 public:
     // The sample's next bytes.
@@ -55,15 +56,19 @@ public:
     bool IsCp949(bool cutOff) const;
 
 private:
-    void AddLine(std::string_view line);
+    void Hold(std::string_view bytes);
+    void CostToLastCut();
+    // Of the piece's bytes read in the encoding, less its first if the piece before costed it.
+    std::int64_t PieceCost(std::string_view piece, TTextEncoding encoding) const;
 
-    std::string FLine; // since the last line break, which it starts with
+    std::string FPiece;     // not costed yet: since the last cut, or the sample's start
+    bool FAfterCut = false; // FPiece starts with the last cut, which the piece before costed
     std::int64_t FCp949 = 0;
     std::int64_t FUtf8 = 0;
 };
 
 // ByteTextEncoding of a text read a piece at a time from its start, holding only a little ASCII
-// in front of the first byte beyond ASCII and the sample's last line, so that a long text need
+// in front of the first byte beyond ASCII and the sample's last piece, so that a long text need
 // not be held whole to be told.
 class TEncodingSample {
 public:

@@ -7,6 +7,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -418,20 +419,78 @@ TEST_CASE("a lone syllable after ASCII is told by the probe as by the whole text
     CHECK(cp949 > 300); // both readings come up
 }
 
-// The probe costs a sample a line at a time: a line break ends the character before it in both
-// readings, whatever that is (a pair's first byte, part of a UTF-8 sequence).
-TEST_CASE("both readings begin a character at a line break")
+// The probe costs a sample a piece at a time, cut at an ASCII byte that no code-page-949 pair
+// ends in: one below 0x40, or any after ASCII ('@' and the signs after 'Z' and 'z' end pairs as
+// the letters do). Both readings begin a character there, whatever comes before (a pair's first
+// byte, part of a UTF-8 sequence).
+TEST_CASE("both readings begin a character at an ASCII byte that no pair ends in")
 {
+    const std::string belowTrails[] = {"\r\n\xb0\xa1", "\n\xea\xb0\x80", ",\xb0\xa1", "\x01\xb0", "?\xea\xb0"};
+    const std::string afterAscii[] = {"@\xea\xb0", "z\xb0\xa1", "~\xb0"};
     for (const TTextEncoding encoding : {TTextEncoding::Cp949, TTextEncoding::Utf8}) {
         for (int first = 0; first < 256; ++first) {
             for (int second = 0; second < 256; ++second) {
                 const std::string before{'a', char(first), char(second)};
-                for (const std::string after : {"\r\n\xb0\xa1", "\n\xea\xb0\x80"}) {
+                const auto check = [&](const std::string& after) {
                     if (DecodeText(before + after, encoding)
                         != DecodeText(before, encoding) + DecodeText(after, encoding))
-                        FAIL_CHECK("not at " << before << after);
-                }
+                        FAIL_CHECK("not at " << first << " " << second << " " << after);
+                };
+                std::for_each(std::begin(belowTrails), std::end(belowTrails), check);
+                if (second < 0x80)
+                    std::for_each(std::begin(afterAscii), std::end(afterAscii), check);
             }
         }
     }
+    // '@' ends a pair.
+    CHECK(DecodeText("\xfe@", TTextEncoding::Cp949).size() == 1);
+}
+
+// A line of ASCII with a byte beyond it here and there makes a sample as long as the line: the
+// probe costs it in pieces, which must add up to the whole sample's cost. Cut after every kind of
+// byte (blanks in long runs across the pieces, letters after syllables, damage, a lead at the
+// end), both readings near a tie: the probe tells what the whole text tells.
+TEST_CASE("a long line with bytes beyond ASCII few and far between is told as the whole text")
+{
+    const std::vector<std::string> syllables = CommonAmbiguousSyllables();
+    const std::string highs[] = {"\xc7\xd1", Utf8(u8"한"), Utf8(u8"é"), Utf8(u8"한"), "\xb0", "\x80", "\xff",
+        "\xe0\xa0", "\xc8\xa4z", "\xb0\xa1,", "\xc3\xb9\xc2\xb0"};
+    const char* const words[] = {"word", "Kelvo", "42", ",", "\r\n", "(", "x", "@", "~", "?"};
+    Random random(29);
+    int cp949 = 0;
+    constexpr int files = 80;
+    for (int tried = 0; tried < files; ++tried) {
+        std::string file;
+        const std::size_t stretches = 2 + random.Below(tried % 8 == 0 ? 1500 : 30);
+        for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
+            for (std::size_t count = random.Below(tried % 8 == 0 ? 20 : 4000); count > 0; --count) {
+                if (random.Below(3) == 0)
+                    file += std::string(1 + random.Below(3), " \t"[random.Below(2)]);
+                else
+                    file += words[random.Below(std::size(words))];
+            }
+            if (tried % 8 != 0 && random.Below(4) == 0)
+                file += std::string(random.Below(70000), " \t"[random.Below(2)]) + " \t";
+            file += random.Below(3) < 1 + tried % 2 ? highs[random.Below(std::size(highs))]
+                                                    : syllables[random.Below(syllables.size())];
+        }
+        if (random.Below(3) == 0)
+            file += "\xc7\xd1\xb1\xdb\xc7"; // a lead cut off at the end
+        CAPTURE(tried);
+        CAPTURE(file.size());
+        const auto whole = WholeFileStart(file);
+        for (const std::size_t largest : {std::size_t{3}, std::size_t{100000}}) {
+            TPlainTextProbe probe;
+            for (std::size_t taken = 0; taken < file.size();) {
+                const std::size_t piece = std::min(file.size() - taken, 1 + random.Below(largest));
+                probe.Take(std::string_view(file).substr(taken, piece));
+                taken += piece;
+            }
+            CHECK(ProbeStart(probe) == whole);
+        }
+        cp949 += whole && whole->first.encoding == TTextEncoding::Cp949;
+    }
+    // Both readings come up.
+    CHECK(cp949 > files / 5);
+    CHECK(cp949 < files * 4 / 5);
 }
