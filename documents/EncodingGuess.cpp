@@ -1,4 +1,5 @@
 #include "EncodingGuess.h"
+#include "CharacterStarts.h"
 #include "EncodingModel.h"
 #include "TextDecoders.h"
 #include "TextEncoding.h"
@@ -42,35 +43,10 @@ bool BeginsCharacter(char c)
     return static_cast<unsigned char>(c) < 0x41;
 }
 
-// The bytes of a UTF-8 sequence that its first byte announces; 0 for no first byte.
-int Utf8Length(unsigned char lead)
+// The text without a character cut off at its end, whose bytes the reading lacks.
+std::string_view WithoutCutOff(std::string_view text, TTextEncoding encoding)
 {
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-}
-
-// The text without a UTF-8 character cut off at its end: a first byte followed by fewer
-// continuation bytes than it announces.
-std::string_view WithoutCutOffUtf8(std::string_view text)
-{
-    for (std::size_t back = 1; back <= std::min<std::size_t>(3, text.size()); ++back) {
-        const auto c = static_cast<unsigned char>(text[text.size() - back]);
-        if ((c & 0xC0) != 0x80)
-            return Utf8Length(c) > int(back) ? text.substr(0, text.size() - back) : text;
-    }
-    return text;
-}
-
-// The text without a code-page-949 first byte that lacks its second at the end.
-std::string_view WithoutCutOffCp949(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i + 1 < text.size())
-        i += IsHigh(text[i]) ? 2 : 1;
-    return i + 1 == text.size() && IsHigh(text[i]) ? text.substr(0, i) : text;
+    return text.substr(0, CompleteCharactersEnd(text, encoding));
 }
 
 // Costed this much at a time, at least, so that a sample's pieces stay small.
@@ -222,8 +198,8 @@ TTextEncoding ByteTextEncoding(std::string_view bytes)
 {
     const TSample sample = SampleOf(bytes);
     // A character cut off at the end is no damage: each reading goes to its own last whole one.
-    const std::string_view utf8 = sample.cutOff ? WithoutCutOffUtf8(sample.bytes) : sample.bytes;
-    const std::string_view cp949 = sample.cutOff ? WithoutCutOffCp949(sample.bytes) : sample.bytes;
+    const std::string_view utf8 = sample.cutOff ? WithoutCutOff(sample.bytes, TTextEncoding::Utf8) : sample.bytes;
+    const std::string_view cp949 = sample.cutOff ? WithoutCutOff(sample.bytes, TTextEncoding::Cp949) : sample.bytes;
     const bool isCp949 = ReadingCost(cp949, TTextEncoding::Cp949) + Utf8Prior < ReadingCost(utf8, TTextEncoding::Utf8);
     return isCp949 ? TTextEncoding::Cp949 : TTextEncoding::Utf8;
 }
@@ -297,8 +273,8 @@ bool TReadingCosts::IsCp949(bool cutOff) const
 {
     // The last piece starts with a character (a cut or the sample's start): a character cut off at
     // its end is told from its start.
-    const std::string_view cp949 = cutOff ? WithoutCutOffCp949(FPiece) : std::string_view(FPiece);
-    const std::string_view utf8 = cutOff ? WithoutCutOffUtf8(FPiece) : std::string_view(FPiece);
+    const std::string_view cp949 = cutOff ? WithoutCutOff(FPiece, TTextEncoding::Cp949) : std::string_view(FPiece);
+    const std::string_view utf8 = cutOff ? WithoutCutOff(FPiece, TTextEncoding::Utf8) : std::string_view(FPiece);
     return FCp949 + PieceCost(cp949, TTextEncoding::Cp949) + Utf8Prior < FUtf8 + PieceCost(utf8, TTextEncoding::Utf8);
 }
 

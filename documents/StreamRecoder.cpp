@@ -1,5 +1,5 @@
 #include "StreamRecoder.h"
-#include "Cp949Table.h"
+#include "CharacterStarts.h"
 #include "TextDecoders.h"
 #include "TextEncoding.h"
 #include "Utf8.h"
@@ -41,33 +41,6 @@ std::size_t Utf16CompleteEnd(std::string_view bytes, std::endian byteOrder)
     const bool cut = end >= 2
         && IsHighSurrogate(Utf16UnitAt(reinterpret_cast<const unsigned char*>(bytes.data()) + end - 2, byteOrder));
     return cut ? end - 2 : end;
-}
-
-// A byte below 81 ends a character, whether alone or as the second of a pair; from the last
-// one, the pairs are followed to the end, where a first byte may lack its second.
-std::size_t Cp949CompleteEnd(std::string_view bytes)
-{
-    const TCp949Table& table = TCp949Table::Shared();
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t at = bytes.size();
-    while (at > 0 && in[at - 1] >= 0x81)
-        --at;
-    while (at + 1 < bytes.size())
-        at += table.Unit(in + at) != TCp949Table::NoPair ? 2 : 1;
-    return at;
-}
-
-// A byte that is no continuation byte starts a character, so that none before it reaches
-// past it: a sequence that may lack continuation bytes at the end starts within the last
-// three bytes.
-std::size_t Utf8CompleteEnd(std::string_view bytes)
-{
-    for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if ((byte & 0xC0) != 0x80)
-            return byte >= 0xC0 ? bytes.size() - back : bytes.size();
-    }
-    return bytes.size();
 }
 
 } // namespace
@@ -113,9 +86,9 @@ std::size_t TStreamRecoder::CompleteEnd(std::string_view bytes) const
     case TCodec::Utf16ToUtf8:
         return Utf16CompleteEnd(bytes, FByteOrder);
     case TCodec::Cp949ToUtf8:
-        return Cp949CompleteEnd(bytes);
+        return CompleteCharactersEnd(bytes, TTextEncoding::Cp949);
     case TCodec::Utf8ToCp949:
-        return Utf8CompleteEnd(bytes);
+        return CompleteCharactersEnd(bytes, TTextEncoding::Utf8);
     case TCodec::Same:
         break;
     }

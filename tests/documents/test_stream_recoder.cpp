@@ -4,6 +4,7 @@
 // the encodings' characters are cut (pairs with second bytes of either half, first bytes
 // without a second, surrogates alone and in pairs, odd bytes, UTF-8 sequences cut short).
 
+#include "CharacterStarts.h"
 #include "Cp949Table.h"
 #include "ShowText.h"
 #include "StreamRecoder.h"
@@ -233,4 +234,48 @@ TEST_CASE("a byte below 81 ends a character of code page 949")
             CHECK((first < 0x80 ? unit == char16_t(first) : unit == TCp949Table::NoPair));
         }
     }
+}
+
+// The recoder, the encoding probe and the view cut text where these say a character starts:
+// the pieces, decoded each by itself, must decode to what the whole does, after any bytes and
+// before any.
+TEST_CASE("where a character starts, told from the bytes before it, is where the decoders start one")
+{
+    const std::string follows[] = {"", "A", "@", "\x80", "\xa1", "\xa1\xa1", "\xff", " "};
+    const auto splitsAlike = [](const std::string& bytes, std::size_t at, TTextEncoding encoding) {
+        const std::string_view view(bytes);
+        return DecodeText(bytes, encoding)
+            == DecodeText(view.substr(0, at), encoding) + DecodeText(view.substr(at), encoding);
+    };
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const std::string head{'a', char(first), char(second)};
+            for (const std::string& follow : follows) {
+                const std::string bytes = head + follow;
+                for (const TTextEncoding encoding : {TTextEncoding::Cp949, TTextEncoding::Utf8}) {
+                    const std::size_t end = CompleteCharactersEnd(head, encoding);
+                    if (end + 1 < head.size() - (encoding == TTextEncoding::Utf8 ? 2 : 0)
+                        || !splitsAlike(bytes, end, encoding))
+                        FAIL_CHECK("complete end " << end << " of " << doctest::toString(head) << " before "
+                                                   << doctest::toString(follow));
+                }
+                for (std::size_t at = 1; at <= bytes.size(); ++at) {
+                    const std::size_t start = Cp949CharacterStart(bytes, 0, at);
+                    if (start + 1 < at || start > at || !splitsAlike(bytes, start, TTextEncoding::Cp949))
+                        FAIL_CHECK(
+                            "code page 949 start " << start << " for " << at << " in " << doctest::toString(bytes));
+                    if (at < bytes.size() && StartsUtf8Character(bytes, 0, at)
+                        && !splitsAlike(bytes, at, TTextEncoding::Utf8))
+                        FAIL_CHECK("UTF-8 start " << at << " in " << doctest::toString(bytes));
+                }
+            }
+        }
+    }
+    // Found however long the run of pairs before.
+    const std::string pairs(1001, '\xb0');
+    CHECK(Cp949CharacterStart(pairs, 0, 1001) == 1000);
+    CHECK(Cp949CharacterStart(pairs, 0, 1000) == 1000);
+    CHECK(Cp949CharacterStart(pairs, 0, 999) == 998);
+    CHECK(Cp949CharacterStart("A" + pairs, 1, 1000) == 999);
+    CHECK(CompleteCharactersEnd(pairs, TTextEncoding::Cp949) == 1000);
 }
