@@ -100,7 +100,7 @@ sanitize: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_block_conversion
 	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir $(TSAN_BUILD) -R '^test_block_conversion' --output-on-failure -j $(JOBS)
 
-# The format and the naming rule of CONTRIBUTING.md, on the files of scripts/lint-files.
+# The format of every C++ source and the naming rule of CONTRIBUTING.md on the product's.
 lint: deps
 	scripts/lint
 
