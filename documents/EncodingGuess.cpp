@@ -1,6 +1,6 @@
 #include "EncodingGuess.h"
-#include "CharacterStarts.h"
 #include "EncodingModel.h"
+#include "TextCharacterStarts.h"
 #include "TextDecoders.h"
 #include "TextEncoding.h"
 

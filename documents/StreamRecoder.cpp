@@ -1,5 +1,5 @@
 #include "StreamRecoder.h"
-#include "CharacterStarts.h"
+#include "TextCharacterStarts.h"
 #include "TextDecoders.h"
 #include "TextEncoding.h"
 #include "Utf8.h"

@@ -4,10 +4,10 @@
 // the encodings' characters are cut (pairs with second bytes of either half, first bytes
 // without a second, surrogates alone and in pairs, odd bytes, UTF-8 sequences cut short).
 
-#include "CharacterStarts.h"
 #include "Cp949Table.h"
 #include "ShowText.h"
 #include "StreamRecoder.h"
+#include "TextCharacterStarts.h"
 #include "TextEncoding.h"
 
 #include <doctest/doctest.h>

@@ -11,12 +11,8 @@ namespace kelvo::window {
 
 // A place in (known, bytes.size()] where a character starts, near at: at or one byte before it in
 // code page 949, at or up to three bytes after it in UTF-8 (or the end of the bytes). A character
-// must start at known, and known + 2 <= at.
-//
-// Code page 949: a byte below 0x81, or 0xFF, is no lead byte, so it ends a character (alone or as
-// its trail); any two bytes of 81-FE form a pair, so in a run of them the pairs count from the
-// run's start, found by a scan back to known at most. UTF-8: a byte that is no continuation starts
-// a character, and so does a continuation without a byte that is none among the three before it.
+// must start at known, and known + 2 <= at. The rules are the documents' (TextCharacterStarts.h):
+// in code page 949 found by a scan back to known at most.
 qsizetype CharacterStartNear(QByteArrayView bytes, qsizetype known, qsizetype at, documents::TTextEncoding encoding);
 
 } // namespace kelvo::window

@@ -1,4 +1,4 @@
-#include "CharacterStarts.h"
+#include "TextCharacterStarts.h"
 
 #include <algorithm>
 
