@@ -44,7 +44,7 @@ private:
     TFilePath m_reported; // the target as given, for messages
     TExistingTarget m_existing;
     std::wstring m_target;
-    std::wstring m_folder;    // with a separator at its end, or empty for the current folder
+    std::wstring m_folder;    // with a separator at its end
     std::wstring m_temporary; // empty while there is none
     HANDLE m_file = INVALID_HANDLE_VALUE;
     bool m_replacing = false; // the target exists and is replaced
@@ -177,11 +177,15 @@ void TSafeFileWriter::Implementation::ResolveTarget()
             Refuse(ENOENT, ERROR_PATH_NOT_FOUND);
         Refuse(EISDIR, errorIsFolder);
     }
-    const std::string_view folder = FolderPart(path, TPathStyle::Windows);
-    m_target = SystemPath(path);
+    // A bare name is in the current folder, named ".\" for the temporary, the stray ones and
+    // the replace alike: ReplaceFileW puts a file of its own in the folder that the target's path
+    // names, and a bare name names none (Wine's then fails with ERROR_DIRECTORY).
+    const std::string_view given = FolderPart(path, TPathStyle::Windows);
+    const std::string_view folder = given.empty() ? std::string_view(".\\") : given;
     m_folder = SystemPath(folder);
-    if (!folder.empty() && !EndsInSeparator(folder))
+    if (!EndsInSeparator(folder))
         m_folder += L'\\';
+    m_target = given.empty() ? m_folder + SystemPath(path) : SystemPath(path);
 }
 
 // Refuses before anything is created, saying why.

@@ -1,5 +1,6 @@
 // What only Windows has: read-only files, files held by another program, the system's own
-// paths with backslashes and Korean names, and a save whose program dies midway.
+// paths with backslashes and Korean names, a bare name replaced in the current folder, and a
+// save whose program dies midway.
 
 #include "ErrorCode.h"
 #include "FileReading.h"
@@ -110,6 +111,28 @@ TEST_CASE("paths with backslashes or slashes and Korean names are written, repla
     }
     SetCurrentDirectoryW(Wide(folder.root() + "/..").c_str()); // for the folder to be removed
     CHECK(folder.entries("문서") == Entries{"[변환] 소설.txt"});
+}
+
+// A name without a folder is in the current folder: its temporary goes there, and the replace
+// of an existing file (which makes a file of its own in the target's folder) finds it.
+TEST_CASE("a bare name is saved, refused and replaced in the current folder")
+{
+    TestFolder folder;
+    REQUIRE(SetCurrentDirectoryW(Wide(folder.root()).c_str()));
+    for (const std::string name : {"a.txt", "변환.txt", "[변환] f0.txt"}) {
+        INFO(name);
+        SaveThrough(TTemporaryKind::Unnamed, name, TExistingTarget::Refuse, "first");
+        const auto before = folder.snapshot();
+        CHECK(before.at(name) == "first");
+        CHECK(
+            ErrorCodeOf([&] { SaveThrough(TTemporaryKind::Unnamed, name, TExistingTarget::Refuse, "new"); }) == EEXIST);
+        CHECK(folder.snapshot() == before);
+        SaveThrough(TTemporaryKind::Unnamed, name, TExistingTarget::Replace, "\xb0\xa1\x1a\r\n");
+        auto after = before;
+        after[name] = "\xb0\xa1\x1a\r\n";
+        CHECK(folder.snapshot() == after);
+    }
+    SetCurrentDirectoryW(Wide(folder.root() + "/..").c_str()); // for the folder to be removed
 }
 
 TEST_CASE("a save whose program dies midway leaves no temporary behind")
