@@ -80,7 +80,7 @@ TInputFile OpenForReading(const TFilePath& path, TOpenable openable)
     const std::wstring name = SystemPath(path.Bytes());
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw TDocumentError(cannotOpen, EISDIR, SystemMessage(errorIsFolder));
+        throw TDocumentError(cannotOpen, EISDIR, SystemMessage(ErrorIsFolder));
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)

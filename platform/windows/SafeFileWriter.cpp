@@ -27,7 +27,7 @@ public:
     void Write(std::string_view bytes);
     void Flush();
     void Commit();
-    TFilePath Folder() const { return TFilePath(Utf8FromWide(m_folder)); }
+    TFilePath Folder() const { return TFilePath(Utf8FromWide(FFolder)); }
 
 private:
     [[noreturn]] void Fail(DWORD error);
@@ -41,23 +41,23 @@ private:
     void Publish();
     void Discard() noexcept;
 
-    TFilePath m_reported; // the target as given, for messages
-    TExistingTarget m_existing;
-    std::wstring m_target;
-    std::wstring m_folder;    // with a separator at its end
-    std::wstring m_temporary; // empty while there is none
-    HANDLE m_file = INVALID_HANDLE_VALUE;
-    bool m_replacing = false; // the target exists and is replaced
+    TFilePath FReported; // the target as given, for messages
+    TExistingTarget FExisting;
+    std::wstring FTarget;
+    std::wstring FFolder;    // with a separator at its end
+    std::wstring FTemporary; // empty while there is none
+    HANDLE FFile = INVALID_HANDLE_VALUE;
+    bool FReplacing = false; // the target exists and is replaced
 };
 
 namespace {
 
-constexpr std::size_t temporaryNameLength = 15; // ".kelvo-" and eight hexadecimal digits
+constexpr std::size_t TemporaryNameLength = 15; // ".kelvo-" and eight hexadecimal digits
 
 std::wstring MakeTemporaryName()
 {
     thread_local std::mt19937 random{std::random_device{}()};
-    wchar_t name[temporaryNameLength + 1];
+    wchar_t name[TemporaryNameLength + 1];
     std::swprintf(name, std::size(name), L".kelvo-%08x", unsigned(random()));
     return name;
 }
@@ -108,7 +108,7 @@ std::size_t OpenFilesAllowed(std::size_t wanted)
 }
 
 TSafeFileWriter::Implementation::Implementation(const TFilePath& target, TExistingTarget existing)
-    : m_reported(target), m_existing(existing)
+    : FReported(target), FExisting(existing)
 {
     ResolveTarget();
     RequireWritable();
@@ -123,11 +123,11 @@ TSafeFileWriter::Implementation::~Implementation()
 
 void TSafeFileWriter::Implementation::Write(std::string_view bytes)
 {
-    if (m_file == INVALID_HANDLE_VALUE)
+    if (FFile == INVALID_HANDLE_VALUE)
         Fail(ERROR_INVALID_HANDLE); // after a failure or the commit
     while (!bytes.empty()) {
         DWORD written = 0;
-        if (!WriteFile(m_file, bytes.data(), DWORD(std::min<std::size_t>(bytes.size(), 1 << 30)), &written, nullptr))
+        if (!WriteFile(FFile, bytes.data(), DWORD(std::min<std::size_t>(bytes.size(), 1 << 30)), &written, nullptr))
             Fail(GetLastError());
         bytes.remove_prefix(written);
     }
@@ -135,9 +135,9 @@ void TSafeFileWriter::Implementation::Write(std::string_view bytes)
 
 void TSafeFileWriter::Implementation::Flush()
 {
-    if (m_file == INVALID_HANDLE_VALUE)
+    if (FFile == INVALID_HANDLE_VALUE)
         Fail(ERROR_INVALID_HANDLE);
-    if (!FlushFileBuffers(m_file))
+    if (!FlushFileBuffers(FFile))
         Fail(GetLastError());
 }
 
@@ -148,65 +148,65 @@ void TSafeFileWriter::Implementation::Commit()
     // and the move, the temporary stays: a moment, against the whole writing.
     FILE_BASIC_INFO basic{};
     basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(m_file, FileBasicInfo, &basic, sizeof basic) || !SetRemovedOnClose(false))
+    if (!SetFileInformationByHandle(FFile, FileBasicInfo, &basic, sizeof basic) || !SetRemovedOnClose(false))
         Fail(GetLastError());
     // ReplaceFileW opens the replacement without sharing: this handle must be closed first.
-    CloseHandle(m_file);
-    m_file = INVALID_HANDLE_VALUE;
+    CloseHandle(FFile);
+    FFile = INVALID_HANDLE_VALUE;
     Publish();
 }
 
 void TSafeFileWriter::Implementation::Fail(DWORD error)
 {
     Discard();
-    ThrowWindowsError("Cannot save file " + m_reported.ForMessages(), error);
+    ThrowWindowsError("Cannot save file " + FReported.ForMessages(), error);
 }
 
 void TSafeFileWriter::Implementation::Refuse(int code, DWORD error)
 {
     Discard();
-    throw TDocumentError("Cannot save file " + m_reported.ForMessages(), code, SystemMessage(error));
+    throw TDocumentError("Cannot save file " + FReported.ForMessages(), code, SystemMessage(error));
 }
 
 void TSafeFileWriter::Implementation::ResolveTarget()
 {
-    const std::string& path = m_reported.Bytes();
+    const std::string& path = FReported.Bytes();
     const std::string_view name = FileNamePart(path, TPathStyle::Windows);
     if (name.empty() || name == "." || name == "..") {
         if (path.empty())
             Refuse(ENOENT, ERROR_PATH_NOT_FOUND);
-        Refuse(EISDIR, errorIsFolder);
+        Refuse(EISDIR, ErrorIsFolder);
     }
     // A bare name is in the current folder, named ".\" for the temporary, the stray ones and
     // the replace alike: ReplaceFileW puts a file of its own in the folder that the target's path
     // names, and a bare name names none (Wine's then fails with ERROR_DIRECTORY).
     const std::string_view given = FolderPart(path, TPathStyle::Windows);
     const std::string_view folder = given.empty() ? std::string_view(".\\") : given;
-    m_folder = SystemPath(folder);
+    FFolder = SystemPath(folder);
     if (!EndsInSeparator(folder))
-        m_folder += L'\\';
-    m_target = given.empty() ? m_folder + SystemPath(path) : SystemPath(path);
+        FFolder += L'\\';
+    FTarget = given.empty() ? FFolder + SystemPath(path) : SystemPath(path);
 }
 
 // Refuses before anything is created, saying why.
 void TSafeFileWriter::Implementation::RequireWritable()
 {
-    const DWORD attributes = GetFileAttributesW(m_target.c_str());
+    const DWORD attributes = GetFileAttributesW(FTarget.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND)
             Fail(error); // a missing folder among them
         return;
     }
-    if (m_existing == TExistingTarget::Refuse)
+    if (FExisting == TExistingTarget::Refuse)
         Refuse(EEXIST, ERROR_FILE_EXISTS);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        Refuse(EISDIR, errorIsFolder);
+        Refuse(EISDIR, ErrorIsFolder);
     if (attributes & FILE_ATTRIBUTE_READONLY)
         Refuse(EACCES, ERROR_ACCESS_DENIED);
     // Opened for writing as another program would be: one that holds it without letting
     // others write (an editor's lock) or a file this user may not write refuses here.
-    const HANDLE target = CreateFileW(m_target.c_str(), GENERIC_WRITE,
+    const HANDLE target = CreateFileW(FTarget.c_str(), GENERIC_WRITE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (target == INVALID_HANDLE_VALUE)
         Fail(GetLastError());
@@ -214,9 +214,9 @@ void TSafeFileWriter::Implementation::RequireWritable()
     CloseHandle(target);
     if (!regular) {
         Discard();
-        throw TDocumentError("Cannot save file " + m_reported.ForMessages(), "not a regular file");
+        throw TDocumentError("Cannot save file " + FReported.ForMessages(), "not a regular file");
     }
-    m_replacing = true;
+    FReplacing = true;
 }
 
 // A temporary of a save in progress is open without letting others remove it, and one that is
@@ -224,7 +224,7 @@ void TSafeFileWriter::Implementation::RequireWritable()
 void TSafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
 {
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((m_folder + L".kelvo-*").c_str(), &found);
+    const HANDLE search = FindFirstFileW((FFolder + L".kelvo-*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     FILETIME now{};
@@ -235,11 +235,11 @@ void TSafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
     constexpr unsigned long long minute = 60ull * 10'000'000; // in the 100 ns ticks of FILETIME
     do {
         const std::wstring_view name = found.cFileName;
-        const bool ours = name.size() == temporaryNameLength
+        const bool ours = name.size() == TemporaryNameLength
             && name.find_first_not_of(L"0123456789abcdef", 7) == name.npos
             && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
         if (ours && ticks(found.ftLastWriteTime) + minute < ticks(now))
-            DeleteFileW((m_folder + std::wstring(name)).c_str()); // refused while it is open
+            DeleteFileW((FFolder + std::wstring(name)).c_str()); // refused while it is open
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -247,16 +247,16 @@ void TSafeFileWriter::Implementation::RemoveStrayTemporaries() noexcept
 void TSafeFileWriter::Implementation::OpenTemporary()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring temporary = m_folder + MakeTemporaryName();
-        m_file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        const std::wstring temporary = FFolder + MakeTemporaryName();
+        FFile = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr);
-        if (m_file == INVALID_HANDLE_VALUE) {
+        if (FFile == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_EXISTS)
                 continue;
             Fail(error);
         }
-        m_temporary = temporary;
+        FTemporary = temporary;
         if (!SetRemovedOnClose(true))
             Fail(GetLastError());
         return;
@@ -268,31 +268,30 @@ bool TSafeFileWriter::Implementation::SetRemovedOnClose(bool removed)
 {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = removed;
-    return SetFileInformationByHandle(m_file, FileDispositionInfo, &disposition, sizeof disposition);
+    return SetFileInformationByHandle(FFile, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 void TSafeFileWriter::Implementation::Publish()
 {
-    const bool moved = m_replacing && m_existing == TExistingTarget::Replace
-        ? ReplaceFileW(
-            m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-        : MoveFileExW(m_temporary.c_str(), m_target.c_str(),
-            MOVEFILE_WRITE_THROUGH | (m_existing == TExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0));
+    const bool moved = FReplacing && FExisting == TExistingTarget::Replace
+        ? ReplaceFileW(FTarget.c_str(), FTemporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+        : MoveFileExW(FTemporary.c_str(), FTarget.c_str(),
+            MOVEFILE_WRITE_THROUGH | (FExisting == TExistingTarget::Replace ? MOVEFILE_REPLACE_EXISTING : 0));
     if (!moved)
         Fail(GetLastError());
-    m_temporary.clear();
+    FTemporary.clear();
 }
 
 void TSafeFileWriter::Implementation::Discard() noexcept
 {
-    if (m_file != INVALID_HANDLE_VALUE) {
+    if (FFile != INVALID_HANDLE_VALUE) {
         SetRemovedOnClose(true); // as it was until the commit
-        CloseHandle(m_file);
-        m_file = INVALID_HANDLE_VALUE;
-    } else if (!m_temporary.empty()) {
-        DeleteFileW(m_temporary.c_str());
+        CloseHandle(FFile);
+        FFile = INVALID_HANDLE_VALUE;
+    } else if (!FTemporary.empty()) {
+        DeleteFileW(FTemporary.c_str());
     }
-    m_temporary.clear();
+    FTemporary.clear();
 }
 
 } // namespace kelvo::platform

@@ -49,7 +49,7 @@ int ErrnoFromWindows(DWORD error)
         return ENOSPC;
     case ERROR_DIRECTORY:
         return ENOTDIR;
-    case errorIsFolder:
+    case ErrorIsFolder:
         return EISDIR;
     case ERROR_FILENAME_EXCED_RANGE:
         return ENAMETOOLONG;

@@ -9,7 +9,7 @@
 namespace kelvo::platform {
 
 // ERROR_DIRECTORY_NOT_SUPPORTED, which mingw-w64's headers lack: what is refused for being a folder.
-inline constexpr DWORD errorIsFolder = 336;
+inline constexpr DWORD ErrorIsFolder = 336;
 
 std::wstring WideFromUtf8(std::string_view utf8);
 // A path as the system's functions take it: UTF-16, with '\' for each '/', which some of them
